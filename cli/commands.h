@@ -1,0 +1,29 @@
+// The psui command's subcommand groups. Each group lives in its own file and
+// registers its subcommands on the top-level app.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace psui_cli {
+
+struct GlobalOptions {
+    std::string spool;  // --spool DIR; empty means PSUI_SPOOL or the default store
+    int exitCode = 0;   // set by the subcommand that ran
+};
+
+// A failure to report to the user as one line on stderr, exit code 1.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void AddPpdCommands(CLI::App& app, GlobalOptions& global);
+void AddPrinterCommands(CLI::App& app, GlobalOptions& global);
+void AddFormsCommands(CLI::App& app, GlobalOptions& global);
+void AddDevmodeCommands(CLI::App& app, GlobalOptions& global);
+void AddCapsCommands(CLI::App& app, GlobalOptions& global);
+void AddJobCommands(CLI::App& app, GlobalOptions& global);
+
+}  // namespace psui_cli

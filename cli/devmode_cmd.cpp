@@ -1,0 +1,11 @@
+// psui devmode ...: not yet available.
+#include "cli/commands.h"
+
+namespace psui_cli {
+
+void AddDevmodeCommands(CLI::App& app, GlobalOptions& global) {
+    (void)app;
+    (void)global;
+}
+
+}  // namespace psui_cli

@@ -1,0 +1,34 @@
+// Entry of the psui command: global options, subcommand groups, and the one
+// place where failures become a line on stderr and an exit code.
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    using namespace psui_cli;
+    CLI::App app{"psui: PostScript printer driver settings, PPD model and checks"};
+    app.require_subcommand(1);
+    GlobalOptions global;
+    app.add_option("--spool", global.spool, "Spool store directory (default: $PSUI_SPOOL, else $XDG_DATA_HOME/psui)");
+
+    AddPpdCommands(app, global);
+    AddPrinterCommands(app, global);
+    AddFormsCommands(app, global);
+    AddDevmodeCommands(app, global);
+    AddCapsCommands(app, global);
+    AddJobCommands(app, global);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    } catch (const CommandError& e) {
+        std::fprintf(stderr, "psui: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "psui: %s\n", e.what());
+        return 1;
+    }
+    return global.exitCode;
+}

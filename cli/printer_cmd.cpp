@@ -1,0 +1,11 @@
+// psui printer ...: not yet available.
+#include "cli/commands.h"
+
+namespace psui_cli {
+
+void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
+    (void)app;
+    (void)global;
+}
+
+}  // namespace psui_cli

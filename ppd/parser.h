@@ -1,0 +1,123 @@
+// The tokenizer's objects and the dispatcher's services that keyword handlers
+// use: the parser's buffers after an entry, and the value parsers.
+#pragma once
+
+#include "ppd/ppdobj.h"
+
+constexpr DWORD MAX_KEYWORD_LEN = 40;
+constexpr DWORD MAX_OPTION_LEN = 40;
+// Real PPDs carry translations longer than the format's 40-byte keyword limit.
+constexpr DWORD MAX_XLATION_LEN = 255;
+constexpr DWORD VALUE_BUF_STEP = 1024;
+constexpr DWORD MAX_WORD_LEN = 40;  // cchMax of GetWordStr in every handler
+
+// Value types of an entry.
+constexpr DWORD VALUETYPE_NONE = 0;
+constexpr DWORD VALUETYPE_QUOTED = 2;
+constexpr DWORD VALUETYPE_SYMBOL = 3;
+constexpr DWORD VALUETYPE_STRING = 4;
+
+struct BUFOBJ {
+    DWORD cbMax;   // capacity, terminator not counted
+    DWORD cbUsed;  // bytes stored
+    char* pBuf;    // cbMax + 1 bytes, kept NUL-terminated
+};
+
+struct FILEOBJ {
+    const BYTE* pView;
+    const BYTE* pCur;
+    DWORD cbLeft;
+    WORD* pwChecksum;
+    std::size_t cbView;  // mapped length, for unmapping
+};
+
+struct PARSEROBJ {
+    BUFOBJ keyword;
+    BUFOBJ option;
+    BUFOBJ xlation;
+    BUFOBJ value;
+    DWORD dwValueType;
+    char keywordBuf[MAX_KEYWORD_LEN + 1];
+    char optionBuf[MAX_OPTION_LEN + 1];
+    char xlationBuf[MAX_XLATION_LEN + 1];
+};
+
+// Tokenizer
+BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize);
+void UNMAPFILE(const BYTE* pView, DWORD cbSize);
+FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum);
+void FILEOBJ_Delete(FILEOBJ* pFile);
+DWORD FILEOBJ_GetChar(FILEOBJ* pFile, BYTE* pch);
+PARSEROBJ* PARSEROBJ_Create();
+void PARSEROBJ_Delete(PARSEROBJ* pParser);
+DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile);
+
+void BUFOBJ_Initialize(BUFOBJ* pBuf, char* pStorage, DWORD cbMax);
+void BUFOBJ_Reset(BUFOBJ* pBuf);
+DWORD BUFOBJ_AddChar(BUFOBJ* pBuf, BYTE ch);
+DWORD BUFOBJ_CopyStringHex(const BUFOBJ* pBuf, char* pOut);
+void BUFOBJ_StripTrailingSpaces(BUFOBJ* pBuf);
+BYTE HexValue(BYTE ch);
+
+WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb);
+
+// Character classes of _charTable
+constexpr BYTE CC_KEYWORD = 0x02;
+constexpr BYTE CC_OPTION = 0x04;
+constexpr BYTE CC_XLATION = 0x08;
+constexpr BYTE CC_BLANK = 0x10;
+constexpr BYTE CC_LINEEND = 0x20;
+constexpr BYTE CC_HEXLETTER = 0x40;
+constexpr BYTE CC_DIGIT = 0x80;
+extern const BYTE _charTable[256];
+
+// Dispatch
+using KEYWORDPROC = DWORD (*)(PPDOBJ* ppd, PARSEROBJ* pParser);
+
+struct KEYWORDENTRY {
+    const char* pstrKeyword;
+    KEYWORDPROC pfnProc;
+    DWORD dwFlags;
+};
+
+constexpr DWORD KWF_GROUPMASK = 0x0000FFFF;
+constexpr DWORD KWF_VALUESHIFT = 16;
+constexpr DWORD KWF_VALUEMASK = 0x00070000;
+constexpr DWORD KWF_OPTION = 0x00080000;
+constexpr DWORD KWF_MULTIPLE = 0x00100000;
+constexpr DWORD KWF_SEEN = 0x80000000;
+
+constexpr DWORD NUM_KEYWORDS = 99;
+constexpr DWORD NUM_HASHSLOTS = 127;
+
+BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath);
+DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser);
+void InitKeywordTable();
+KEYWORDENTRY* SearchKeyword(const char* pstrKeyword);
+DWORD HashKeyword(const char* pstrText);
+BOOL CheckKeywordParams(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser);
+BOOL CheckKeywordDuplicates(const KEYWORDENTRY* pEntry);
+
+// Value parsers: 0 success, 3 bad value (GetStringValue also 4).
+struct STRTABLE {
+    const char* pstr;
+    DWORD dwValue;
+};
+extern const STRTABLE boolStrs[];
+
+DWORD GetBooleanValue(DWORD* pOut, const char* pstrText);
+DWORD GetIntegerValue(DWORD* pOut, const char* pstrText);
+DWORD GetRealValue(PSREAL* pOut, const char* pstrText);
+DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bDecodeHex);
+WORD GetWordStr(const char** ppCursor, DWORD cchMax, char* pWord);
+BOOL EqualWordString(const char* pstrWord, const char* pstrText);
+BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwValue);
+
+// Optional diagnostics hook for tools (a linter); the module leaves it unset.
+struct PPDDIAG {
+    DWORD dwLine;
+    const char* pstrKeyword;
+    const char* pstrReason;
+};
+using PPDDIAGPROC = void (*)(const PPDDIAG* pDiag, void* pUserData);
+void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData);

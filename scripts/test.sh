@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds every configuration once and runs the test suites: the normal build,
+# AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer for the
+# concurrency tests. Fails when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+for preset in default asan tsan; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+done
+status=0
+ctest --test-dir build/default -j"$jobs" --output-on-failure || status=1
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan -j"$jobs" --output-on-failure || status=1
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L threads -j"$jobs" --output-on-failure || status=1
+if [ -x scripts/fuzz.sh ] && [ "${PSUI_SKIP_FUZZ:-0}" != 1 ]; then
+  scripts/fuzz.sh || status=1
+fi
+exit $status
