@@ -121,3 +121,6 @@ struct PPDDIAG {
 };
 using PPDDIAGPROC = void (*)(const PPDDIAG* pDiag, void* pUserData);
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData);
+// Handlers call this before returning PPDERR_SYNTAX to give a specific reason;
+// the dispatcher reports a generic one otherwise. A no-op without a hook.
+void PPD_ReportSkip(const char* pstrReason);
