@@ -125,7 +125,10 @@ struct UIGROUP {
     char* pstrName;
     DWORD dwHash;
     char* pstrXlation;
-    char* pstrDefault;  // option keyword while parsed; the image stores a number
+    union {
+        char* pstrDefault;  // option keyword while parsed
+        DWORD dwDefault;    // in the image: default option position (dpi for Resolution)
+    };
     DWORD cbOption;     // stored size of each option record
     WORD wIndex;
     WORD wFlags;
@@ -176,6 +179,46 @@ struct UICONSTRAINT {
     char* pstrOption2;
 };
 constexpr DWORD CB_UICONSTRAINT = 24;
+
+// The image's two arrays: a 4-byte header (count, stored entry size) followed
+// directly by the entries. Feature numbers are positions in the sorted group
+// list, option numbers positions in the feature's option list.
+constexpr WORD NO_FEATURE = 0xFFFF;  // the entry names something the PPD lacks
+constexpr WORD ANY_OPTION = 0xFF;    // the entry names no option
+
+struct ORDERDEPENTRY {
+    WORD wFeature;
+    WORD wOption;
+    PSREAL psrOrder;
+    WORD wSection;
+    WORD wPad;
+};
+constexpr DWORD CB_ORDERDEPENTRY = 12;
+static_assert(sizeof(ORDERDEPENTRY) == CB_ORDERDEPENTRY);
+
+struct UICONSTRAINTENTRY {
+    WORD wFeature1;
+    WORD wOption1;
+    WORD wFeature2;
+    WORD wOption2;
+};
+constexpr DWORD CB_UICONSTRAINTENTRY = 8;
+static_assert(sizeof(UICONSTRAINTENTRY) == CB_UICONSTRAINTENTRY);
+
+template <typename Entry>
+struct ENTRYARRAY {
+    WORD wCount;
+    WORD wEntrySize;
+    // The entries follow the header in the same allocation.
+    const Entry* Entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+    Entry* Entries() { return reinterpret_cast<Entry*>(this + 1); }
+    const Entry& operator[](std::size_t k) const { return Entries()[k]; }
+};
+using ORDERDEPARRAY = ENTRYARRAY<ORDERDEPENTRY>;
+using UICONSTRAINTARRAY = ENTRYARRAY<UICONSTRAINTENTRY>;
+static_assert(sizeof(ORDERDEPARRAY) == 4 && sizeof(UICONSTRAINTARRAY) == 4);
+
+struct CONSTRAINTINDEX;  // store/constraint_index.h
 
 struct CUSTOMPARAM {
     DWORD dwOrder;
@@ -243,13 +286,24 @@ struct PPDOBJ {
     UIGROUP* pUiGroups;
     UIGROUP* apBuiltinGroups[MAX_BUILTIN_GROUPS];
     DEVFONT* pDevFonts;
-    ORDERDEP* pOrderDeps;
-    UICONSTRAINT* pConstraints;
+    // Lists while parsing; in the image they address the two arrays instead.
+    union {
+        ORDERDEP* pOrderDeps;
+        ORDERDEPARRAY* pOrderDepArray;
+    };
+    union {
+        UICONSTRAINT* pConstraints;
+        UICONSTRAINTARRAY* pConstraintArray;
+    };
 
     // Present only while parsing; not part of the image.
     HEAPOBJ* pHeap;
     UIGROUP* pOpenUiGroup;
     BOOL bInInstallable;
+
+    // Present only in the image: lookup tables built when it is unpacked
+    // (null in a parsed object, or in an image built by hand).
+    const CONSTRAINTINDEX* pConstraintIndex;
 };
 constexpr DWORD CB_PPDHEADER = 360;
 

@@ -1,0 +1,64 @@
+// The PPD image: a parsed PPD packed into one block of offsets, stored beside
+// the PPD as the binary PPD file so later loads skip the parse, and unpacked
+// into the native PPDOBJ that every other subsystem reads.
+//
+// The stored layout is byte-exact and little-endian (360-byte header, body
+// pieces 4-aligned and zero-padded). The native image is one allocation with
+// 64-bit pointers into itself; it keeps the header and record field names,
+// with UIGROUP.dwDefault holding the numeric default and pOrderDepArray /
+// pConstraintArray addressing the two arrays. A binary PPD file is untrusted:
+// UnpackPpdData checks every offset, record, string, list and count first.
+#pragma once
+
+#include "ppd/ppdobj.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+constexpr WORD BPD_FORMAT_VERSION = 3;
+constexpr DWORD BPD_MIN_FILE_SIZE = 377;  // a valid file is larger than 376 bytes
+constexpr DWORD BPD_MAX_FILE_SIZE = 64u << 20;  // far above any real PPD's image
+constexpr int PSUI_MAX_PATH = 260;              // characters, terminator included
+
+// A packed image: the exact bytes of a binary PPD file.
+using PackedPpd = std::vector<BYTE>;
+
+// Writes the binary PPD file's path for ppdPath (everything after the last
+// "." replaced by "BPD", or ".BPD" appended) into a buffer of PSUI_MAX_PATH
+// characters. FALSE, with bpdPath empty, when the result would not fit.
+BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath);
+
+// The bytes of the binary PPD file for ppdPath when it exists, is not older
+// than the PPD, and its size is plausible and equals its recorded cbImage;
+// empty otherwise. The content is not verified here (UnpackPpdData does).
+PackedPpd GetBinaryPpdData(const WCHAR* ppdPath);
+
+// Writes the binary PPD file for ppdPath through a temporary file in the same
+// directory renamed over the old one; a failure leaves the old file as it was.
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image);
+
+// Sorts the groups, applies the packing fixes and packs the parsed object.
+// Always deletes ppd (PPDOBJ_Delete). Empty on failure.
+PackedPpd PackPpdData(PPDOBJ* ppd);
+
+// The packing steps on their own, for objects not owned by an arena (tests):
+// PrepareForPacking sorts and normalises in place; SerializePpd lays out the
+// bytes of a prepared object.
+void PpdSortUiGroups(PPDOBJ* ppd);
+void PrepareForPacking(PPDOBJ* ppd);
+PackedPpd SerializePpd(const PPDOBJ* ppd);
+
+// Verifies a packed image and builds its native image (one allocation, to be
+// released with PpdDelete). Null when any check fails; *error then says which.
+PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error = nullptr);
+
+// The ready image for the PPD at ppdPath: from its binary PPD file when that
+// is valid and made for a PPD of the same file name, else by parsing (and
+// rewriting the binary PPD file). Null on failure. Release with PpdDelete.
+// Parsing must run under psuiSemaphore (store/ppd_cache.h).
+PPDOBJ* PpdCreate(const WCHAR* ppdPath);
+
+// Releases a native image as a whole.
+void PpdDelete(PPDOBJ* image);
