@@ -1,40 +1,201 @@
-// Printer-description keywords: device flags, protocols, fonts, resolutions, memory.
+// Printer-description keywords: device flags, protocols, nickname, language,
+// time-outs, device fonts, resolutions with their screens, and memory options.
+#include <cstring>
+
+#include "ppd/font_table.h"
+#include "ppd/handler_util.h"
 #include "ppd/handlers.h"
 
-// Placeholders until the handlers are written; each accepts and ignores its entry.
-PSUI_HANDLER(NullProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ColorDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ColorMatchDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(HalfToneDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(StapleDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(JogDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(MediaDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(TraySwitchDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(MiserDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(PSPolicyDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(NupDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(OutputBinDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(BookletDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(VormelDocDeviceProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ProtocolsProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(NickNameProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(LanguageLevelProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(LanguageEncodingProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(LanguageVersionProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(TTRasterizerProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ExitServerProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(PasswordProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(JobTimeoutProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(WaitTimeoutProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(PrintPsErrorProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(LsOrientationProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(FontProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ResolutionProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(SetResolutionProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ScreenAngleProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ScreenFreqProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ResScreenAngleProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ResScreenFreqProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(FreeVmProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(InstalledMemProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(VmOptionProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
+using namespace psui::ppd;
+
+namespace {
+
+const STRTABLE protocolStrs[] = {
+    {"PJL", PROTOCOL_PJL}, {"VormelJL", PROTOCOL_PJL}, {"BCP", PROTOCOL_BCP},
+    {"TBCP", PROTOCOL_TBCP}, {"SIC", PROTOCOL_SIC},   {nullptr, 0},
+};
+
+const STRTABLE langEncodingStrs[] = {
+    {"ISOLatin1", 1}, {"JIS83-RKSJ", 2}, {"MaxStandard", 3}, {"WindowsANSI", 4}, {"None", 0}, {nullptr, 5},
+};
+
+// A language alone implies the encoding PPDs of that language are written in.
+const STRTABLE langVersionStrs[] = {
+    {"English", 1}, {"Danish", 1},  {"Dutch", 1},    {"Finnish", 1}, {"French", 1},
+    {"German", 1},  {"Italian", 1}, {"Norwegian", 1}, {"Portuguese", 1}, {"Spanish", 1},
+    {"Swedish", 1}, {"Chinese", 0}, {"Japanese", 2}, {"Russian", 0}, {nullptr, 5},
+};
+
+const STRTABLE ttRasterizerStrs[] = {
+    {"None", 0}, {"Accept68k", 1}, {"Type42", 2}, {"TrueImage", 3}, {nullptr, 4},
+};
+
+const STRTABLE lsoStrs[] = {
+    {"Any", 0}, {"Plus90", 1}, {"Minus90", 2}, {nullptr, 3},
+};
+
+const char* Value(const PARSEROBJ* pParser) { return pParser->value.pBuf; }
+
+// Moves the cursor past the next two '"' (the quoted version of a *Font entry).
+void SkipQuotedVersion(const char** ppCursor) {
+    for (int quotes = 0; quotes < 2; ++quotes) {
+        const char* q = std::strchr(*ppCursor, '"');
+        if (q == nullptr) {
+            *ppCursor += std::strlen(*ppCursor);
+            return;
+        }
+        *ppCursor = q + 1;
+    }
+}
+
+// Encoding and character set from "<encoding> "<version>" <charset> <status>".
+void ParseFontValue(const char* pstrValue, WORD* pwEncoding, WORD* pwCharSet) {
+    const char* cursor = pstrValue;
+    char word[MAX_WORD_LEN];
+    *pwEncoding = 0;
+    *pwCharSet = 0;
+    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0) return;
+    GetFontEncoding(pwEncoding, word);
+    if (*pwEncoding >= FONTENC_NOMATCH) return;  // unknown encoding: the rest is not read
+    SkipQuotedVersion(&cursor);
+    if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0) GetCharSet(pwCharSet, word);
+}
+
+}  // namespace
+
+PSUI_HANDLER(NullProc) {
+    (void)ppd;
+    (void)pParser;
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(ColorDeviceProc) { return StoreFlag(&ppd->bColorDevice, pParser); }
+PSUI_HANDLER(ColorMatchDeviceProc) { return StoreFlag(&ppd->bColorMatchDevice, pParser); }
+PSUI_HANDLER(HalfToneDeviceProc) { return StoreFlag(&ppd->bHalftoneDevice, pParser); }
+PSUI_HANDLER(StapleDeviceProc) { return StoreFlag(&ppd->bStapleDevice, pParser); }
+PSUI_HANDLER(JogDeviceProc) { return StoreFlag(&ppd->bJogDevice, pParser); }
+PSUI_HANDLER(MediaDeviceProc) { return StoreFlag(&ppd->bMediaDevice, pParser); }
+PSUI_HANDLER(TraySwitchDeviceProc) { return StoreFlag(&ppd->bTraySwitchDevice, pParser); }
+PSUI_HANDLER(MiserDeviceProc) { return StoreFlag(&ppd->bMiserDevice, pParser); }
+PSUI_HANDLER(PSPolicyDeviceProc) { return StoreFlag(&ppd->bPSPolicyDevice, pParser); }
+PSUI_HANDLER(NupDeviceProc) { return StoreFlag(&ppd->bNup, pParser); }
+PSUI_HANDLER(OutputBinDeviceProc) { return StoreFlag(&ppd->bOutputBinDevice, pParser); }
+PSUI_HANDLER(BookletDeviceProc) { return StoreFlag(&ppd->bBooklet, pParser); }
+PSUI_HANDLER(VormelDocDeviceProc) { return StoreFlag(&ppd->bVormelDocDevice, pParser); }
+PSUI_HANDLER(PrintPsErrorProc) { return StoreFlag(&ppd->bPrintPSError, pParser); }
+
+PSUI_HANDLER(ProtocolsProc) {
+    const char* cursor = Value(pParser);
+    char word[MAX_WORD_LEN];
+    while (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0) {
+        WORD bit = 0;
+        SearchStringTable(protocolStrs, word, &bit);  // unknown words add 0
+        ppd->wProtocols |= bit;
+    }
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(NickNameProc) { return StoreString(&ppd->pstrNickName, ppd, &pParser->value, TRUE); }
+PSUI_HANDLER(LanguageLevelProc) { return StoreInteger(&ppd->dwLangLevel, pParser); }
+
+PSUI_HANDLER(LanguageEncodingProc) {
+    WORD code = 0;
+    if (SearchStringTable(langEncodingStrs, Value(pParser), &code)) ppd->wLangEncoding = code;
+    return PPDERR_NONE;
+}
+
+// An explicit encoding wins over the one a language implies, in either order.
+PSUI_HANDLER(LanguageVersionProc) {
+    WORD code = 0;
+    if (ppd->wLangEncoding == 0 && SearchStringTable(langVersionStrs, Value(pParser), &code))
+        ppd->wLangEncoding = code;
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(TTRasterizerProc) {
+    WORD code = 0;
+    if (SearchStringTable(ttRasterizerStrs, Value(pParser), &code)) ppd->wTTRasterizer = code;
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(LsOrientationProc) {
+    WORD code = 0;
+    if (SearchStringTable(lsoStrs, Value(pParser), &code)) ppd->wLsOrientation = code;
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(ExitServerProc) { return StoreString(&ppd->pstrExitServer, ppd, &pParser->value, FALSE); }
+PSUI_HANDLER(PasswordProc) { return StoreString(&ppd->pstrPassword, ppd, &pParser->value, FALSE); }
+PSUI_HANDLER(JobTimeoutProc) { return StoreInteger(&ppd->dwJobTimeout, pParser); }
+PSUI_HANDLER(WaitTimeoutProc) { return StoreInteger(&ppd->dwWaitTimeout, pParser); }
+PSUI_HANDLER(FreeVmProc) { return StoreInteger(&ppd->dwFreeVM, pParser); }
+PSUI_HANDLER(ScreenAngleProc) { return StoreReal(&ppd->psrScreenAngle, pParser); }
+PSUI_HANDLER(ScreenFreqProc) { return StoreReal(&ppd->psrScreenFreq, pParser); }
+
+// *Font <name>: <encoding> "<version>" <charset> <status>. Only fonts of the
+// standard list are kept: the number is what the rest of the system uses.
+PSUI_HANDLER(FontProc) {
+    WORD wFontIndex = 0;
+    if (!GetFontIndex(&wFontIndex, pParser->option.pBuf)) return PPDERR_NONE;
+    WORD wEncoding = 0;
+    WORD wCharSet = 0;
+    ParseFontValue(Value(pParser), &wEncoding, &wCharSet);
+    if (LISTOBJ_Find(AsList(ppd->pDevFonts), pParser->option.pBuf) != nullptr) return PPDERR_NONE;
+
+    auto* pFont = static_cast<DEVFONT*>(HEAPOBJ_Alloc(ppd->pHeap, sizeof(DEVFONT)));
+    if (pFont == nullptr) return PPDERR_FATAL;
+    std::memset(pFont, 0, sizeof(DEVFONT));
+    pFont->wFontIndex = wFontIndex;
+    pFont->wEncoding = wEncoding;
+    pFont->wCharSet = wCharSet;
+    DWORD code = StoreString(&pFont->pstrName, ppd, &pParser->option, FALSE);
+    if (code == PPDERR_NONE) code = StoreXlation(&pFont->pstrXlation, ppd, pParser);
+    if (code != PPDERR_NONE) return code;
+    LISTOBJ_Add(AsListHead(&ppd->pDevFonts), AsList(pFont));
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(ResolutionProc) {
+    ppd->wResMethod = RESMETHOD_RESOLUTION;
+    RESOPTION* pOption = nullptr;
+    DWORD code = OptionInSlot(ppd, pParser, UIGRP_RESOLUTION, &pOption);
+    if (code != PPDERR_NONE) return code;
+    return StoreString(&pOption->pstrInvocation, ppd, &pParser->value, FALSE);
+}
+
+// wResMethod follows the last resolution entry of either kind, even one that fails.
+PSUI_HANDLER(SetResolutionProc) {
+    ppd->wResMethod = RESMETHOD_SETRESOLUTION;
+    RESOPTION* pOption = nullptr;
+    DWORD code = OptionInSlot(ppd, pParser, UIGRP_RESOLUTION, &pOption);
+    if (code != PPDERR_NONE) return code;
+    return StoreString(&pOption->pstrSetResolution, ppd, &pParser->value, FALSE);
+}
+
+PSUI_HANDLER(ResScreenAngleProc) {
+    RESOPTION* pOption = nullptr;
+    DWORD code = OptionInSlot(ppd, pParser, UIGRP_RESOLUTION, &pOption);
+    if (code != PPDERR_NONE) return code;
+    return StoreReal(&pOption->psrScreenAngle, pParser);
+}
+
+PSUI_HANDLER(ResScreenFreqProc) {
+    RESOPTION* pOption = nullptr;
+    DWORD code = OptionInSlot(ppd, pParser, UIGRP_RESOLUTION, &pOption);
+    if (code != PPDERR_NONE) return code;
+    return StoreReal(&pOption->psrScreenFreq, pParser);
+}
+
+PSUI_HANDLER(InstalledMemProc) {
+    VMOPTION* pOption = nullptr;
+    DWORD code = OptionInSlot(ppd, pParser, UIGRP_VMOPTION, &pOption);
+    if (code != PPDERR_NONE) return code;
+    return StoreString(&pOption->pstrInvocation, ppd, &pParser->value, FALSE);
+}
+
+PSUI_HANDLER(VmOptionProc) {
+    VMOPTION* pOption = nullptr;
+    DWORD code = OptionInSlot(ppd, pParser, UIGRP_VMOPTION, &pOption);
+    if (code != PPDERR_NONE) return code;
+    return StoreInteger(&pOption->dwFreeVM, pParser);
+}

@@ -1,13 +1,211 @@
-// UI features, groups, order dependencies, constraints and extensions.
+// UI features (*OpenUI blocks and their defaults), the installable-options
+// group, order dependencies, constraints and language extensions.
+#include <cstring>
+
+#include "ppd/handler_util.h"
 #include "ppd/handlers.h"
 
-// Placeholders until the handlers are written; each accepts and ignores its entry.
-PSUI_HANDLER(CommonUiDefaultProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(CommonUiOptionProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(OpenGroupProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(CloseGroupProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(OpenUiProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(CloseUiProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(OrderDepProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(UiConstraintsProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
-PSUI_HANDLER(ExtensionsProc) { (void)ppd; (void)pParser; return PPDERR_NONE; }
+using namespace psui::ppd;
+
+namespace {
+
+const STRTABLE uitypeStrs[] = {
+    {"PickOne", UITYPE_PICKONE}, {"PickMany", UITYPE_PICKMANY}, {"Boolean", UITYPE_BOOLEAN}, {nullptr, UITYPE_PICKONE},
+};
+
+const STRTABLE sectionStrs[] = {
+    {"ExitServer", ODS_EXITSERVER}, {"Prolog", ODS_PROLOG},     {"DocumentSetup", ODS_DOCSETUP},
+    {"PageSetup", ODS_PAGESETUP},   {"JCLSetup", ODS_JCLSETUP}, {"AnySetup", ODS_ANYSETUP},
+    {nullptr, ODS_ANYSETUP},
+};
+
+const STRTABLE extensionStrs[] = {
+    {"DPS", EXTENSION_DPS}, {"CMYK", EXTENSION_CMYK}, {"Composite", EXTENSION_COMPOSITE},
+    {"FileSystem", EXTENSION_FILESYSTEM}, {nullptr, 0},
+};
+
+constexpr const char installableOptionsStr[] = "InstallableOptions";
+constexpr const char defaultPrefixStr[] = "Default";
+constexpr std::size_t cchDefaultPrefix = sizeof(defaultPrefixStr) - 1;
+constexpr const char jclPrefixStr[] = "JCL";
+
+// Keywords whose options have built-in groups of their own although the
+// keyword table gives them no group slot (Collate, Duplex, ManualFeed): their
+// *OpenUI adds nothing. Every other keyword without a slot is a feature name
+// like any unknown one when a PPD opens it as a feature (Booklet, Password, ...).
+bool HasOwnBuiltinGroup(const KEYWORDENTRY* pRow) { return pRow->pfnProc == CommonUiOptionProc; }
+
+// A record followed by a copy of a word: the record's name points at the copy.
+template <typename T>
+T* AllocWithName(PPDOBJ* ppd, const char* pstrName, char** ppName) {
+    std::size_t cchName = std::strlen(pstrName) + 1;
+    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(T) + cchName));
+    if (p == nullptr) return nullptr;
+    std::memset(p, 0, sizeof(T));
+    auto* pRecord = static_cast<T*>(p);
+    *ppName = reinterpret_cast<char*>(pRecord + 1);
+    std::memcpy(*ppName, pstrName, cchName);
+    return pRecord;
+}
+
+// A word copied verbatim into the arena.
+DWORD CopyWord(PPDOBJ* ppd, const char* pstrWord, char** ppOut) {
+    std::size_t cch = std::strlen(pstrWord) + 1;
+    auto* p = static_cast<char*>(HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(cch)));
+    if (p == nullptr) return PPDERR_FATAL;
+    std::memcpy(p, pstrWord, cch);
+    *ppOut = p;
+    return PPDERR_NONE;
+}
+
+DWORD SetInstallableState(PPDOBJ* ppd, const PARSEROBJ* pParser, BOOL bState) {
+    if (!EqualWordString(installableOptionsStr, pParser->value.pBuf)) return PPDERR_NONE;
+    if (ppd->bInInstallable == bState) return Skip(bState ? "InstallableOptions already open" : "InstallableOptions not open");
+    ppd->bInInstallable = bState;
+    return PPDERR_NONE;
+}
+
+// Option entries of a JCL feature carry job-control text whose hexadecimal
+// substrings (<0A> and the like) are stored decoded.
+bool IsOpenJclFeature(const PPDOBJ* ppd, const char* pstrKeyword) {
+    const UIGROUP* pOpen = ppd->pOpenUiGroup;
+    return pOpen != nullptr && (pOpen->wFlags & UIGRPF_JCL) && std::strcmp(pOpen->pstrName, pstrKeyword) == 0;
+}
+
+}  // namespace
+
+// *OpenUI *<feature>/<translation>: <type>, and *JCLOpenUI alike.
+PSUI_HANDLER(OpenUiProc) {
+    ppd->pOpenUiGroup = nullptr;  // an *OpenUI implicitly closes the previous block
+    const bool bJcl = std::strncmp(pParser->keyword.pBuf, jclPrefixStr, sizeof(jclPrefixStr) - 1) == 0;
+    const char* pstrName = StripKeywordChar(pParser->option.pBuf);
+    if (pstrName == nullptr) return Skip("empty feature name");
+
+    WORD wSlot = UIGRP_GENERIC;
+    if (const KEYWORDENTRY* pRow = SearchKeyword(pstrName)) {
+        if (HasOwnBuiltinGroup(pRow)) return PPDERR_NONE;
+        wSlot = static_cast<WORD>(pRow->dwFlags & KWF_GROUPMASK);
+        if (wSlot > UIGRP_GENERIC) wSlot = UIGRP_GENERIC;
+    }
+    WORD wUiType = UITYPE_PICKONE;
+    SearchStringTable(uitypeStrs, pParser->value.pBuf, &wUiType);
+
+    UIGROUP* pGroup = nullptr;
+    DWORD code = CreateUiGroup(ppd, wSlot, pstrName, &pGroup);
+    if (code != PPDERR_NONE) return code;
+    pGroup->wUiType = wUiType;
+    // A generic feature opens its block even when its translation is unusable,
+    // so that its options are not lost with it.
+    if (pGroup->wIndex == UIGRP_GENERIC) {
+        if (bJcl) pGroup->wFlags |= UIGRPF_JCL;
+        ppd->pOpenUiGroup = pGroup;
+    }
+    if (HasXlation(pParser)) return StoreXlation(&pGroup->pstrXlation, ppd, pParser);
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(CloseUiProc) {
+    BUFOBJ_StripTrailingSpaces(&pParser->value);
+    const char* pstrName = StripKeywordChar(pParser->value.pBuf);
+    if (pstrName == nullptr) return Skip("empty feature name");
+    if (ppd->pOpenUiGroup != nullptr && EqualWordString(ppd->pOpenUiGroup->pstrName, pstrName)) {
+        ppd->pOpenUiGroup = nullptr;
+        return PPDERR_NONE;
+    }
+    return SearchKeyword(pstrName) != nullptr ? PPDERR_NONE : Skip("closes a feature that is not open");
+}
+
+// An option of Collate, Duplex, ManualFeed or of the open generic feature.
+PSUI_HANDLER(CommonUiOptionProc) {
+    // The open-feature branch of the dispatcher comes here without shape checks.
+    if (pParser->option.cbUsed == 0) return Skip("option entry without an option keyword");
+    UIOPTION* pOption = nullptr;
+    DWORD code = CreateUiOption(ppd, pParser, UIGRP_GENERIC, &pOption);
+    if (code != PPDERR_NONE) return code;
+    const BOOL bHex = IsOpenJclFeature(ppd, pParser->keyword.pBuf) ? TRUE : FALSE;
+    return StoreString(&pOption->pstrInvocation, ppd, &pParser->value, bHex);
+}
+
+// *Default<feature>: <option>. The group is found by name, so the default of
+// *DefaultInstalledMemory lands in a group "InstalledMemory", not in VMOption.
+PSUI_HANDLER(CommonUiDefaultProc) {
+    const char* pstrKeyword = pParser->keyword.pBuf;
+    if (std::strncmp(pstrKeyword, defaultPrefixStr, cchDefaultPrefix) != 0 || pstrKeyword[cchDefaultPrefix] == 0)
+        return Skip("default without a feature name");
+    // Trailing blanks are not part of an option keyword; keeping them would
+    // make the default name no option.
+    BUFOBJ_StripTrailingSpaces(&pParser->value);
+    if (pParser->value.cbUsed == 0) return Skip("empty default");
+    UIGROUP* pGroup = nullptr;
+    DWORD code = CreateUiGroup(ppd, UIGRP_GENERIC, pstrKeyword + cchDefaultPrefix, &pGroup);
+    if (code != PPDERR_NONE) return code;
+    return StoreString(&pGroup->pstrDefault, ppd, &pParser->value, FALSE);
+}
+
+PSUI_HANDLER(OpenGroupProc) { return SetInstallableState(ppd, pParser, TRUE); }
+PSUI_HANDLER(CloseGroupProc) { return SetInstallableState(ppd, pParser, FALSE); }
+
+// *OrderDependency: <order> <section> *<feature> [<option>]
+PSUI_HANDLER(OrderDepProc) {
+    const char* cursor = pParser->value.pBuf;
+    char word[MAX_WORD_LEN];
+    PSREAL psrOrder = 0;
+    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0 || GetRealValue(&psrOrder, word) != PPDERR_NONE)
+        return Skip("missing or bad order");
+    WORD wSection = ODS_ANYSETUP;
+    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0) return Skip("missing section");
+    SearchStringTable(sectionStrs, word, &wSection);
+    GetWordStr(&cursor, MAX_WORD_LEN, word);
+    const char* pstrFeature = StripKeywordChar(word);
+    if (pstrFeature == nullptr) return Skip("missing feature");
+
+    char* pstrName = nullptr;
+    auto* pDep = AllocWithName<ORDERDEP>(ppd, pstrFeature, &pstrName);
+    if (pDep == nullptr) return PPDERR_FATAL;
+    pDep->pstrFeature = pstrName;
+    pDep->psrOrder = psrOrder;
+    pDep->wSection = wSection;
+    if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0 && CopyWord(ppd, word, &pDep->pstrOption) != PPDERR_NONE)
+        return PPDERR_FATAL;
+    LISTOBJ_Add(AsListHead(&ppd->pOrderDeps), AsList(pDep));
+    return PPDERR_NONE;
+}
+
+// *UIConstraints: *<feature1> [<option1>] *<feature2> [<option2>]. Names are
+// not checked here: constraints naming what the PPD lacks are sorted out later.
+PSUI_HANDLER(UiConstraintsProc) {
+    const char* cursor = pParser->value.pBuf;
+    char word[MAX_WORD_LEN];
+    GetWordStr(&cursor, MAX_WORD_LEN, word);
+    const char* pstrFeature1 = StripKeywordChar(word);
+    if (pstrFeature1 == nullptr) return Skip("missing first feature");
+    char* pstrName = nullptr;
+    auto* pConstraint = AllocWithName<UICONSTRAINT>(ppd, pstrFeature1, &pstrName);
+    if (pConstraint == nullptr) return PPDERR_FATAL;
+    pConstraint->pstrFeature1 = pstrName;
+
+    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0) return Skip("missing second feature");
+    if (word[0] != '*') {
+        if (CopyWord(ppd, word, &pConstraint->pstrOption1) != PPDERR_NONE) return PPDERR_FATAL;
+        if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0) return Skip("missing second feature");
+    }
+    const char* pstrFeature2 = StripKeywordChar(word);
+    if (pstrFeature2 == nullptr) return Skip("missing second feature");
+    if (CopyWord(ppd, pstrFeature2, &pConstraint->pstrFeature2) != PPDERR_NONE) return PPDERR_FATAL;
+    if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0 && CopyWord(ppd, word, &pConstraint->pstrOption2) != PPDERR_NONE)
+        return PPDERR_FATAL;
+    LISTOBJ_Add(AsListHead(&ppd->pConstraints), AsList(pConstraint));
+    return PPDERR_NONE;
+}
+
+PSUI_HANDLER(ExtensionsProc) {
+    const char* cursor = pParser->value.pBuf;
+    char word[MAX_WORD_LEN];
+    while (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0) {
+        WORD bit = 0;
+        SearchStringTable(extensionStrs, word, &bit);
+        ppd->wExtensions |= bit;
+        if (bit == EXTENSION_CMYK) ppd->bColorDevice = TRUE;
+    }
+    return PPDERR_NONE;
+}

@@ -1,0 +1,43 @@
+// Small services shared by the keyword handlers: storing a value of one kind
+// into a field with the handler conventions (first string wins, bad numbers
+// skip the entry with a reason for the linter), and taking numbers word by
+// word out of a value.
+#pragma once
+
+#include "ppd/parser.h"
+
+namespace psui::ppd {
+
+// Reports why the entry is skipped and returns the skip code.
+DWORD Skip(const char* pstrReason);
+
+// The value as a boolean; anything but True or False stores 0 without error.
+DWORD StoreFlag(BOOL* pField, const PARSEROBJ* pParser);
+// The value as an integer or a real; a value that is not a number skips.
+DWORD StoreInteger(DWORD* pField, const PARSEROBJ* pParser);
+DWORD StoreReal(PSREAL* pField, const PARSEROBJ* pParser);
+// A copy of a parser buffer into the arena (first value stored wins).
+DWORD StoreString(char** ppField, const PPDOBJ* ppd, const BUFOBJ* pBuf, BOOL bDecodeHex);
+// The option's translation, hex-decoded, or an empty string when it has none.
+DWORD StoreXlation(char** ppField, const PPDOBJ* ppd, const PARSEROBJ* pParser);
+
+// The next word of the text at *ppCursor as a real; a missing word or a bad
+// number gives the skip code (without a report: callers know what they read).
+DWORD NextReal(const char** ppCursor, PSREAL* pOut);
+
+// The option named by the entry in built-in slot wIndex, as its record kind.
+template <typename T>
+DWORD OptionInSlot(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, T** ppOption) {
+    UIOPTION* pOption = nullptr;
+    DWORD code = CreateUiOption(ppd, pParser, wIndex, &pOption);
+    *ppOption = static_cast<T*>(pOption);
+    return code;
+}
+
+// The text after one leading '*', or null when nothing is left.
+const char* StripKeywordChar(const char* pstrText);
+
+// True when the entry carries a translation.
+inline bool HasXlation(const PARSEROBJ* pParser) { return pParser->xlation.cbUsed != 0; }
+
+}  // namespace psui::ppd
