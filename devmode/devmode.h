@@ -8,6 +8,7 @@
 
 #include "platform/wintypes.h"
 #include "ppd/ppdobj.h"
+#include "store/ppd_queries.h"
 
 #include <cstddef>
 
@@ -55,9 +56,7 @@ constexpr SHORT DMORIENT_LANDSCAPE = 2;
 constexpr SHORT DMCOLOR_MONOCHROME = 1;
 constexpr SHORT DMCOLOR_COLOR = 2;
 
-constexpr SHORT DMDUP_SIMPLEX = 1;
-constexpr SHORT DMDUP_VERTICAL = 2;
-constexpr SHORT DMDUP_HORIZONTAL = 3;
+// DMDUP_SIMPLEX, DMDUP_VERTICAL, DMDUP_HORIZONTAL: store/ppd_queries.h.
 
 constexpr SHORT DMTT_BITMAP = 1;
 constexpr SHORT DMTT_DOWNLOAD = 2;
