@@ -8,7 +8,8 @@
 
 #include "platform/wintypes.h"
 #include "ppd/ppdobj.h"
-#include "store/ppd_queries.h"
+#include "store/export.h"
+#include "store/ppd_queries.h"  // DMDUP_*
 
 #include <cstddef>
 
@@ -421,9 +422,7 @@ extern const DRIVER_VERSIONS psDriverVersions;
 int CommonDrvConvertDevmode(const WCHAR* pPrinterName, const DEVMODEW* pdmIn, std::size_t cbIn, DEVMODEW* pdmOut,
                             LONG* pcbNeeded, DWORD fMode, const DRIVER_VERSIONS& versions);
 
-extern "C" {
 // The platform's entry point. pdmIn carries no size of its own beyond its
 // header, so it is taken to hold dmSize + dmDriverExtra bytes.
-__attribute__((visibility("default"))) BOOL DrvConvertDevMode(PWSTR pPrinterName, DEVMODEW* pdmIn,
-                                                              DEVMODEW* pdmOut, LONG* pcbNeeded, DWORD fMode);
-}
+PSUI_EXPORT BOOL DrvConvertDevMode(PWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                   DWORD fMode);
