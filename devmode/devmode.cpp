@@ -32,7 +32,3 @@ void UndoDevModeOptions(const PPDOBJ* pPpd, BYTE* pFeatures) {
     (void)pPpd;
     (void)pFeatures;
 }
-
-BOOL IsMetricCountry() { return FALSE; }
-
-const WCHAR* GetDefaultFormName(BOOL bMetric) { return bMetric ? u"A4" : u"Letter"; }

@@ -1,0 +1,7 @@
+#include "devmode/devmode_strings.h"
+
+void CopyBoundedW(WCHAR* pDst, const WCHAR* pSrc, int cch) {
+    int i = 0;
+    for (; i < cch - 1 && pSrc[i] != u'\0'; ++i) pDst[i] = pSrc[i];
+    for (; i < cch; ++i) pDst[i] = u'\0';
+}
