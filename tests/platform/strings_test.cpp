@@ -1,0 +1,70 @@
+// LoadStringW with the platform's semantics, and the module's string table.
+#include "platform/strings.h"
+#include "resources/module_resources.h"
+#include "resources/string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+const STRINGRESOURCE kRows[] = {{7, u"Seven"}, {8, u""}};
+const RESOURCEMODULE kModule = {RESOURCEMODULE_SIGNATURE, kRows, 2};
+HINSTANCE Handle(const RESOURCEMODULE& m) { return const_cast<RESOURCEMODULE*>(&m); }
+
+TEST(LoadString, CopiesTruncatesAndTerminates) {
+    struct Case { UINT id; int cch; int result; std::u16string text; };
+    const Case cases[] = {
+        {7, 64, 5, u"Seven"},
+        {7, 6, 5, u"Seven"},  // exactly enough room
+        {7, 5, 4, u"Seve"},   // one short: cut, still terminated
+        {7, 1, 0, u""},
+        {8, 64, 0, u""},      // an empty string exists but loads as nothing
+    };
+    for (const Case& c : cases) {
+        WCHAR buffer[65];
+        std::fill(std::begin(buffer), std::end(buffer), u'#');
+        EXPECT_EQ(LoadStringW(Handle(kModule), c.id, buffer, c.cch), c.result) << c.id << "/" << c.cch;
+        EXPECT_EQ(std::u16string(buffer), c.text) << c.id << "/" << c.cch;
+        EXPECT_EQ(buffer[c.cch], u'#') << "wrote past the buffer";
+    }
+}
+
+TEST(LoadString, ZeroSizeHandsOutTheResourceItself) {
+    alignas(8) WCHAR raw[8] = {};
+    EXPECT_EQ(LoadStringW(Handle(kModule), 7, raw + 1, 0), 5);  // unaligned on purpose
+    const WCHAR* text = nullptr;
+    std::memcpy(&text, raw + 1, sizeof(text));
+    EXPECT_EQ(text, kRows[0].pwstrText);
+}
+
+TEST(LoadString, FailsCleanlyForMissingStringsAndBadHandles) {
+    const RESOURCEMODULE notAModule = {0, kRows, 2};
+    WCHAR buffer[8] = u"junk";
+    EXPECT_EQ(LoadStringW(Handle(kModule), 9, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(LoadStringW(nullptr, 7, buffer, 8), 0);
+    EXPECT_EQ(LoadStringW(Handle(notAModule), 7, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(LoadStringW(Handle(kModule), 7, nullptr, 8), 0);
+}
+
+TEST(ModuleStringTable, NumbersAreUniqueAndTextsPresent) {
+    std::set<UINT> seen;
+    for (DWORD i = 0; i < cModuleStringTable; ++i) {
+        EXPECT_TRUE(seen.insert(moduleStringTable[i].uId).second) << "duplicate id " << moduleStringTable[i].uId;
+        ASSERT_NE(moduleStringTable[i].pwstrText, nullptr);
+    }
+    WCHAR buffer[128];
+    for (UINT id = IDS_TTFONT_FIRST; id <= IDS_TTFONT_LAST; ++id) {
+        EXPECT_GT(LoadStringW(PsuiModuleInstance(), id, buffer, 128), 0) << id;
+    }
+    ASSERT_EQ(LoadStringW(PsuiModuleInstance(), 71, buffer, 128), 21);
+    EXPECT_EQ(std::u16string(buffer), u"Century Gothic Italic");
+}
+
+}  // namespace
