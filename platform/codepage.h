@@ -1,7 +1,25 @@
-// The system's ANSI code page: PSUI_ACP when set to a number, else 1252. It
-// decides TrueType and device-font defaults.
+// The system's ANSI code page and conversions between it and UTF-16.
+// The code page is a setting (PSUI_ACP, default 1252);
+// conversions run through ICU so that multi-byte code pages such as 932 work.
 #pragma once
 
 #include "platform/wintypes.h"
 
+constexpr UINT CP_DEFAULT_ANSI = 1252;
+
+// The process's ANSI code page: PSUI_ACP when it names a code page the
+// converter knows, else 1252.
 UINT GetACP();
+
+// Converts cbSrc bytes of src (-1: up to and including its terminator) in the
+// given code page to UTF-16. With cchDst 0 returns the units needed; otherwise
+// the units written, or 0 with ERROR_INSUFFICIENT_BUFFER when dst is too small
+// (ERROR_INVALID_PARAMETER for an unknown code page).
+int MultiByteToWideChar(UINT codePage, const char* src, int cbSrc, WCHAR* dst, int cchDst);
+
+// The reverse conversion; characters the code page lacks become its
+// substitution byte.
+int WideCharToMultiByte(UINT codePage, const WCHAR* src, int cchSrc, char* dst, int cbDst);
+
+// True when the converter knows the code page.
+BOOL IsValidCodePage(UINT codePage);
