@@ -43,6 +43,12 @@ constexpr DWORD FORM_PRINTER = 2;
 
 // Driver version the store reports in DRIVER_INFO_n.cVersion.
 constexpr DWORD PSUI_DRIVER_VERSION = 2;
+// The one environment the store knows; a null or empty environment means it.
+inline constexpr const WCHAR* PSUI_ENVIRONMENT = u"Linux x86_64";
+// DRIVER_INFO_n.pConfigFile: the user-interface module's file name.
+inline constexpr const WCHAR* PSUI_CONFIG_FILE = u"libpsui.so";
+
+constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
 
 struct PRINTER_DEFAULTSW {
     PWSTR pDatatype;

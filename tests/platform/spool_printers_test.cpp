@@ -1,0 +1,224 @@
+// Printers, driver information and printer data through the spooler calls.
+#include "tests/platform/spool_fixture.h"
+
+#include "platform/module.h"
+
+#include <cstring>
+
+namespace {
+
+using psui_test::InBuffer;
+using psui_test::Narrow;
+using psui_test::SpoolTest;
+
+// Size query, then fetch into exactly the reported size.
+template <typename Call>
+std::vector<BYTE> SizeFirst(Call call) {
+    DWORD needed = 0;
+    SetLastError(0);
+    EXPECT_FALSE(call(nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> small(needed - 1);
+    DWORD again = 0;
+    EXPECT_FALSE(call(small.data(), needed - 1, &again));  // one byte short still fails
+    EXPECT_EQ(again, needed);
+    std::vector<BYTE> buf(needed);
+    EXPECT_TRUE(call(buf.data(), needed, &needed)) << GetLastError();
+    return buf;
+}
+
+TEST_F(SpoolTest, OpenFindsPrintersCaseInsensitivelyAndRejectsUnknownOnes) {
+    AddPrinter("Café Laser");
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterW(u"CAFÉ LASER", &h, nullptr));
+    EXPECT_TRUE(ClosePrinter(h));
+
+    struct Case {
+        const char16_t* name;
+        DWORD error;
+    } cases[] = {{u"No Such Printer", ERROR_INVALID_PRINTER_NAME}, {u"bad,name", ERROR_INVALID_PRINTER_NAME}};
+    for (const Case& c : cases) {
+        h = reinterpret_cast<HANDLE>(1);
+        SetLastError(0);
+        EXPECT_FALSE(OpenPrinterW(c.name, &h, nullptr));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(h, nullptr);
+    }
+    // Closed and made-up handles are refused, not dereferenced.
+    EXPECT_FALSE(ClosePrinter(h));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    int bogus = 0;
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(&bogus, nullptr, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(SpoolTest, DriverInfoNamesTheStoreCopyOfThePpdInOneAllocation) {
+    auto help = WriteFile("tiny.hlp", "help");
+    auto source = WriteFile("tiny.ppd", psui_test::kTinyPpd);
+    ASSERT_TRUE(psui::spool::AddPrinter({"P1", "", source, help}).ok());
+    ASSERT_TRUE(psui::spool::AddPrinter({"P2", "Custom Driver", source, {}}).ok());
+    HANDLE h1 = Open(u"P1"), h2 = Open(u"P2");
+
+    auto buf = SizeFirst([&](BYTE* b, DWORD cb, DWORD* need) { return GetPrinterDriverW(h1, nullptr, 3, b, cb, need); });
+    auto* info = reinterpret_cast<DRIVER_INFO_3*>(buf.data());
+    EXPECT_EQ(Narrow(info->pName), "Tiny Model");  // from *ModelName
+    for (PWSTR s : {info->pName, info->pEnvironment, info->pDataFile, info->pHelpFile, info->pDependentFiles})
+        EXPECT_TRUE(InBuffer(s, buf));
+    std::filesystem::path dataFile = Narrow(info->pDataFile);
+    EXPECT_EQ(dataFile, store_ / "drivers" / "tiny.ppd");
+    std::ifstream copy(dataFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), psui_test::kTinyPpd);
+    EXPECT_EQ(Narrow(info->pHelpFile), (store_ / "drivers" / "tiny.hlp").string());
+
+    auto dir = SizeFirst([](BYTE* b, DWORD cb, DWORD* need) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, cb, need); });
+    EXPECT_EQ(Narrow(reinterpret_cast<PWSTR>(dir.data())), dataFile.parent_path().string());
+
+    // Level 2 of the second printer: same PPD copy, its own driver name.
+    buf = SizeFirst([&](BYTE* b, DWORD cb, DWORD* need) { return GetPrinterDriverW(h2, u"", 2, b, cb, need); });
+    auto* info2 = reinterpret_cast<DRIVER_INFO_2*>(buf.data());
+    EXPECT_EQ(Narrow(info2->pName), "Custom Driver");
+    EXPECT_EQ(Narrow(info2->pDataFile), dataFile.string());
+
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(h2, nullptr, 4, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    EXPECT_FALSE(GetPrinterDriverW(h2, u"Some Other OS", 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ENVIRONMENT);
+    ClosePrinter(h1);
+    ClosePrinter(h2);
+}
+
+TEST_F(SpoolTest, PrinterInfoCarriesTheStoredDevmode) {
+    AddPrinter("Laser");
+    HANDLE h = Open(u"laser");
+    auto call = [&](BYTE* b, DWORD cb, DWORD* need) { return GetPrinterW(h, 2, b, cb, need); };
+    auto buf = SizeFirst(call);
+    auto* info = reinterpret_cast<PRINTER_INFO_2*>(buf.data());
+    EXPECT_EQ(Narrow(info->pPrinterName), "Laser");
+    EXPECT_EQ(Narrow(info->pDriverName), "Tiny Model");
+    EXPECT_EQ(info->pDevMode, nullptr);
+
+    std::vector<std::uint8_t> devmode(1088);
+    for (std::size_t i = 0; i < devmode.size(); ++i) devmode[i] = static_cast<std::uint8_t>(i * 7);
+    ASSERT_TRUE(psui::spool::SetPrinterDevMode("LASER", devmode).ok());
+    buf = SizeFirst(call);
+    info = reinterpret_cast<PRINTER_INFO_2*>(buf.data());
+    ASSERT_NE(info->pDevMode, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(info->pDevMode) % 8, 0u);
+    EXPECT_TRUE(InBuffer(info->pDevMode, buf) && InBuffer(reinterpret_cast<BYTE*>(info->pDevMode) + 1087, buf));
+    EXPECT_EQ(std::memcmp(info->pDevMode, devmode.data(), devmode.size()), 0);
+    ClosePrinter(h);
+}
+
+TEST_F(SpoolTest, PrinterDataFollowsTheSizeFirstProtocol) {
+    AddPrinter("Laser");
+    HANDLE h = Open(u"Laser", PRINTER_ALL_ACCESS);
+    DWORD type = 99, needed = 99;
+    BYTE buf[16] = {};
+    SetLastError(1234);
+    EXPECT_EQ(GetPrinterDataW(h, u"FreeMem", &type, buf, sizeof buf, &needed), ERROR_FILE_NOT_FOUND);
+
+    DWORD mem = 8192;
+    EXPECT_EQ(SetPrinterDataW(h, u"FreeMem", REG_DWORD, reinterpret_cast<BYTE*>(&mem), 4), ERROR_SUCCESS);
+    EXPECT_EQ(GetPrinterDataW(h, u"freemem", &type, nullptr, 0, &needed), ERROR_MORE_DATA);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(needed, 4u);
+    EXPECT_EQ(GetPrinterDataW(h, u"FREEMEM", &type, buf, 4, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(std::memcmp(buf, &mem, 4), 0);
+
+    // Binary values of any size, overwritten in place, an empty one included.
+    const BYTE table[] = {1, 2, 3, 0, 5, 6, 7, 8, 9};
+    EXPECT_EQ(SetPrinterDataW(h, u"TrayFormTable", REG_BINARY, table, 3), ERROR_SUCCESS);
+    EXPECT_EQ(SetPrinterDataW(h, u"trayformtable", REG_BINARY, table, sizeof table), ERROR_SUCCESS);
+    EXPECT_EQ(GetPrinterDataW(h, u"TrayFormTable", &type, buf, 8, &needed), ERROR_MORE_DATA);
+    EXPECT_EQ(needed, sizeof table);
+    EXPECT_EQ(GetPrinterDataW(h, u"TrayFormTable", nullptr, buf, sizeof buf, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(std::memcmp(buf, table, sizeof table), 0);
+    EXPECT_EQ(SetPrinterDataW(h, u"Empty", REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    EXPECT_EQ(GetPrinterDataW(h, u"Empty", &type, nullptr, 0, &needed), ERROR_SUCCESS);
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(GetLastError(), 1234u);  // these calls answer by their result only
+
+    struct Bad {
+        const char16_t* name;
+        DWORD type;
+        DWORD size;
+    } bad[] = {{u"FreeMem", REG_DWORD, 3}, {u"FreeMem", 77, 4}, {u"", REG_BINARY, 4}, {nullptr, REG_BINARY, 4}};
+    for (const Bad& b : bad) EXPECT_EQ(SetPrinterDataW(h, b.name, b.type, table, b.size), ERROR_INVALID_PARAMETER);
+
+    std::vector<psui::spool::DataValue> values;
+    ASSERT_TRUE(psui::spool::ListPrinterData("Laser", values).ok());
+    ASSERT_EQ(values.size(), 3u);  // Empty, FreeMem, TrayFormTable: one per name
+    EXPECT_EQ(values[2].name, "TrayFormTable");  // the first spelling is kept
+    EXPECT_EQ(values[2].bytes.size(), sizeof table);
+    ClosePrinter(h);
+}
+
+TEST_F(SpoolTest, RemovedPrinterFailsThroughOpenHandlesAndLeavesSharedFiles) {
+    AddPrinter("A");
+    AddPrinter("B");  // the same PPD: one copy
+    AddPrinter("C", "tiny.ppd", std::string(psui_test::kTinyPpd) + "*% different\n");
+    std::vector<psui::spool::PrinterSummary> all;
+    ASSERT_TRUE(psui::spool::ListPrinters(all).ok());
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].dataFile, all[1].dataFile);
+    EXPECT_EQ(all[2].dataFile, store_ / "drivers" / "tiny-2.ppd");  // a different file, not overwritten
+
+    HANDLE h = Open(u"A");
+    ASSERT_TRUE(psui::spool::RemovePrinter("a").ok());
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(GetPrinterDataW(h, u"X", nullptr, nullptr, 0, &needed), ERROR_INVALID_PRINTER_NAME);
+    EXPECT_TRUE(std::filesystem::exists(all[1].dataFile));  // B still uses it
+    ASSERT_TRUE(psui::spool::RemovePrinter("B").ok());
+    EXPECT_FALSE(std::filesystem::exists(all[1].dataFile));
+    EXPECT_TRUE(std::filesystem::exists(all[2].dataFile));
+    EXPECT_EQ(psui::spool::RemovePrinter("B").code, ERROR_INVALID_PRINTER_NAME);
+    ClosePrinter(h);
+}
+
+TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
+    AddPrinter("Laser");
+    auto ppd = WriteFile("tiny.ppd", psui_test::kTinyPpd);
+    struct Case {
+        psui::spool::PrinterSpec spec;
+        DWORD error;
+    } cases[] = {
+        {{"laser", "", ppd, {}}, ERROR_PRINTER_ALREADY_EXISTS},
+        {{"", "", ppd, {}}, ERROR_INVALID_PRINTER_NAME},
+        {{"a\\b", "", ppd, {}}, ERROR_INVALID_PRINTER_NAME},
+        {{"tab\there", "", ppd, {}}, ERROR_INVALID_PRINTER_NAME},
+        {{std::string(221, 'x'), "", ppd, {}}, ERROR_INVALID_PRINTER_NAME},
+        {{"bad \xff utf8", "", ppd, {}}, ERROR_INVALID_PRINTER_NAME},
+        {{"New", "", temp_.path() / "missing.ppd", {}}, ERROR_FILE_NOT_FOUND},
+        {{"New", "", temp_.path(), {}}, ERROR_FILE_NOT_FOUND},
+        {{"New", "", ppd, temp_.path() / "missing.hlp"}, ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        auto status = psui::spool::AddPrinter(c.spec);
+        EXPECT_EQ(status.code, c.error) << c.spec.name;
+        EXPECT_FALSE(status.message.empty());
+    }
+    std::vector<psui::spool::PrinterSummary> all;
+    ASSERT_TRUE(psui::spool::ListPrinters(all).ok());
+    EXPECT_EQ(all.size(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store_ / "drivers"), {}), 1);
+}
+
+TEST_F(SpoolTest, SpoolerLibraryIdentityTokensPairUp) {
+    HMODULE lib = LoadLibraryW(u"spoolss.dll");
+    ASSERT_NE(lib, nullptr);
+    auto revert = reinterpret_cast<HANDLE (*)()>(GetProcAddress(lib, "RevertToPrinterSelf"));
+    auto impersonate = reinterpret_cast<BOOL (*)(HANDLE)>(GetProcAddress(lib, "ImpersonatePrinterClient"));
+    ASSERT_TRUE(revert && impersonate);
+    HANDLE token = revert();
+    EXPECT_NE(token, nullptr);
+    EXPECT_TRUE(impersonate(token));
+    EXPECT_FALSE(impersonate(token));  // a token returns once
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    FreeLibrary(lib);
+}
+
+}  // namespace
