@@ -8,7 +8,8 @@
 constexpr UINT CP_DEFAULT_ANSI = 1252;
 
 // The process's ANSI code page: PSUI_ACP when it names a code page the
-// converter knows, else 1252.
+// converter knows, else 1252. It decides TrueType and device-font defaults
+// and the conversions of CopyStr2Unicode and CopyUnicode2Str.
 UINT GetACP();
 
 // Converts cbSrc bytes of src (-1: up to and including its terminator) in the

@@ -4,6 +4,8 @@
 
 #include "ppd/ppdobj.h"
 
+#include <array>
+
 constexpr DWORD MAX_KEYWORD_LEN = 40;
 constexpr DWORD MAX_OPTION_LEN = 40;
 // Real PPDs carry translations longer than the format's 40-byte keyword limit.
@@ -40,7 +42,19 @@ struct PARSEROBJ {
     char keywordBuf[MAX_KEYWORD_LEN + 1];
     char optionBuf[MAX_OPTION_LEN + 1];
     char xlationBuf[MAX_XLATION_LEN + 1];
+
+    // For diagnostics only: where the current entry's '*' is, why the
+    // tokenizer rejected it, and a cache that makes line numbers cheap to
+    // compute on demand (they are never counted while reading).
+    const BYTE* pEntry;
+    const char* pstrError;
+    const BYTE* pLineMark;
+    DWORD dwLineMark;
 };
+
+// Line number (from 1) of the current entry; counts line ends lazily from the
+// last position asked about, so asking in file order costs one pass in total.
+DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser);
 
 // Tokenizer
 BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize);
@@ -59,6 +73,8 @@ DWORD BUFOBJ_CopyStringHex(const BUFOBJ* pBuf, char* pOut);
 void BUFOBJ_StripTrailingSpaces(BUFOBJ* pBuf);
 BYTE HexValue(BYTE ch);
 
+// The standard 256-entry table of the checksum's polynomial (Crc16Table).
+const WORD* Crc16Table();
 WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb);
 
 // Character classes of _charTable
@@ -69,7 +85,7 @@ constexpr BYTE CC_BLANK = 0x10;
 constexpr BYTE CC_LINEEND = 0x20;
 constexpr BYTE CC_HEXLETTER = 0x40;
 constexpr BYTE CC_DIGIT = 0x80;
-extern const BYTE _charTable[256];
+extern const std::array<BYTE, 256> _charTable;
 
 // Dispatch
 using KEYWORDPROC = DWORD (*)(PPDOBJ* ppd, PARSEROBJ* pParser);
@@ -89,6 +105,16 @@ constexpr DWORD KWF_SEEN = 0x80000000;
 
 constexpr DWORD NUM_KEYWORDS = 99;
 constexpr DWORD NUM_HASHSLOTS = 127;
+
+struct HASHSLOT {
+    DWORD dwHash;  // full hash of the row's keyword
+    WORD wRow;     // row in keywordTable; NUM_KEYWORDS marks an empty slot
+};
+
+// Process-wide and mutable (the seen bits): only touched under psuiSemaphore.
+extern KEYWORDENTRY keywordTable[NUM_KEYWORDS];
+// The built table (valid after the first InitKeywordTable), for inspection.
+const HASHSLOT* KeywordHashTable();
 
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath);
 DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser);
@@ -115,9 +141,10 @@ BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwVal
 
 // Optional diagnostics hook for tools (a linter); the module leaves it unset.
 struct PPDDIAG {
-    DWORD dwLine;
-    const char* pstrKeyword;
+    DWORD dwLine;             // 0 when the file itself could not be read
+    const char* pstrKeyword;  // as far as the tokenizer read it
     const char* pstrReason;
+    BOOL bFatal;              // the parse stops here and fails
 };
 using PPDDIAGPROC = void (*)(const PPDDIAG* pDiag, void* pUserData);
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData);

@@ -1,0 +1,15 @@
+// The reader's side of the diagnostics hook: the dispatcher reports skipped
+// entries and fatal errors here; without a hook every call is a cheap no-op.
+#pragma once
+
+#include "ppd/parser.h"
+
+bool PPD_DiagnosticsWanted();
+// Forgets the reason a handler gave for the previous entry.
+void PPD_ClearSkipReason();
+// The reason a handler or value parser gave for the current entry, or null.
+const char* PPD_SkipReason();
+// Reports the parser's current entry with its line number.
+void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal);
+// Reports a failure that concerns the whole file (line 0).
+void PPD_ReportFile(const char* pstrReason);

@@ -1,0 +1,103 @@
+// Drives one parse: pulls entries from the tokenizer, checks their shape and
+// repetition against the keyword table, and hands them to the handlers.
+#include "ppd/diagnostics.h"
+#include "ppd/handlers.h"
+
+#include <cstring>
+
+namespace {
+
+// Why an entry does not have its keyword's shape, or null when it has.
+const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
+    bool hasOption = pParser->option.cbUsed > 0;
+    bool needsOption = (pEntry->dwFlags & KWF_OPTION) != 0;
+    if (needsOption && !hasOption) return "bad shape: option keyword missing";
+    if (!needsOption && hasOption) return "bad shape: unexpected option keyword";
+    DWORD type = pParser->dwValueType;
+    switch ((pEntry->dwFlags & KWF_VALUEMASK) >> KWF_VALUESHIFT) {
+    case 0: return nullptr;
+    case 1: return type == VALUETYPE_QUOTED ? nullptr : "bad shape: quoted value expected";
+    case 2:
+        return type == VALUETYPE_QUOTED || type == VALUETYPE_STRING ? nullptr : "bad shape: string value expected";
+    case 4:
+        return type == VALUETYPE_STRING && pParser->value.cbUsed >= 1 ? nullptr
+                                                                     : "bad shape: unquoted word expected";
+    default: return "bad shape: keyword takes no value";
+    }
+}
+
+// A handler's verdict, reported when it skipped the entry or failed the parse.
+DWORD Handled(PARSEROBJ* pParser, DWORD code) {
+    if (code == PPDERR_SYNTAX) {
+        const char* reason = PPD_SkipReason();
+        PPD_ReportEntry(pParser, reason != nullptr ? reason : "value not accepted", FALSE);
+    } else if (code == PPDERR_FATAL) {
+        const char* reason = PPD_SkipReason();
+        PPD_ReportEntry(pParser, reason != nullptr ? reason : "out of memory", TRUE);
+    }
+    return code;
+}
+
+// The open generic feature's own option and default entries, or null.
+KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword) {
+    const UIGROUP* group = ppd->pOpenUiGroup;
+    if (group == nullptr) return nullptr;
+    if (std::strcmp(keyword, group->pstrName) == 0) return CommonUiOptionProc;
+    if (std::strncmp(keyword, "Default", 7) == 0 && std::strcmp(keyword + 7, group->pstrName) == 0) {
+        return CommonUiDefaultProc;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BOOL CheckKeywordParams(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
+    return ShapeProblem(pEntry, pParser) == nullptr ? TRUE : FALSE;
+}
+
+BOOL CheckKeywordDuplicates(const KEYWORDENTRY* pEntry) {
+    bool seen = (pEntry->dwFlags & KWF_SEEN) != 0;
+    bool repeatable = (pEntry->dwFlags & (KWF_OPTION | KWF_MULTIPLE)) != 0;
+    return seen && !repeatable ? FALSE : TRUE;
+}
+
+DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
+    const char* keyword = pParser->keyword.pBuf;
+    if (keyword[0] == '?') return PPDERR_NONE;
+    PPD_ClearSkipReason();
+    if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword)) return Handled(pParser, proc(ppd, pParser));
+    KEYWORDENTRY* entry = SearchKeyword(keyword);
+    if (entry == nullptr) return PPDERR_NONE;
+    if (const char* problem = ShapeProblem(entry, pParser)) {
+        PPD_ReportEntry(pParser, problem, FALSE);
+        return PPDERR_SYNTAX;
+    }
+    if (!CheckKeywordDuplicates(entry)) {
+        PPD_ReportEntry(pParser, "repeated single-valued keyword (the first is kept)", FALSE);
+        return PPDERR_NONE;
+    }
+    DWORD code = entry->pfnProc(ppd, pParser);
+    if (code == PPDERR_NONE) entry->dwFlags |= KWF_SEEN;
+    return Handled(pParser, code);
+}
+
+BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
+    FILEOBJ* file = FILEOBJ_Create(pwstrPath, &ppd->wChecksum);
+    if (file == nullptr) {
+        PPD_ReportFile("cannot read the file (missing, unreadable, empty or not a regular file)");
+        return FALSE;
+    }
+    DWORD code;
+    do {
+        code = PARSEROBJ_ParseEntry(pParser, file);
+        if (code == PPDERR_NONE) {
+            code = PPDOBJ_InterpretEntry(ppd, pParser);
+        } else if (code != PPDERR_EOF && PPD_DiagnosticsWanted()) {
+            PPD_ReportEntry(pParser, pParser->pstrError != nullptr ? pParser->pstrError : "malformed entry",
+                            code == PPDERR_FATAL);
+        }
+    } while (code == PPDERR_NONE || code == PPDERR_SYNTAX);
+    FILEOBJ_Delete(file);
+    if (code != PPDERR_EOF) SetLastError(ERROR_INVALID_DATA);
+    return code == PPDERR_EOF ? TRUE : FALSE;
+}

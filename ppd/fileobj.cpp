@@ -1,0 +1,49 @@
+// The PPD file as the tokenizer reads it: a read-only view of the whole file
+// and the running checksum of the bytes read so far.
+#include "platform/filemap.h"
+#include "ppd/parser.h"
+
+#include <new>
+
+BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize) {
+    const BYTE* view = nullptr;
+    std::size_t size = 0;
+    if (!MapFileReadOnly(pwstrPath, &view, &size)) return FALSE;
+    *ppView = view;
+    *ppCur = view;
+    if (pcbSize != nullptr) *pcbSize = static_cast<DWORD>(size);
+    return TRUE;
+}
+
+void UNMAPFILE(const BYTE* pView, DWORD cbSize) { UnmapFileView(pView, cbSize); }
+
+FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum) {
+    auto* file = new (std::nothrow) FILEOBJ{};
+    if (file == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    DWORD size = 0;
+    if (!MAPFILE(pwstrPath, &file->pView, &file->pCur, &size)) {
+        delete file;
+        return nullptr;
+    }
+    file->cbLeft = size;
+    file->cbView = size;
+    file->pwChecksum = pwChecksum;
+    return file;
+}
+
+void FILEOBJ_Delete(FILEOBJ* pFile) {
+    if (pFile == nullptr) return;
+    UNMAPFILE(pFile->pView, static_cast<DWORD>(pFile->cbView));
+    delete pFile;
+}
+
+DWORD FILEOBJ_GetChar(FILEOBJ* pFile, BYTE* pch) {
+    if (pFile->cbLeft == 0) return PPDERR_EOF;
+    *pch = *pFile->pCur++;
+    --pFile->cbLeft;
+    *pFile->pwChecksum = Crc16Update(*pFile->pwChecksum, pch, 1);
+    return PPDERR_NONE;
+}

@@ -1,0 +1,151 @@
+// The built-in groups and the get-or-create operations for groups and options
+// that the keyword handlers share.
+#include "ppd/heap.h"
+#include "ppd/parser.h"
+
+#include <cstring>
+
+const UIGROUPINFO uigrpInfo[MAX_BUILTIN_GROUPS] = {
+    {"PageSize", CB_MEDIAOPTION, UITYPE_PICKONE, UIGRP_PAGESIZE},
+    {"InputSlot", CB_OPTION24, UITYPE_PICKONE, UIGRP_INPUTSLOT},
+    {"ManualFeed", CB_UIOPTION, UITYPE_BOOLEAN, UIGRP_MANUALFEED},
+    {"Duplex", CB_UIOPTION, UITYPE_PICKONE, UIGRP_DUPLEX},
+    {"Collate", CB_UIOPTION, UITYPE_BOOLEAN, UIGRP_COLLATE},
+    {"Resolution", CB_RESOPTION, UITYPE_PICKONE, UIGRP_RESOLUTION},
+    {"VMOption", CB_OPTION24, UITYPE_PICKONE, UIGRP_VMOPTION},
+    {"OutputBin", CB_OPTION24, UITYPE_PICKONE, UIGRP_OUTPUTBIN},
+    {"AdvStaple", CB_OPTION24, UITYPE_PICKONE, UIGRP_ADVSTAPLE},
+    {"Halftone300", CB_OPTION24, UITYPE_PICKONE, UIGRP_HALFTONE300},
+    {"Halftone600", CB_OPTION24, UITYPE_PICKONE, UIGRP_HALFTONE600},
+    {"Halftone1200", CB_OPTION24, UITYPE_PICKONE, UIGRP_HALFTONE1200},
+    {"ColorRenderDict300", CB_OPTION24, UITYPE_PICKONE, UIGRP_CRD300},
+    {"ColorRenderDict600", CB_OPTION24, UITYPE_PICKONE, UIGRP_CRD600},
+    {"ColorRenderDict1200", CB_OPTION24, UITYPE_PICKONE, UIGRP_CRD1200},
+    {"RGBSource", CB_OPTION24, UITYPE_PICKONE, UIGRP_RGBSOURCE},
+    {"CMMtach", CB_OPTION24, UITYPE_PICKONE, UIGRP_CMMATCH},
+    {"ICCRGBSource", CB_OPTION24, UITYPE_PICKONE, UIGRP_ICCRGBSOURCE},
+    {"ColorSimul", CB_OPTION24, UITYPE_PICKONE, UIGRP_COLORSIMUL},
+    {"Jog", CB_OPTION24, UITYPE_PICKONE, UIGRP_JOG},
+    {"MiserMode", CB_OPTION24, UITYPE_PICKONE, UIGRP_MISERMODE},
+    {"TraySwitch", CB_OPTION24, UITYPE_PICKONE, UIGRP_TRAYSWITCH},
+    {"MediaType", CB_OPTION24, UITYPE_PICKONE, UIGRP_MEDIATYPE},
+    {"MonitorType", CB_OPTION24, UITYPE_PICKONE, UIGRP_MONITORTYPE},
+};
+
+namespace {
+
+// A copy of a NUL-terminated string in the arena, or null without memory.
+char* ArenaCopy(HEAPOBJ* heap, const char* text) {
+    std::size_t len = std::strlen(text);
+    auto* copy = static_cast<char*>(HEAPOBJ_Alloc(heap, static_cast<DWORD>(len + 1)));
+    if (copy != nullptr) std::memcpy(copy, text, len + 1);
+    return copy;
+}
+
+// The hex-decoded copy of a translation in the arena; null when memory runs
+// out or the text holds a malformed hexadecimal substring (*pbMalformed).
+char* ArenaCopyHex(HEAPOBJ* heap, const char* text, bool* pbMalformed) {
+    *pbMalformed = false;
+    std::size_t len = std::strlen(text);
+    auto* copy = static_cast<char*>(HEAPOBJ_Alloc(heap, static_cast<DWORD>(len + 1)));
+    if (copy == nullptr) return nullptr;
+    BUFOBJ view{static_cast<DWORD>(len), static_cast<DWORD>(len), const_cast<char*>(text)};
+    if (BUFOBJ_CopyStringHex(&view, copy) != PPDERR_NONE) {
+        *pbMalformed = true;
+        return nullptr;
+    }
+    return copy;
+}
+
+}  // namespace
+
+UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
+    auto* group = static_cast<UIGROUP*>(HEAPOBJ_Alloc(ppd->pHeap, sizeof(UIGROUP)));
+    if (group == nullptr) return nullptr;
+    std::memset(group, 0, sizeof(UIGROUP));
+    group->wIndex = pInfo->wIndex;
+    group->wUiType = pInfo->wUiType;
+    group->cbOption = pInfo->cbOption;
+    if (pInfo->wIndex < MAX_BUILTIN_GROUPS) {
+        ppd->apBuiltinGroups[pInfo->wIndex] = group;
+        group->bInstallable = pInfo->wIndex == UIGRP_VMOPTION ? TRUE : FALSE;
+    } else {
+        group->bInstallable = ppd->bInInstallable;
+    }
+    group->pstrName = ArenaCopy(ppd->pHeap, pInfo->name);
+    return group->pstrName == nullptr ? nullptr : group;
+}
+
+WORD GetUiGroupIndex(const char* pstrName) {
+    for (const UIGROUPINFO& row : uigrpInfo) {
+        if (std::strcmp(row.name, pstrName) == 0) return row.wIndex;
+    }
+    return UIGRP_GENERIC;
+}
+
+void GetUiGroupInfo(UIGROUPINFO* pInfo, WORD wIndex, const char* pstrName) {
+    if (wIndex >= MAX_BUILTIN_GROUPS) wIndex = GetUiGroupIndex(pstrName);
+    if (wIndex < MAX_BUILTIN_GROUPS) {
+        *pInfo = uigrpInfo[wIndex];
+    } else {
+        *pInfo = UIGROUPINFO{pstrName, CB_UIOPTION, UITYPE_PICKONE, UIGRP_GENERIC};
+    }
+}
+
+DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** ppGroup) {
+    UIGROUPINFO info;
+    GetUiGroupInfo(&info, wIndex, pstrName);
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), info.name));
+    if (group == nullptr) {
+        group = UIGROUP_Create(ppd, &info);
+        if (group == nullptr) return PPDERR_FATAL;
+        LISTOBJ_Add(AsListHead(&ppd->pUiGroups), AsList(group));
+    }
+    *ppGroup = group;
+    return PPDERR_NONE;
+}
+
+UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* pstrXlation, DWORD cbOption) {
+    std::size_t cbNative = NativeOptionSize(cbOption);
+    if (cbNative == 0) return nullptr;
+    auto* option = static_cast<UIOPTION*>(HEAPOBJ_Alloc(pHeap, static_cast<DWORD>(cbNative)));
+    if (option == nullptr) return nullptr;
+    std::memset(static_cast<void*>(option), 0, cbNative);
+    option->pstrName = ArenaCopy(pHeap, pstrOption);
+    if (option->pstrName == nullptr) return nullptr;
+    if (pstrXlation != nullptr && *pstrXlation != '\0') {
+        bool malformed;
+        option->pstrXlation = ArenaCopyHex(pHeap, pstrXlation, &malformed);
+        if (option->pstrXlation == nullptr) {
+            if (malformed) PPD_ReportSkip("malformed hexadecimal substring in translation");
+            return nullptr;
+        }
+    }
+    return option;
+}
+
+DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** ppOption) {
+    UIGROUP* group;
+    DWORD code = CreateUiGroup(ppd, wIndex, pParser->keyword.pBuf, &group);
+    if (code != PPDERR_NONE) return code;
+    const char* name = pParser->option.pBuf;
+    const char* xlation = pParser->xlation.pBuf;
+    auto* option = reinterpret_cast<UIOPTION*>(LISTOBJ_Find(AsList(group->pOptions), name));
+    if (option != nullptr) {
+        if (*xlation != '\0' && option->pstrXlation == nullptr) {
+            bool malformed;
+            option->pstrXlation = ArenaCopyHex(ppd->pHeap, xlation, &malformed);
+            if (option->pstrXlation == nullptr) {
+                if (!malformed) return PPDERR_FATAL;
+                PPD_ReportSkip("malformed hexadecimal substring in translation");
+                return PPDERR_SYNTAX;
+            }
+        }
+    } else {
+        option = UIOPTION_Create(ppd->pHeap, name, xlation, group->cbOption);
+        if (option == nullptr) return PPDERR_FATAL;
+        LISTOBJ_Add(AsListHead(&group->pOptions), AsList(option));
+    }
+    *ppOption = option;
+    return PPDERR_NONE;
+}

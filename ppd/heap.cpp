@@ -1,0 +1,78 @@
+// Arena allocation: first block in chain order with room wins; a request that
+// fits nowhere gets a new block at the front of the chain.
+#include "ppd/heap.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<long> g_failAfter{-1};
+
+bool ProcessHeapRefuses() {
+    long n = g_failAfter.load(std::memory_order_relaxed);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    g_failAfter.store(n - 1, std::memory_order_relaxed);
+    return false;
+}
+
+}  // namespace
+
+void HEAPOBJ_SetFailAfter(long n) { g_failAfter.store(n, std::memory_order_relaxed); }
+
+BLOCKOBJ* BLOCKOBJ_Create(DWORD cb) {
+    if (ProcessHeapRefuses()) return nullptr;
+    void* mem = std::malloc(sizeof(BLOCKOBJ) + static_cast<std::size_t>(cb));
+    if (mem == nullptr) return nullptr;
+    auto* block = new (mem) BLOCKOBJ{cb, cb, nullptr, nullptr};
+    block->pFree = reinterpret_cast<BYTE*>(block + 1);
+    return block;
+}
+
+void BLOCKOBJ_Delete(BLOCKOBJ* pBlock) { std::free(pBlock); }
+
+HEAPOBJ* HEAPOBJ_Create() {
+    BLOCKOBJ* first = BLOCKOBJ_Create(HEAP_BLOCK_SIZE);
+    if (first == nullptr) return nullptr;
+    // The cell is carved from the block it points to.
+    auto* heap = reinterpret_cast<HEAPOBJ*>(first->pFree);
+    first->pFree += sizeof(HEAPOBJ);
+    first->cbFree -= sizeof(HEAPOBJ);
+    heap->pHead = first;
+    return heap;
+}
+
+void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb) {
+    BLOCKOBJ* block = pHeap->pHead;
+    while (block != nullptr && block->cbFree < cb) block = block->pNext;
+    if (block == nullptr) {
+        block = BLOCKOBJ_Create(std::max(cb, HEAP_BLOCK_SIZE));
+        if (block == nullptr) return nullptr;
+        block->pNext = pHeap->pHead;
+        pHeap->pHead = block;
+    }
+    // Keep the next allocation aligned; a request that fills the block exactly
+    // is not rounded, and rounding never takes more than the block has left.
+    if (cb < block->cbFree) {
+        std::uint64_t rounded = (std::uint64_t{cb} + (HEAP_ALIGN - 1)) & ~std::uint64_t{HEAP_ALIGN - 1};
+        cb = static_cast<DWORD>(std::min<std::uint64_t>(rounded, block->cbFree));
+    }
+    void* result = block->pFree;
+    block->pFree += cb;
+    block->cbFree -= cb;
+    return result;
+}
+
+void HEAPOBJ_Delete(HEAPOBJ* pHeap) {
+    if (pHeap == nullptr) return;
+    // The cell lives in the last block of the chain: read the head first.
+    BLOCKOBJ* block = pHeap->pHead;
+    while (block != nullptr) {
+        BLOCKOBJ* next = block->pNext;
+        BLOCKOBJ_Delete(block);
+        block = next;
+    }
+}

@@ -1,0 +1,35 @@
+// The arena that owns a parsed PPD object: a chain of blocks from the process
+// heap, served front to back and freed as a whole.
+#pragma once
+
+#include "platform/wintypes.h"
+
+constexpr DWORD HEAP_BLOCK_SIZE = 4080;  // data bytes of an ordinary block
+// Records hold native pointers, so allocations keep pointer alignment (the
+// 32-bit original rounded to 4).
+constexpr DWORD HEAP_ALIGN = alignof(void*);
+
+struct BLOCKOBJ {
+    DWORD cbBlock;  // data capacity
+    DWORD cbFree;   // bytes left
+    BYTE* pFree;    // next free byte
+    BLOCKOBJ* pNext;
+    // data follows
+};
+static_assert(sizeof(BLOCKOBJ) % HEAP_ALIGN == 0, "block data must start aligned");
+
+// The head cell of the block chain; itself the first allocation of the first block.
+struct HEAPOBJ {
+    BLOCKOBJ* pHead;
+};
+
+BLOCKOBJ* BLOCKOBJ_Create(DWORD cb);
+void BLOCKOBJ_Delete(BLOCKOBJ* pBlock);
+
+HEAPOBJ* HEAPOBJ_Create();
+void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb);
+void HEAPOBJ_Delete(HEAPOBJ* pHeap);
+
+// Test hook: makes the process-heap allocation of blocks fail after n more
+// successes (-1: never). Lets tests drive every out-of-memory path.
+void HEAPOBJ_SetFailAfter(long n);

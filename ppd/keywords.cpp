@@ -1,0 +1,153 @@
+// The keywords the reader knows, with their handlers and shape flags, and the
+// process-wide hash table over them.
+#include "ppd/handlers.h"
+
+#include <cstring>
+
+// Row order only decides where keywords land in the hash table.
+KEYWORDENTRY keywordTable[NUM_KEYWORDS] = {
+    {"Include", NullProc, 0x00120018},
+    {"ColorDevice", ColorDeviceProc, 0x00040018},
+    {"ColorMatchDevice", ColorMatchDeviceProc, 0x00040018},
+    {"HalftoneDevice", HalfToneDeviceProc, 0x00040018},
+    {"StapleDevice", StapleDeviceProc, 0x00040018},
+    {"JogDevice", JogDeviceProc, 0x00040018},
+    {"MediaDevice", MediaDeviceProc, 0x00040018},
+    {"TraySwitchDevice", TraySwitchDeviceProc, 0x00040018},
+    {"MiserDevice", MiserDeviceProc, 0x00040018},
+    {"PSPolicyDevice", PSPolicyDeviceProc, 0x00040018},
+    {"NUP", NupDeviceProc, 0x00040018},
+    {"OutputBinDevice", OutputBinDeviceProc, 0x00040018},
+    {"Booklet", BookletDeviceProc, 0x00040018},
+    {"VormelDocDevice", VormelDocDeviceProc, 0x00040018},
+    {"Protocols", ProtocolsProc, 0x00140018},
+    {"NickName", NickNameProc, 0x00020018},
+    {"LanguageLevel", LanguageLevelProc, 0x00020018},
+    {"LanguageEncoding", LanguageEncodingProc, 0x00040018},
+    {"LanguageVersion", LanguageVersionProc, 0x00040018},
+    {"TTRasterizer", TTRasterizerProc, 0x00040018},
+    {"ExitServer", ExitServerProc, 0x00010018},
+    {"Password", PasswordProc, 0x00010018},
+    {"SuggestedJobTimeout", JobTimeoutProc, 0x00020018},
+    {"SuggestedWaitTimeout", WaitTimeoutProc, 0x00020018},
+    {"PrintPSError", PrintPsErrorProc, 0x00040018},
+    {"LandscapeOrientation", LsOrientationProc, 0x00040018},
+    {"Font", FontProc, 0x000C0018},
+    {"CustomPageSize", CustomPageSizeProc, 0x00090018},
+    {"ParamCustomPageSize", ParamCustomPageProc, 0x000C0018},
+    {"MaxMediaWidth", MaxMediaWidthProc, 0x00020018},
+    {"MaxMediaHeight", MaxMediaHeightProc, 0x00020018},
+    {"HWMargins", HwMarginsProc, 0x00040018},
+    {"PageSize", PageSizeProc, 0x00090000},
+    {"DefaultPageSize", CommonUiDefaultProc, 0x00040018},
+    {"PageRegion", PageRegionProc, 0x00090000},
+    {"ImageableArea", ImageableAreaProc, 0x00090000},
+    {"PaperDimension", PaperDimensionProc, 0x00090000},
+    {"InputSlot", InputSlotProc, 0x00090001},
+    {"DefaultInputSlot", CommonUiDefaultProc, 0x00040018},
+    {"OutputBin", OutputBinProc, 0x00090007},
+    {"DefaultOutputBin", CommonUiDefaultProc, 0x00040018},
+    {"MonitorType", MonitorProc, 0x00090017},
+    {"DefaultMonitorType", CommonUiDefaultProc, 0x00040018},
+    {"AdvStaple", AdvStapleProc, 0x00090008},
+    {"DefaultAdvStaple", CommonUiDefaultProc, 0x00040018},
+    {"Jog", JogProc, 0x00090013},
+    {"DefaultJog", CommonUiDefaultProc, 0x00040018},
+    {"MediaType", MediaProc, 0x00090016},
+    {"DefaultMediaType", CommonUiDefaultProc, 0x00040018},
+    {"TraySwitch", TraySwitchProc, 0x00090015},
+    {"DefaultTraySwitch", CommonUiDefaultProc, 0x00040018},
+    {"MiserMode", MiserProc, 0x00090014},
+    {"DefaultMiserMode", CommonUiDefaultProc, 0x00040018},
+    {"HalftoneType300", HalftoneProc, 0x00090009},
+    {"DefaultHalftoneType300", CommonUiDefaultProc, 0x00040018},
+    {"HalftoneType600", Halftone600Proc, 0x0009000A},
+    {"DefaultHalftoneType600", CommonUiDefaultProc, 0x00040018},
+    {"HalftoneType1200", Halftone1200Proc, 0x0009000B},
+    {"DefaultHalftoneType1200", CommonUiDefaultProc, 0x00040018},
+    {"ColorRenderDict300", ColorRenderDictProc, 0x0009000C},
+    {"DefaultColorRenderDict300", CommonUiDefaultProc, 0x00040018},
+    {"ColorRenderDict600", ColorRenderDict600Proc, 0x0009000D},
+    {"DefaultColorRenderDict600", CommonUiDefaultProc, 0x00040018},
+    {"ColorRenderDict1200", ColorRenderDict1200Proc, 0x0009000E},
+    {"DefaultColorRenderDict1200", CommonUiDefaultProc, 0x00040018},
+    {"RGBSource", CRDRGBSourceProc, 0x0009000F},
+    {"DefaultRGBSource", CommonUiDefaultProc, 0x00040018},
+    {"CMMatch", ICCColorMatchProc, 0x00090010},
+    {"DefaultCMMatch", CommonUiDefaultProc, 0x00040018},
+    {"ICCRGBSource", ICCRGBSourceProc, 0x00090011},
+    {"DefaultICCRGBSource", CommonUiDefaultProc, 0x00040018},
+    {"ColorSimul", ColorSimulationProc, 0x00090012},
+    {"DefaultColorSimul", CommonUiDefaultProc, 0x00040018},
+    {"RequiresPageRegion", RequiresPageRgnProc, 0x000C0001},
+    {"Collate", CommonUiOptionProc, 0x00090018},
+    {"DefaultCollate", CommonUiDefaultProc, 0x00040018},
+    {"Duplex", CommonUiOptionProc, 0x00090018},
+    {"DefaultDuplex", CommonUiDefaultProc, 0x00040018},
+    {"ManualFeed", CommonUiOptionProc, 0x00090018},
+    {"DefaultManualFeed", CommonUiDefaultProc, 0x00040018},
+    {"Resolution", ResolutionProc, 0x00090005},
+    {"DefaultResolution", CommonUiDefaultProc, 0x00040018},
+    {"SetResolution", SetResolutionProc, 0x00090005},
+    {"ScreenAngle", ScreenAngleProc, 0x00020018},
+    {"ScreenFreq", ScreenFreqProc, 0x00020018},
+    {"ResScreenAngle", ResScreenAngleProc, 0x000A0018},
+    {"ResScreenFreq", ResScreenFreqProc, 0x000A0018},
+    {"FreeVM", FreeVmProc, 0x00020018},
+    {"InstalledMemory", InstalledMemProc, 0x00090006},
+    {"DefaultInstalledMemory", CommonUiDefaultProc, 0x00040018},
+    {"VMOption", VmOptionProc, 0x000A0006},
+    {"OpenGroup", OpenGroupProc, 0x00140018},
+    {"CloseGroup", CloseGroupProc, 0x00140018},
+    {"OpenUI", OpenUiProc, 0x000C0018},
+    {"CloseUI", CloseUiProc, 0x00140018},
+    {"OrderDependency", OrderDepProc, 0x00140018},
+    {"UIConstraints", UiConstraintsProc, 0x00140018},
+    {"Extensions", ExtensionsProc, 0x00140018},
+    {"End", NullProc, 0x00100018},
+};
+
+namespace {
+
+constexpr WORD kEmptySlot = NUM_KEYWORDS;
+
+HASHSLOT g_hashTable[NUM_HASHSLOTS];
+bool g_hashTableBuilt = false;
+
+void BuildHashTable() {
+    for (HASHSLOT& slot : g_hashTable) slot = HASHSLOT{0, kEmptySlot};
+    for (WORD row = 0; row < NUM_KEYWORDS; ++row) {
+        DWORD h = HashKeyword(keywordTable[row].pstrKeyword);
+        DWORD i = h % NUM_HASHSLOTS;
+        while (g_hashTable[i].wRow != kEmptySlot) i = (i + 1) % NUM_HASHSLOTS;
+        g_hashTable[i] = HASHSLOT{h, row};
+    }
+}
+
+}  // namespace
+
+DWORD HashKeyword(const char* pstrText) {
+    DWORD h = 0;
+    for (const auto* p = reinterpret_cast<const BYTE*>(pstrText); *p != '\0'; ++p) h = (h << 1) ^ *p;
+    return h;
+}
+
+void InitKeywordTable() {
+    for (KEYWORDENTRY& row : keywordTable) row.dwFlags &= ~KWF_SEEN;
+    if (g_hashTableBuilt) return;
+    BuildHashTable();
+    g_hashTableBuilt = true;
+}
+
+KEYWORDENTRY* SearchKeyword(const char* pstrKeyword) {
+    DWORD h = HashKeyword(pstrKeyword);
+    // 99 rows in 127 slots: an empty slot always ends the probe.
+    for (DWORD i = h % NUM_HASHSLOTS;; i = (i + 1) % NUM_HASHSLOTS) {
+        const HASHSLOT& slot = g_hashTable[i];
+        if (slot.wRow == kEmptySlot) return nullptr;
+        KEYWORDENTRY* row = &keywordTable[slot.wRow];
+        if (slot.dwHash == h && std::strcmp(row->pstrKeyword, pstrKeyword) == 0) return row;
+    }
+}
+
+const HASHSLOT* KeywordHashTable() { return g_hashTable; }

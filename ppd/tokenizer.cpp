@@ -1,0 +1,227 @@
+// Splits a PPD into entries "*Keyword Option/Translation: Value".
+//
+// The reader walks the mapped view with a local cursor instead of fetching
+// byte by byte, and checksums each consumed span when an entry is done: every
+// byte is still read exactly once, in order, so the checksum equals the
+// byte-by-byte one. Quoted values (most of a PPD's bytes) are found with one
+// memchr and copied once, sized up front in 1024-byte steps, so a huge value
+// costs linear time and at most its own size plus 1024 bytes of buffer.
+#include "ppd/parser.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+struct Cursor {
+    const BYTE* p;
+    const BYTE* end;
+    BYTE ch;  // the current character: read, not yet taken
+
+    // Reads the next character into ch; false at end of file.
+    bool Next() {
+        if (p == end) return false;
+        ch = *p++;
+        return true;
+    }
+};
+
+bool Is(BYTE ch, BYTE mask) { return (_charTable[ch] & mask) != 0; }
+
+// Collects the run of class characters starting at the current one.
+// 3 when none was taken, 4 when the run overflows, 1 at end of file.
+DWORD Collect(BUFOBJ* buf, Cursor& c, BYTE mask) {
+    DWORD n = 0;
+    DWORD code = PPDERR_NONE;
+    while (Is(c.ch, mask)) {
+        if (n == buf->cbMax) {
+            code = PPDERR_FATAL;
+            break;
+        }
+        buf->pBuf[n++] = static_cast<char>(c.ch);
+        if (!c.Next()) {
+            code = PPDERR_EOF;
+            break;
+        }
+    }
+    buf->pBuf[n] = '\0';
+    buf->cbUsed = n;
+    if (n == 0) return PPDERR_SYNTAX;
+    return code;
+}
+
+// Passes over the rest of the line and its line end; false at end of file.
+bool SkipLine(Cursor& c) {
+    while (c.p != c.end) {
+        if (Is(*c.p++, CC_LINEEND)) return true;
+    }
+    return false;
+}
+
+bool SkipBlanks(Cursor& c) {
+    while (Is(c.ch, CC_BLANK)) {
+        if (!c.Next()) return false;
+    }
+    return true;
+}
+
+DWORD Fail(PARSEROBJ* parser, DWORD code, const char* reason) {
+    if (code == PPDERR_SYNTAX || code == PPDERR_FATAL) parser->pstrError = reason;
+    return code;
+}
+
+// Stores len bytes as the value; grows the buffer in 1024-byte steps.
+DWORD StoreValue(BUFOBJ* buf, const BYTE* text, std::size_t len) {
+    if (len > buf->cbMax) {
+        std::size_t steps = (len - buf->cbMax + VALUE_BUF_STEP - 1) / VALUE_BUF_STEP;
+        std::size_t cbMax = buf->cbMax + steps * VALUE_BUF_STEP;
+        if (cbMax > 0xFFFFFFFEu) return PPDERR_FATAL;
+        auto* storage = static_cast<char*>(std::calloc(cbMax + 1, 1));
+        if (storage == nullptr) return PPDERR_FATAL;
+        std::free(buf->pBuf);
+        buf->pBuf = storage;
+        buf->cbMax = static_cast<DWORD>(cbMax);
+    }
+    std::memcpy(buf->pBuf, text, len);
+    buf->pBuf[len] = '\0';
+    buf->cbUsed = static_cast<DWORD>(len);
+    return PPDERR_NONE;
+}
+
+// Step 2: finds the next keyword, passing over comments and other lines.
+DWORD FindKeyword(PARSEROBJ* parser, Cursor& c) {
+    for (;;) {
+        if (!c.Next()) return PPDERR_EOF;
+        if (c.ch == '*') {
+            const BYTE* star = c.p - 1;
+            if (!c.Next()) return PPDERR_EOF;
+            if (c.ch != '%') {
+                parser->pEntry = star;
+                DWORD code = Collect(&parser->keyword, c, CC_KEYWORD);
+                if (code == PPDERR_SYNTAX) return Fail(parser, code, "no keyword after '*'");
+                return Fail(parser, code, "keyword longer than 40 bytes");
+            }
+        } else if (Is(c.ch, CC_LINEEND)) {
+            continue;
+        }
+        if (!SkipLine(c)) return PPDERR_EOF;
+    }
+}
+
+// Step 4: the option and its translation, up to the colon.
+DWORD ReadOption(PARSEROBJ* parser, Cursor& c) {
+    DWORD code = Collect(&parser->option, c, CC_OPTION);
+    if (code == PPDERR_SYNTAX) return Fail(parser, code, "option keyword expected");
+    if (code != PPDERR_NONE) return Fail(parser, code, "option keyword longer than 40 bytes");
+    if (!SkipBlanks(c)) return PPDERR_EOF;
+    if (c.ch == '/') {
+        if (!c.Next()) return PPDERR_EOF;
+        code = Collect(&parser->xlation, c, CC_XLATION);
+        if (code == PPDERR_SYNTAX) return Fail(parser, code, "empty translation string");
+        if (code != PPDERR_NONE) return Fail(parser, code, "translation string longer than 255 bytes");
+    }
+    if (c.ch != ':') return Fail(parser, PPDERR_SYNTAX, "':' expected after the option");
+    return PPDERR_NONE;
+}
+
+// Step 5: the value after the colon.
+DWORD ReadValue(PARSEROBJ* parser, Cursor& c) {
+    do {
+        if (!c.Next()) return PPDERR_EOF;
+    } while (Is(c.ch, CC_BLANK));
+    const BYTE* start;
+    const BYTE* stop;
+    if (c.ch == '"') {
+        parser->dwValueType = VALUETYPE_QUOTED;
+        start = c.p;
+        stop = static_cast<const BYTE*>(std::memchr(start, '"', static_cast<std::size_t>(c.end - start)));
+        if (stop == nullptr) {
+            c.p = c.end;
+            return PPDERR_EOF;
+        }
+    } else {
+        parser->dwValueType = c.ch == '^' ? VALUETYPE_SYMBOL : VALUETYPE_STRING;
+        start = c.p - 1;
+        stop = start;
+        while (stop != c.end && !Is(*stop, CC_LINEEND) && *stop != '/') ++stop;
+        if (stop == c.end) {
+            c.p = c.end;
+            return PPDERR_EOF;
+        }
+    }
+    if (StoreValue(&parser->value, start, static_cast<std::size_t>(stop - start)) != PPDERR_NONE) {
+        return Fail(parser, PPDERR_FATAL, "no memory for the value");
+    }
+    c.p = stop + 1;
+    if (!Is(*stop, CC_LINEEND) && !SkipLine(c)) return PPDERR_EOF;
+    return PPDERR_NONE;
+}
+
+DWORD ParseEntryAt(PARSEROBJ* parser, Cursor& c) {
+    DWORD code = FindKeyword(parser, c);
+    if (code != PPDERR_NONE) return code;
+    if (!SkipBlanks(c)) return PPDERR_EOF;
+    if (Is(c.ch, CC_LINEEND)) return PPDERR_NONE;
+    if (c.ch != ':') {
+        code = ReadOption(parser, c);
+        if (code != PPDERR_NONE) return code;
+    }
+    return ReadValue(parser, c);
+}
+
+}  // namespace
+
+PARSEROBJ* PARSEROBJ_Create() {
+    auto* parser = new (std::nothrow) PARSEROBJ{};
+    if (parser == nullptr) return nullptr;
+    auto* value = static_cast<char*>(std::calloc(VALUE_BUF_STEP + 1, 1));
+    if (value == nullptr) {
+        delete parser;
+        return nullptr;
+    }
+    BUFOBJ_Initialize(&parser->keyword, parser->keywordBuf, MAX_KEYWORD_LEN);
+    BUFOBJ_Initialize(&parser->option, parser->optionBuf, MAX_OPTION_LEN);
+    BUFOBJ_Initialize(&parser->xlation, parser->xlationBuf, MAX_XLATION_LEN);
+    BUFOBJ_Initialize(&parser->value, value, VALUE_BUF_STEP);
+    parser->dwLineMark = 1;
+    return parser;
+}
+
+void PARSEROBJ_Delete(PARSEROBJ* pParser) {
+    if (pParser == nullptr) return;
+    std::free(pParser->value.pBuf);
+    delete pParser;
+}
+
+DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
+    BUFOBJ_Reset(&pParser->keyword);
+    BUFOBJ_Reset(&pParser->option);
+    BUFOBJ_Reset(&pParser->xlation);
+    BUFOBJ_Reset(&pParser->value);
+    pParser->dwValueType = VALUETYPE_NONE;
+    pParser->pstrError = nullptr;
+    if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
+
+    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
+    DWORD code = ParseEntryAt(pParser, c);
+    auto consumed = static_cast<std::size_t>(c.p - pFile->pCur);
+    *pFile->pwChecksum = Crc16Update(*pFile->pwChecksum, pFile->pCur, consumed);
+    pFile->pCur = c.p;
+    pFile->cbLeft -= static_cast<DWORD>(consumed);
+    return code;
+}
+
+DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser) {
+    const BYTE* target = pParser->pEntry;
+    const BYTE* p = pParser->pLineMark;
+    if (target == nullptr || p == nullptr || target < p) return pParser->dwLineMark;
+    DWORD line = pParser->dwLineMark;
+    for (; p < target; ++p) {
+        // CRLF counts once: its CR is followed by the LF.
+        if (*p == '\n' || (*p == '\r' && (p + 1 == target || p[1] != '\n'))) ++line;
+    }
+    pParser->pLineMark = target;
+    pParser->dwLineMark = line;
+    return line;
+}

@@ -1,0 +1,115 @@
+// Value parsers shared by the keyword handlers. Numbers use 32-bit unsigned
+// arithmetic, so absurdly long digit runs wrap instead of overflowing.
+#include "ppd/heap.h"
+#include "ppd/parser.h"
+
+#include <cstring>
+
+const STRTABLE boolStrs[] = {
+    {"True", 1},
+    {"False", 0},
+    {nullptr, 0},
+};
+
+namespace {
+
+bool IsDigit(char c) { return (_charTable[static_cast<BYTE>(c)] & CC_DIGIT) != 0; }
+bool IsBlank(char c) { return (_charTable[static_cast<BYTE>(c)] & CC_BLANK) != 0; }
+
+}  // namespace
+
+DWORD GetBooleanValue(DWORD* pOut, const char* pstrText) {
+    WORD value;
+    BOOL found = SearchStringTable(boolStrs, pstrText, &value);
+    *pOut = found ? value : 0;
+    if (found) return PPDERR_NONE;
+    PPD_ReportSkip("bad boolean (True or False expected)");
+    return PPDERR_SYNTAX;
+}
+
+DWORD GetIntegerValue(DWORD* pOut, const char* pstrText) {
+    const char* p = pstrText;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    if (!IsDigit(*p)) {
+        PPD_ReportSkip("bad number");
+        return PPDERR_SYNTAX;
+    }
+    DWORD value = 0;
+    for (; IsDigit(*p); ++p) value = value * 10 + static_cast<DWORD>(*p - '0');
+    *pOut = negative ? 0 : value;
+    return PPDERR_NONE;
+}
+
+DWORD GetRealValue(PSREAL* pOut, const char* pstrText) {
+    const char* p = pstrText;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    bool anyDigit = false;
+    DWORD whole = 0;
+    for (; IsDigit(*p); ++p, anyDigit = true) whole = whole * 10 + static_cast<DWORD>(*p - '0');
+    DWORD scale = 1;
+    DWORD fraction = 0;
+    if (*p == '.') {
+        for (++p; IsDigit(*p); ++p, anyDigit = true) {
+            if (scale < 100000) {
+                fraction = fraction * 10 + static_cast<DWORD>(*p - '0');
+                scale *= 10;
+            }
+        }
+    }
+    if (!anyDigit) {
+        PPD_ReportSkip("bad number");
+        return PPDERR_SYNTAX;
+    }
+    DWORD value = whole * 256 + (scale / 2 + fraction * 256) / scale;
+    *pOut = negative ? 0 : static_cast<PSREAL>(value);
+    return PPDERR_NONE;
+}
+
+DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bDecodeHex) {
+    if (*ppField != nullptr) return PPDERR_NONE;
+    auto* copy = static_cast<char*>(HEAPOBJ_Alloc(pHeap, pBuf->cbUsed + 1));
+    if (copy == nullptr) return PPDERR_FATAL;
+    if (bDecodeHex) {
+        if (BUFOBJ_CopyStringHex(pBuf, copy) != PPDERR_NONE) {
+            PPD_ReportSkip("malformed hexadecimal substring");
+            return PPDERR_SYNTAX;
+        }
+    } else {
+        std::size_t len = strnlen(pBuf->pBuf, pBuf->cbUsed);
+        std::memcpy(copy, pBuf->pBuf, len);
+        copy[len] = '\0';
+    }
+    *ppField = copy;
+    return PPDERR_NONE;
+}
+
+WORD GetWordStr(const char** ppCursor, DWORD cchMax, char* pWord) {
+    const char* p = *ppCursor;
+    while (IsBlank(*p)) ++p;
+    WORD stored = 0;
+    for (; *p != '\0' && !IsBlank(*p); ++p) {
+        if (stored + 1u < cchMax) pWord[stored++] = *p;
+    }
+    if (cchMax > 0) pWord[stored] = '\0';
+    *ppCursor = p;
+    return stored;
+}
+
+BOOL EqualWordString(const char* pstrWord, const char* pstrText) {
+    std::size_t len = std::strlen(pstrWord);
+    if (std::strncmp(pstrWord, pstrText, len) != 0) return FALSE;
+    return pstrText[len] == '\0' || IsBlank(pstrText[len]) ? TRUE : FALSE;
+}
+
+BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwValue) {
+    for (; pTable->pstr != nullptr; ++pTable) {
+        if (EqualWordString(pTable->pstr, pstrText)) {
+            *pwValue = static_cast<WORD>(pTable->dwValue);
+            return TRUE;
+        }
+    }
+    *pwValue = static_cast<WORD>(pTable->dwValue);
+    return FALSE;
+}

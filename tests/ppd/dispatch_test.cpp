@@ -1,0 +1,106 @@
+// Keyword table, hash probing, shape and repeat checks, and what the linter
+// hears about skipped entries.
+#include "tests/ppd/ppd_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+using psui_test::DiagnosticsLog;
+using psui_test::ParseText;
+
+TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
+    InitKeywordTable();
+    std::set<std::string> names;
+    for (const KEYWORDENTRY& row : keywordTable) {
+        names.insert(row.pstrKeyword);
+        EXPECT_EQ(SearchKeyword(row.pstrKeyword), &row) << row.pstrKeyword;
+    }
+    EXPECT_EQ(names.size(), NUM_KEYWORDS);
+    // Some rows share a home slot: linear probing must still find each one.
+    std::set<DWORD> homes;
+    for (const KEYWORDENTRY& row : keywordTable) homes.insert(HashKeyword(row.pstrKeyword) % NUM_HASHSLOTS);
+    EXPECT_LT(homes.size(), NUM_KEYWORDS);
+    EXPECT_EQ(SearchKeyword("Nickname"), nullptr);
+    EXPECT_EQ(SearchKeyword(""), nullptr);
+    EXPECT_EQ(HashKeyword("ab"), (DWORD{'a'} << 1) ^ 'b');
+}
+
+TEST(Keywords, ShapeChecksFollowTheValueClass) {
+    InitKeywordTable();
+    PARSEROBJ* p = PARSEROBJ_Create();
+    auto check = [&](const char* keyword, const char* option, DWORD type, const char* value) {
+        std::strcpy(p->option.pBuf, option);
+        p->option.cbUsed = static_cast<DWORD>(std::strlen(option));
+        std::strcpy(p->value.pBuf, value);
+        p->value.cbUsed = static_cast<DWORD>(std::strlen(value));
+        p->dwValueType = type;
+        return CheckKeywordParams(SearchKeyword(keyword), p) != 0;
+    };
+    EXPECT_TRUE(check("LanguageLevel", "", VALUETYPE_QUOTED, "2"));     // class 2
+    EXPECT_TRUE(check("LanguageLevel", "", VALUETYPE_STRING, "2"));
+    EXPECT_FALSE(check("LanguageLevel", "", VALUETYPE_SYMBOL, "^x"));
+    EXPECT_FALSE(check("ColorDevice", "", VALUETYPE_QUOTED, "True"));   // class 4
+    EXPECT_FALSE(check("ColorDevice", "", VALUETYPE_STRING, ""));
+    EXPECT_TRUE(check("ColorDevice", "", VALUETYPE_STRING, "True"));
+    EXPECT_FALSE(check("PageSize", "", VALUETYPE_QUOTED, "x"));         // option required
+    EXPECT_TRUE(check("PageSize", "Letter", VALUETYPE_QUOTED, "x"));
+    EXPECT_FALSE(check("NickName", "Opt", VALUETYPE_QUOTED, "x"));      // option forbidden
+    EXPECT_TRUE(check("End", "", VALUETYPE_NONE, ""));                  // class 0
+    EXPECT_FALSE(check("Include", "", VALUETYPE_NONE, ""));
+    PARSEROBJ_Delete(p);
+}
+
+TEST(Dispatch, RepeatsOfSingleValuedKeywordsAreIgnoredAfterASuccess) {
+    InitKeywordTable();
+    KEYWORDENTRY* nick = SearchKeyword("NickName");
+    KEYWORDENTRY* page = SearchKeyword("PageSize");
+    KEYWORDENTRY* font = SearchKeyword("Font");
+    EXPECT_TRUE(CheckKeywordDuplicates(nick));
+    for (KEYWORDENTRY* row : {nick, page, font}) row->dwFlags |= KWF_SEEN;
+    EXPECT_FALSE(CheckKeywordDuplicates(nick));
+    EXPECT_TRUE(CheckKeywordDuplicates(page));  // takes an option
+    EXPECT_TRUE(CheckKeywordDuplicates(font));  // may repeat
+    InitKeywordTable();
+    EXPECT_TRUE(CheckKeywordDuplicates(nick));  // every parse starts afresh
+}
+
+TEST(Dispatch, LinterHearsEverySkipWithItsLine) {
+    DiagnosticsLog log;
+    auto ppd = ParseText(
+        "*PPD-Adobe: \"4.3\"\n"
+        "*NickName: \"First\"\n"
+        "*?Resolution: \"query\"\n"
+        "*NickName: \"Second\"\r\n"
+        "*ColorDevice: \"True\"\r"
+        "*PageSize: \"no option\"\n"
+        "*Bad Option\n"
+        "\n"
+        "*ColorDevice: True\n");
+    ASSERT_NE(ppd, nullptr);
+    ASSERT_EQ(log.items.size(), 4u);
+    EXPECT_EQ(log.items[0].line, 4u);
+    EXPECT_EQ(log.items[0].keyword, "NickName");
+    EXPECT_NE(log.items[0].reason.find("repeated"), std::string::npos);
+    EXPECT_EQ(log.items[1].line, 5u);
+    EXPECT_NE(log.items[1].reason.find("bad shape"), std::string::npos);
+    EXPECT_EQ(log.items[2].line, 6u);
+    EXPECT_EQ(log.items[2].keyword, "PageSize");
+    EXPECT_EQ(log.items[3].line, 7u);
+    EXPECT_FALSE(log.items[3].fatal);
+}
+
+TEST(Dispatch, FatalErrorsNameTheirLine) {
+    DiagnosticsLog log;
+    auto ppd = ParseText("*A: x\n*B: y\n*Option " + std::string(41, 'o') + ": \"z\"\n*C: w\n");
+    EXPECT_EQ(ppd, nullptr);
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_EQ(log.items[0].line, 3u);
+    EXPECT_TRUE(log.items[0].fatal);
+    EXPECT_NE(log.items[0].reason.find("longer than 40"), std::string::npos);
+}
+
+}  // namespace
