@@ -28,10 +28,13 @@ namespace psui_fuzz {
     std::abort();
 }
 
-// One directory per fuzzer process, removed at exit.
+// One directory per fuzzer process, removed at exit; in memory when the
+// system offers it, since some targets write files for every input.
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "psui-fuzz-XXXXXX").string();
+        std::filesystem::path base = std::filesystem::temp_directory_path();
+        if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+        std::string templ = (base / "psui-fuzz-XXXXXX").string();
         if (mkdtemp(templ.data()) == nullptr) Fail("mkdtemp");
         std::filesystem::path made = templ;
         static std::filesystem::path removeAtExit;
@@ -61,9 +64,19 @@ inline void WriteFile(const std::filesystem::path& path, const std::uint8_t* dat
     if (rename(tmp.c_str(), path.c_str()) != 0) Fail("rename scratch file");
 }
 
+// Scratch and seed paths are ASCII.
 inline std::u16string Utf16Path(const std::filesystem::path& path) {
     std::string narrow = path.string();
-    return std::u16string(narrow.begin(), narrow.end());  // scratch paths are ASCII
+    return std::u16string(narrow.begin(), narrow.end());
+}
+
+inline bool ReadLine(std::FILE* in, std::string& line) {
+    line.clear();
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        if (c == '\n') return true;
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
 }
 
 // Peak of live heap bytes between Start() and Peak(), from the sanitizer's
@@ -176,8 +189,8 @@ inline void TouchIndexArray(const void* array, std::size_t entrySize) {
 
 inline void TouchImage(const PPDOBJ* ppd) {
     TouchPpdCommon(ppd, false);
-    TouchIndexArray(ppd->pOrderDeps, 12);
-    TouchIndexArray(ppd->pConstraints, 8);
+    TouchIndexArray(ppd->pOrderDepArray, CB_ORDERDEPENTRY);
+    TouchIndexArray(ppd->pConstraintArray, CB_UICONSTRAINTENTRY);
 }
 
 }  // namespace psui_fuzz

@@ -43,6 +43,7 @@ ppd_seeds() {
 target_options() {
   case $1 in
     ppd) echo "-max_len=131072 -dict=$root/fuzz/ppd.dict" ;;
+    dqpsprintf) echo "-max_len=1024 -dict=$root/fuzz/dqpsprintf.dict" ;;
     *) echo "-max_len=65536" ;;
   esac
 }
