@@ -74,8 +74,10 @@ void Store::Connect() {
     std::filesystem::path db = databasePath();
     std::error_code ec;
     bool exists = std::filesystem::exists(db, ec);
+    if (!std::filesystem::exists(dir_, ec)) CreateDirectory(dir_, "spool store");
+    if (!std::filesystem::is_directory(dir_, ec))
+        throw StoreFailure(ERROR_PATH_NOT_FOUND, "spool store " + dir_.string() + " is not a directory");
     if (!exists) {
-        if (!std::filesystem::exists(dir_, ec)) CreateDirectory(dir_, "spool store");
         if (!CanWrite(dir_))
             throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + dir_.string() + " is not writable");
     }
