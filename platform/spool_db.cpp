@@ -60,6 +60,10 @@ std::shared_ptr<Store> Store::Open(const std::filesystem::path& dir) {
     return store;
 }
 
+Store::~Store() {
+    if (db_ != nullptr && pid_ != getpid()) (void)db_.release();  // the parent's, see Connection()
+}
+
 sqlite::Database& Store::Connection() {
     if (db_ == nullptr || pid_ != getpid()) {
         // A connection inherited across fork belongs to the parent: SQLite

@@ -38,6 +38,7 @@ public:
     // Opens the store in `dir`, creating directory, database and schema when
     // the caller may write there. Throws StoreFailure.
     static std::shared_ptr<Store> Open(const std::filesystem::path& dir);
+    ~Store();
 
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path databasePath() const { return dir_ / kDatabaseName; }

@@ -102,6 +102,11 @@ std::filesystem::path SelectedStoreDir() {
     return std::filesystem::absolute(ResolveStoreDir()).lexically_normal();
 }
 
+void ReleaseStores() {
+    std::lock_guard lock(g_mutex);
+    g_stores.clear();
+}
+
 std::shared_ptr<Store> SelectedStoreObject() {
     std::filesystem::path dir = SelectedStoreDir();
     std::lock_guard lock(g_mutex);

@@ -31,6 +31,9 @@ std::filesystem::path ResolveStoreDir(const std::filesystem::path& explicitDir =
 // store is created on first use. Handles opened before keep their store.
 void SelectStore(const std::filesystem::path& dir = {});
 std::filesystem::path SelectedStoreDir();
+// Drops the process's open stores: each connection closes once no printer
+// handle uses it any more; the next call opens the store afresh.
+void ReleaseStores();
 // Opens (creating when needed) the selected store now, to report a store that
 // can't be used before doing anything else.
 Status CheckStore();

@@ -1,0 +1,40 @@
+// Threads of one process sharing the store's connection.
+#include "tests/platform/spool_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using psui_test::SpoolTest;
+
+TEST_F(SpoolTest, ThreadsReadAndWriteOneStoreAtOnce) {
+    AddPrinter("Threaded");
+    constexpr int kThreads = 4, kRounds = 50;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            HANDLE h = nullptr;
+            if (!OpenPrinterW(u"Threaded", &h, nullptr)) {
+                ++failures;
+                return;
+            }
+            auto name = psui_test::ToWide("T" + std::to_string(t));
+            for (int k = 0; k < kRounds; ++k) {
+                DWORD v = static_cast<DWORD>(t * 1000 + k), got = 0, type = 0, needed = 0;
+                if (SetPrinterDataW(h, name.c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != 0) ++failures;
+                if (GetPrinterDataW(h, name.c_str(), &type, reinterpret_cast<BYTE*>(&got), 4, &needed) != 0 || got != v)
+                    ++failures;
+                DWORD count = 0;
+                if (EnumFormsW(h, 1, nullptr, 0, &needed, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+                    ++failures;  // each thread keeps its own last error
+            }
+            ClosePrinter(h);
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
