@@ -43,6 +43,19 @@ std::string NativePath(const WCHAR* pwstrPath) {
     return out;
 }
 
+std::u16string WidePath(const std::string& path) {
+    std::u16string out;
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t need = 0;
+    auto len = static_cast<int32_t>(path.size());
+    u_strFromUTF8WithSub(nullptr, 0, &need, path.data(), len, 0xFFFD, nullptr, &err);
+    out.resize(static_cast<std::size_t>(need));
+    err = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), need, &need, path.data(), len, 0xFFFD, nullptr, &err);
+    if (U_FAILURE(err)) out.clear();
+    return out;
+}
+
 BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* pcbSize) {
     std::string path = NativePath(pwstrPath);
     if (path.empty()) return Fail(ERROR_INVALID_NAME);

@@ -11,5 +11,7 @@
 BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* pcbSize);
 void UnmapFileView(const BYTE* pView, std::size_t cbSize);
 
-// A UTF-16 path as the file system spells it (UTF-8).
+// A UTF-16 path as the file system spells it (UTF-8), and back. Also the
+// UTF-16 <-> UTF-8 conversion for tools that print text.
 std::string NativePath(const WCHAR* pwstrPath);
+std::u16string WidePath(const std::string& path);

@@ -1,0 +1,14 @@
+// A PPD object as JSON, under the field names of its records.
+#pragma once
+
+#include "ppd/ppdobj.h"
+
+#include <nlohmann/json.hpp>
+
+namespace psui_cli {
+
+// bDefaultIsIndex: the object is an unpacked image, whose UIGROUP.pstrDefault
+// holds the default option's number instead of a string.
+nlohmann::ordered_json PpdToJson(const PPDOBJ* ppd, bool bDefaultIsIndex = false);
+
+}  // namespace psui_cli

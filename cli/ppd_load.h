@@ -1,0 +1,43 @@
+// Loading a PPD for the ppd commands: the parsed object, or the reason it
+// failed, plus what the reader skipped on the way (through its diagnostics hook).
+#pragma once
+
+#include "ppd/ppdobj.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace psui_cli {
+
+struct PpdDeleter {
+    void operator()(PPDOBJ* ppd) const { PPDOBJ_Delete(ppd); }
+};
+using PpdPtr = std::unique_ptr<PPDOBJ, PpdDeleter>;
+
+struct PpdSkip {
+    unsigned line;
+    std::string keyword;
+    std::string reason;
+};
+
+struct PpdLoadResult {
+    PpdPtr ppd;                  // null when the parse failed
+    std::string error;           // why it failed, with the line when known
+    unsigned errorLine = 0;
+    std::vector<PpdSkip> skips;  // entries the reader skipped or ignored
+};
+
+PpdLoadResult LoadPpd(const std::string& path);
+
+// Loads the PPD or throws CommandError naming the file and the reason.
+PpdPtr LoadPpdOrThrow(const std::string& path);
+
+// A string of the PPD as UTF-8 for people and JSON: kept when it is UTF-8
+// already, else decoded from the PPD's code page (Shift-JIS for JIS83-RKSJ,
+// else Windows Latin-1).
+std::string PpdText(const char* pstr, WORD wLangEncoding);
+
+std::string WideToUtf8(const WCHAR* pwstr);
+
+}  // namespace psui_cli
