@@ -1,11 +1,11 @@
-// File mapping over POSIX open/fstat/mmap.
+// File mapping over POSIX open/fstat/pread: the whole file as one read-only view.
 #include "platform/filemap.h"
 
 #include <unicode/ustring.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,16 +71,30 @@ BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* p
         close(fd);
         return Fail(st.st_size == 0 ? ERROR_INVALID_DATA : ERROR_NOT_ENOUGH_MEMORY);
     }
+    // Read into memory rather than mapped: a mapping faults (SIGBUS) on the
+    // next read past the end of a file that another process shrinks, while a
+    // copy keeps what was read. A file that shrank gives what it still held.
     auto size = static_cast<std::size_t>(st.st_size);
-    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    int mapErr = errno;
+    auto* view = static_cast<BYTE*>(std::malloc(size));
+    if (view == nullptr) {
+        close(fd);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fd, view + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
     close(fd);
-    if (view == MAP_FAILED) return Fail(ErrorFromErrno(mapErr));
-    *ppView = static_cast<const BYTE*>(view);
-    *pcbSize = size;
+    if (got == 0) {
+        std::free(view);
+        return Fail(ERROR_INVALID_DATA);
+    }
+    *ppView = view;
+    *pcbSize = got;
     return TRUE;
 }
 
-void UnmapFileView(const BYTE* pView, std::size_t cbSize) {
-    if (pView != nullptr) munmap(const_cast<BYTE*>(pView), cbSize);
-}
+void UnmapFileView(const BYTE* pView, std::size_t) { std::free(const_cast<BYTE*>(pView)); }

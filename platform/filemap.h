@@ -1,4 +1,4 @@
-// Read-only mapping of a whole file, the stand-in for the platform's file
+// Read-only view of a whole file, the stand-in for the platform's file
 // mapping calls. The view stays valid after the file is closed.
 #pragma once
 
