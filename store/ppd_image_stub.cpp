@@ -10,16 +10,7 @@
 BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR*) { bpdPath[0] = 0; return FALSE; }
 PackedPpd GetBinaryPpdData(const WCHAR*) { return {}; }
 BOOL SaveBinaryPpdData(const WCHAR*, const PackedPpd&) { return FALSE; }
-PackedPpd PackPpdData(PPDOBJ*) { return {}; }
-void PpdSortUiGroups(PPDOBJ*) {}
-void PrepareForPacking(PPDOBJ*) {}
-PackedPpd SerializePpd(const PPDOBJ*) { return {}; }
-PPDOBJ* UnpackPpdData(std::span<const BYTE>, std::string* error) {
-    if (error) *error = "not implemented";
-    return nullptr;
-}
 PPDOBJ* PpdCreate(const WCHAR*) { return nullptr; }
-void PpdDelete(PPDOBJ* image) { std::free(image); }
 
 constinit CRITICAL_SECTION psuiSemaphore;
 HANDLE ghInstance = nullptr;

@@ -1,0 +1,390 @@
+// Unpacking: a packed image is verified in full (every offset, record, string,
+// list and count) and only then turned into the native image, one allocation
+// holding the native records, the two arrays, the constraint index and a copy
+// of the packed bytes that the strings point into.
+#include "store/bpd_layout.h"
+#include "store/constraint_index.h"
+#include "store/ppd_image.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+using namespace bpd;
+
+namespace {
+
+struct GroupPlan {
+    DWORD offset;
+    std::vector<DWORD> options;
+};
+
+// What verification found: where every record is.
+struct Plan {
+    std::vector<GroupPlan> groups;
+    std::vector<DWORD> fonts;
+    DWORD orderDeps = 0;
+    DWORD constraints = 0;
+};
+
+DWORD KeywordHash(const char* s) {
+    DWORD h = 0;
+    for (; *s; ++s) h = (h << 1) ^ static_cast<BYTE>(*s);
+    return h;
+}
+
+class Verifier {
+public:
+    Verifier(std::span<const BYTE> image, std::string* error) : p_(image.data()), n_(image.size()), error_(error) {}
+
+    bool Run(Plan* plan) {
+        return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) &&
+               OrderDeps(plan, plan->groups) && Constraints(plan, plan->groups);
+    }
+
+private:
+    bool Fail(const std::string& what) {
+        if (error_) *error_ = what;
+        return false;
+    }
+    template <typename T>
+    T Get(DWORD at) const { return LoadLE<T>(p_ + at); }
+
+    // A record of this size at off: 4-aligned, after the header, inside the image.
+    bool Record(DWORD off, DWORD size, const char* what) {
+        if (off % 4 != 0 || off < CB_PPDHEADER || off > n_ || size > n_ - off)
+            return Fail(std::string(what) + " at offset " + std::to_string(off) + " lies outside the image");
+        return true;
+    }
+    bool String(DWORD off, bool required, const char* what) {
+        if (off == 0) return required ? Fail(std::string(what) + " is missing") : true;
+        if (off < CB_PPDHEADER || off >= n_ || std::memchr(p_ + off, 0, n_ - off) == nullptr)
+            return Fail(std::string(what) + " at offset " + std::to_string(off) + " is not a string inside the image");
+        return true;
+    }
+    bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
+        if (!String(Get<DWORD>(off + nameField), true, what)) return false;
+        if (Get<DWORD>(off + hashField) != KeywordHash(reinterpret_cast<const char*>(p_ + Get<DWORD>(off + nameField))))
+            return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
+        return true;
+    }
+    // Lists run forward without overlapping, which also rules out cycles.
+    bool Next(DWORD next, DWORD off, DWORD size, const char* what) {
+        if (next != 0 && next < off + size)
+            return Fail(std::string(what) + " at offset " + std::to_string(off) + " links backwards");
+        return true;
+    }
+
+    bool Header() {
+        if (n_ < BPD_MIN_FILE_SIZE) return Fail("image too small");
+        if (n_ > BPD_MAX_FILE_SIZE) return Fail("image too large");
+        if (Get<DWORD>(kCbImage) != n_) return Fail("cbImage does not match the image size");
+        if (Get<WORD>(kFormatVersion) != BPD_FORMAT_VERSION) return Fail("unsupported wFormatVersion");
+        const DWORD path = Get<DWORD>(kPpdFile);
+        if (path == 0) return Fail("pwstrPpdFile is missing");
+        if (path % 2 != 0 || path < CB_PPDHEADER || path >= n_) return Fail("pwstrPpdFile lies outside the image");
+        for (DWORD at = path; at + 1 < n_; at += 2)
+            if (Get<WORD>(at) == 0) return true;
+        return Fail("pwstrPpdFile is not terminated inside the image");
+    }
+
+    bool HeaderStrings() {
+        bool ok = true;
+        const PPDOBJ offsetsOnly{};
+        ForEachHeaderString(offsetsOnly, [&](DWORD at, const char*) {
+            ok = ok && String(Get<DWORD>(at), false, "header string");
+        });
+        return ok;
+    }
+
+    bool Options(DWORD group, GroupPlan* plan) {
+        const WORD slot = Get<WORD>(group + kGrpIndex);
+        const DWORD size = Get<DWORD>(group + kGrpCbOption);
+        if (slot > UIGRP_GENERIC) return Fail("group with an unknown slot");
+        if (size != OptionSizeForSlot(slot)) return Fail("option record size does not match its group");
+        DWORD prevEnd = CB_PPDHEADER;
+        for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext)) {
+            if (off < prevEnd) return Fail("option list links backwards");
+            if (!Record(off, size, "option") || !NamedRecord(off, kOptName, kOptHash, "option name") ||
+                !String(Get<DWORD>(off + kOptXlation), false, "option translation") ||
+                !String(Get<DWORD>(off + kOptInvocation), false, "option invocation"))
+                return false;
+            if (slot == UIGRP_PAGESIZE && !String(Get<DWORD>(off + kMediaPageRegion), false, "page region"))
+                return false;
+            if (slot == UIGRP_RESOLUTION && (!String(Get<DWORD>(off + kResReserved), false, "resolution string") ||
+                                             !String(Get<DWORD>(off + kResSetResolution), false, "resolution string")))
+                return false;
+            plan->options.push_back(off);
+            prevEnd = off + size;
+        }
+        const DWORD def = Get<DWORD>(group + kGrpDefault);
+        if (slot != UIGRP_RESOLUTION && def != 0 && def >= plan->options.size())
+            return Fail("group default is not one of its options");
+        return true;
+    }
+
+    bool Groups(Plan* plan) {
+        const DWORD cDoc = Get<WORD>(kCGroups), cInst = Get<WORD>(kCInstallableGroups);
+        bool slotTaken[MAX_BUILTIN_GROUPS] = {};
+        DWORD prevEnd = CB_PPDHEADER, count = 0;
+        for (DWORD off = Get<DWORD>(kUiGroups); off != 0; off = Get<DWORD>(off + kGrpNext), ++count) {
+            if (off < prevEnd) return Fail("group list links backwards");
+            if (count == cDoc + cInst) return Fail("more groups than cGroups and cInstallableGroups count");
+            if (!Record(off, CB_UIGROUP, "group") || !NamedRecord(off, kGrpName, kGrpHash, "group name") ||
+                !String(Get<DWORD>(off + kGrpXlation), false, "group translation"))
+                return false;
+            const BOOL installable = Get<BOOL>(off + kGrpInstallable);
+            const bool wantInstallable = count >= cDoc;
+            if (installable != (wantInstallable ? 1 : 0)) return Fail("groups are not sorted by kind");
+            if (Get<WORD>(off + kGrpSortIndex) != (wantInstallable ? count - cDoc : count))
+                return Fail("wSortIndex does not match the group's position");
+            if (Get<WORD>(off + kGrpUiType) > UITYPE_PICKMANY) return Fail("group with an unknown UI type");
+            const WORD slot = Get<WORD>(off + kGrpIndex);
+            if (slot < MAX_BUILTIN_GROUPS && std::exchange(slotTaken[slot], true))
+                return Fail("two groups claim one built-in slot");
+            plan->groups.push_back({off, {}});
+            if (!Options(off, &plan->groups.back())) return false;
+            prevEnd = off + CB_UIGROUP;
+        }
+        if (count != cDoc + cInst) return Fail("fewer groups than cGroups and cInstallableGroups count");
+        return true;
+    }
+
+    bool Fonts(Plan* plan) {
+        DWORD prevEnd = CB_PPDHEADER;
+        for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext)) {
+            if (off < prevEnd) return Fail("font list links backwards");
+            if (!Record(off, CB_DEVFONT, "font") || !NamedRecord(off, kFontName, kFontHash, "font name") ||
+                !String(Get<DWORD>(off + kFontXlation), false, "font translation"))
+                return false;
+            plan->fonts.push_back(off);
+            prevEnd = off + CB_DEVFONT;
+        }
+        return true;
+    }
+
+    // An array header at the field's offset, with count entries of entrySize inside the image.
+    bool Array(DWORD field, WORD entrySize, const char* what, DWORD* off) {
+        *off = Get<DWORD>(field);
+        if (*off == 0) return Fail(std::string(what) + " is missing");
+        if (!Record(*off, kArrayEntries, what)) return false;
+        if (Get<WORD>(*off + kArrayEntrySize) != entrySize) return Fail(std::string(what) + " has a wrong entry size");
+        if (DWORD{Get<WORD>(*off + kArrayCount)} * entrySize > n_ - *off - kArrayEntries)
+            return Fail(std::string(what) + " count runs past the image");
+        return true;
+    }
+    static bool ValidPair(const std::vector<GroupPlan>& groups, WORD feature, WORD option) {
+        return feature < groups.size() && (option == ANY_OPTION || option < groups[feature].options.size());
+    }
+
+    bool OrderDeps(Plan* plan, const std::vector<GroupPlan>& groups) {
+        if (!Array(kOrderDeps, CB_ORDERDEPENTRY, "order-dependency array", &plan->orderDeps)) return false;
+        const DWORD count = Get<WORD>(plan->orderDeps + kArrayCount);
+        for (DWORD k = 0, e = plan->orderDeps + kArrayEntries; k < count; ++k, e += CB_ORDERDEPENTRY) {
+            const WORD feature = Get<WORD>(e);
+            if (feature != NO_FEATURE && !ValidPair(groups, feature, Get<WORD>(e + 2)))
+                return Fail("order dependency names a feature or option outside the PPD");
+        }
+        return true;
+    }
+
+    bool Constraints(Plan* plan, const std::vector<GroupPlan>& groups) {
+        if (!Array(kConstraints, CB_UICONSTRAINTENTRY, "constraint array", &plan->constraints)) return false;
+        const DWORD count = Get<WORD>(plan->constraints + kArrayCount);
+        for (DWORD k = 0, e = plan->constraints + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY) {
+            if (Get<WORD>(e) == NO_FEATURE) continue;
+            if (!ValidPair(groups, Get<WORD>(e), Get<WORD>(e + 2)) ||
+                !ValidPair(groups, Get<WORD>(e + 4), Get<WORD>(e + 6)))
+                return Fail("constraint names a feature or option outside the PPD");
+        }
+        return true;
+    }
+
+    const BYTE* p_;
+    std::size_t n_;
+    std::string* error_;
+};
+
+// Lays out the native image in one block; with a measuring carver it only
+// sizes it. The packed bytes are copied last and the strings point into them.
+class Builder {
+public:
+    Builder(BlockCarver& carver, const Plan& plan, std::span<const BYTE> image)
+        : c_(carver), plan_(plan), image_(image) {}
+
+    PPDOBJ* Build() {
+        auto* ppd = c_.TakeArray<PPDOBJ>(1);
+        auto* groups = c_.TakeArray<UIGROUP>(plan_.groups.size());
+        std::vector<UIOPTION*> options;
+        for (const GroupPlan& g : plan_.groups) TakeOptions(g, &options);
+        auto* fonts = c_.TakeArray<DEVFONT>(plan_.fonts.size());
+        const WORD cOrderDeps = LoadLE<WORD>(image_.data() + plan_.orderDeps + kArrayCount);
+        const WORD cConstraints = LoadLE<WORD>(image_.data() + plan_.constraints + kArrayCount);
+        void* orderDeps = c_.Take(sizeof(ORDERDEPARRAY) + CB_ORDERDEPENTRY * cOrderDeps, 8);
+        void* constraints = c_.Take(sizeof(UICONSTRAINTARRAY) + CB_UICONSTRAINTENTRY * cConstraints, 8);
+        bytes_ = static_cast<BYTE*>(c_.Take(image_.size(), 8));
+        if (c_.Filling()) {
+            std::memcpy(bytes_, image_.data(), image_.size());
+            FillHeader(new (ppd) PPDOBJ{});
+            FillGroups(ppd, groups, options);
+            FillFonts(ppd, fonts);
+            ppd->pOrderDepArray = FillOrderDeps(orderDeps, cOrderDeps);
+            ppd->pConstraintArray = FillConstraints(constraints, cConstraints);
+        }
+        std::size_t cOptions = 0;
+        for (const GroupPlan& g : plan_.groups) cOptions += g.options.size();
+        const CONSTRAINTINDEX* index = BuildConstraintIndex(c_, ppd, static_cast<DWORD>(plan_.groups.size()),
+                                                            static_cast<DWORD>(cOptions), cConstraints);
+        if (c_.Filling()) ppd->pConstraintIndex = index;
+        return ppd;
+    }
+
+private:
+    template <typename T>
+    T Get(DWORD at) const { return LoadLE<T>(bytes_ + at); }
+    char* Str(DWORD field) const {
+        const DWORD off = Get<DWORD>(field);
+        return off ? reinterpret_cast<char*>(bytes_ + off) : nullptr;
+    }
+
+    void TakeOptions(const GroupPlan& g, std::vector<UIOPTION*>* out) {
+        const WORD slot = LoadLE<WORD>(image_.data() + g.offset + kGrpIndex);
+        for (std::size_t k = 0; k < g.options.size(); ++k) {
+            void* p = c_.Take(NativeOptionSize(OptionSizeForSlot(slot)), 8);
+            if (!c_.Filling()) continue;
+            switch (slot) {
+            case UIGRP_PAGESIZE: out->push_back(new (p) MEDIAOPTION{}); break;
+            case UIGRP_RESOLUTION: out->push_back(new (p) RESOPTION{}); break;
+            default:
+                if (OptionSizeForSlot(slot) == CB_OPTION24) out->push_back(new (p) OPTION24{});
+                else out->push_back(new (p) UIOPTION{});
+            }
+        }
+    }
+
+    void FillHeader(PPDOBJ* ppd) const {
+        ppd->cbImage = Get<DWORD>(kCbImage);
+        ForEachHeaderScalar(*ppd, [&](DWORD at, auto& field) {
+            field = Get<std::remove_reference_t<decltype(field)>>(at);
+        });
+        ppd->pwstrPpdFile = reinterpret_cast<WCHAR*>(bytes_ + Get<DWORD>(kPpdFile));
+        ForEachHeaderString(*ppd, [&](DWORD at, char*& field) { field = Str(at); });
+    }
+
+    void FillOption(WORD slot, DWORD off, UIOPTION* o) const {
+        o->pstrName = Str(off + kOptName);
+        o->dwHash = Get<DWORD>(off + kOptHash);
+        o->pstrXlation = Str(off + kOptXlation);
+        o->pstrInvocation = Str(off + kOptInvocation);
+        if (slot == UIGRP_PAGESIZE) {
+            auto* m = static_cast<MEDIAOPTION*>(o);
+            m->pstrPageRegion = Str(off + kMediaPageRegion);
+            m->psrWidth = Get<PSREAL>(off + kMediaWidth);
+            m->psrHeight = Get<PSREAL>(off + kMediaHeight);
+            m->psrImgLeft = Get<PSREAL>(off + kMediaImgLeft);
+            m->psrImgBottom = Get<PSREAL>(off + kMediaImgBottom);
+            m->psrImgRight = Get<PSREAL>(off + kMediaImgRight);
+            m->psrImgTop = Get<PSREAL>(off + kMediaImgTop);
+        } else if (slot == UIGRP_RESOLUTION) {
+            auto* r = static_cast<RESOPTION*>(o);
+            r->pstrResReserved = Str(off + kResReserved);
+            r->pstrSetResolution = Str(off + kResSetResolution);
+            r->psrScreenAngle = Get<PSREAL>(off + kResScreenAngle);
+            r->psrScreenFreq = Get<PSREAL>(off + kResScreenFreq);
+        } else if (OptionSizeForSlot(slot) == CB_OPTION24) {
+            // SLOTOPTION, VMOPTION and OPTION24 share this one native shape.
+            static_cast<OPTION24*>(o)->dwReserved = Get<DWORD>(off + kOptTail);
+        }
+    }
+
+    void FillGroups(PPDOBJ* ppd, UIGROUP* groups, const std::vector<UIOPTION*>& options) const {
+        UIGROUP** link = &ppd->pUiGroups;
+        std::size_t nextOption = 0;
+        for (std::size_t i = 0; i < plan_.groups.size(); ++i) {
+            const DWORD off = plan_.groups[i].offset;
+            UIGROUP* g = new (&groups[i]) UIGROUP{};
+            g->pstrName = Str(off + kGrpName);
+            g->dwHash = Get<DWORD>(off + kGrpHash);
+            g->pstrXlation = Str(off + kGrpXlation);
+            g->dwDefault = Get<DWORD>(off + kGrpDefault);
+            g->cbOption = Get<DWORD>(off + kGrpCbOption);
+            g->wIndex = Get<WORD>(off + kGrpIndex);
+            g->wFlags = Get<WORD>(off + kGrpFlags);
+            g->wUiType = Get<WORD>(off + kGrpUiType);
+            g->wSortIndex = Get<WORD>(off + kGrpSortIndex);
+            g->bInstallable = Get<BOOL>(off + kGrpInstallable);
+            UIOPTION** optionLink = &g->pOptions;
+            for (DWORD optionOff : plan_.groups[i].options) {
+                UIOPTION* o = options[nextOption++];
+                FillOption(g->wIndex, optionOff, o);
+                *optionLink = o;
+                optionLink = &o->pNext;
+            }
+            if (g->wIndex < MAX_BUILTIN_GROUPS) ppd->apBuiltinGroups[g->wIndex] = g;
+            *link = g;
+            link = &g->pNext;
+        }
+    }
+
+    void FillFonts(PPDOBJ* ppd, DEVFONT* fonts) const {
+        DEVFONT** link = &ppd->pDevFonts;
+        for (std::size_t i = 0; i < plan_.fonts.size(); ++i) {
+            const DWORD off = plan_.fonts[i];
+            DEVFONT* f = new (&fonts[i]) DEVFONT{};
+            f->pstrName = Str(off + kFontName);
+            f->dwHash = Get<DWORD>(off + kFontHash);
+            f->pstrXlation = Str(off + kFontXlation);
+            f->wEncoding = Get<WORD>(off + kFontEncoding);
+            f->wCharSet = Get<WORD>(off + kFontCharSet);
+            f->wFontIndex = Get<WORD>(off + kFontIndex);
+            f->wPad = Get<WORD>(off + kFontPad);
+            *link = f;
+            link = &f->pNext;
+        }
+    }
+
+    ORDERDEPARRAY* FillOrderDeps(void* at, WORD count) const {
+        auto* array = new (at) ORDERDEPARRAY{count, static_cast<WORD>(CB_ORDERDEPENTRY)};
+        DWORD e = plan_.orderDeps + kArrayEntries;
+        for (WORD k = 0; k < count; ++k, e += CB_ORDERDEPENTRY)
+            new (&array->Entries()[k]) ORDERDEPENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<PSREAL>(e + 4),
+                                                     Get<WORD>(e + 8), Get<WORD>(e + 10)};
+        return array;
+    }
+
+    UICONSTRAINTARRAY* FillConstraints(void* at, WORD count) const {
+        auto* array = new (at) UICONSTRAINTARRAY{count, static_cast<WORD>(CB_UICONSTRAINTENTRY)};
+        DWORD e = plan_.constraints + kArrayEntries;
+        for (WORD k = 0; k < count; ++k, e += CB_UICONSTRAINTENTRY)
+            new (&array->Entries()[k])
+                UICONSTRAINTENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<WORD>(e + 4), Get<WORD>(e + 6)};
+        return array;
+    }
+
+    BlockCarver& c_;
+    const Plan& plan_;
+    std::span<const BYTE> image_;
+    BYTE* bytes_ = nullptr;
+};
+
+}  // namespace
+
+PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) {
+    Plan plan;
+    try {
+        if (!Verifier(image, error).Run(&plan)) return nullptr;
+        BlockCarver measure(nullptr);
+        Builder(measure, plan, image).Build();
+        void* block = std::malloc(measure.Used());
+        if (block == nullptr) throw std::bad_alloc();
+        BlockCarver fill(static_cast<BYTE*>(block));
+        return Builder(fill, plan, image).Build();
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "out of memory";
+        return nullptr;
+    }
+}
+
+void PpdDelete(PPDOBJ* image) { std::free(image); }
