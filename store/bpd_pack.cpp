@@ -280,11 +280,3 @@ PackedPpd SerializePpd(const PPDOBJ* ppd) try {
 } catch (const std::bad_alloc&) {
     return {};
 }
-
-PackedPpd PackPpdData(PPDOBJ* ppd) {
-    if (ppd == nullptr) return {};
-    PrepareForPacking(ppd);
-    PackedPpd image = SerializePpd(ppd);
-    PPDOBJ_Delete(ppd);
-    return image;
-}

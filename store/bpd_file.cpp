@@ -1,0 +1,53 @@
+// The binary PPD file beside the PPD: its name, the test whether it may be
+// used instead of parsing, and its replacement as a whole.
+#include "platform/file_store.h"
+#include "store/ppd_image.h"
+
+#include "store/bpd_layout.h"
+
+namespace {
+
+constexpr WCHAR kExtension[] = u"BPD";
+
+bool IsSeparator(WCHAR c) { return c == u'/' || c == u'\\'; }
+
+}  // namespace
+
+BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath) {
+    bpdPath[0] = 0;
+    std::size_t len = 0, dot = 0;
+    bool haveDot = false;
+    for (; ppdPath[len]; ++len) {
+        // Only a dot in the file name counts: one in a directory name would
+        // put the file outside the PPD's directory.
+        if (IsSeparator(ppdPath[len])) haveDot = false;
+        if (ppdPath[len] == u'.') {
+            dot = len;
+            haveDot = true;
+        }
+    }
+    const std::size_t stem = haveDot ? dot : len;
+    if (stem + 1 + 3 + 1 > PSUI_MAX_PATH) return FALSE;
+    for (std::size_t i = 0; i < stem; ++i) bpdPath[i] = ppdPath[i];
+    bpdPath[stem] = u'.';
+    for (std::size_t i = 0; i < 4; ++i) bpdPath[stem + 1 + i] = kExtension[i];
+    return TRUE;
+}
+
+PackedPpd GetBinaryPpdData(const WCHAR* ppdPath) {
+    WCHAR bpdPath[PSUI_MAX_PATH];
+    if (!GenerateBpdFilename(bpdPath, ppdPath)) return {};
+    FileWriteTime ppdTime, bpdTime;
+    PackedPpd bytes;
+    if (!GetFileWriteTime(ppdPath, &ppdTime) || !ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime))
+        return {};
+    if (bpdTime < ppdTime) return {};  // stale; equal times count as current
+    if (bytes.size() < BPD_MIN_FILE_SIZE || bpd::LoadLE<DWORD>(bytes.data()) != bytes.size()) return {};
+    return bytes;
+}
+
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image) {
+    WCHAR bpdPath[PSUI_MAX_PATH];
+    if (image.empty() || !GenerateBpdFilename(bpdPath, ppdPath)) return FALSE;
+    return ReplaceFileContents(bpdPath, image.data(), image.size());
+}

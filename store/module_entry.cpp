@@ -1,0 +1,40 @@
+// The module's entry routine and the load/unload hooks that call it: the
+// loader runs them when libpsui.so (or a program linking the module) starts
+// and ends, so the lock and the cache exist once per process.
+#include "store/module_entry.h"
+
+#include "platform/self_module.h"
+#include "store/ppd_cache.h"
+
+constinit CRITICAL_SECTION psuiSemaphore;
+HANDLE ghInstance = nullptr;
+
+PSUI_EXPORT BOOL DllInitialize(HANDLE hModule, DWORD reason, void*) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH: {
+        ghInstance = hModule;
+        WCHAR path[260];
+        if (GetModuleFileNameW(hModule, path, 260) != 0) PinModuleByPath(path);
+        InitializeCriticalSection(&psuiSemaphore);
+        InitPpdCache();
+        break;
+    }
+    case DLL_PROCESS_DETACH:
+        FlushPpdCache();
+        DeleteCriticalSection(&psuiSemaphore);
+        break;
+    default: break;
+    }
+    return TRUE;
+}
+
+namespace {
+
+__attribute__((constructor)) void AttachModule() {
+    DllInitialize(GetModuleHandleForAddress(reinterpret_cast<const void*>(&AttachModule)), DLL_PROCESS_ATTACH,
+                  nullptr);
+}
+
+__attribute__((destructor)) void DetachModule() { DllInitialize(ghInstance, DLL_PROCESS_DETACH, nullptr); }
+
+}  // namespace
