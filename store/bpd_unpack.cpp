@@ -70,12 +70,8 @@ private:
             return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
         return true;
     }
-    // Lists run forward without overlapping, which also rules out cycles.
-    bool Next(DWORD next, DWORD off, DWORD size, const char* what) {
-        if (next != 0 && next < off + size)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " links backwards");
-        return true;
-    }
+    // Lists must run forward without overlapping (checked at each link),
+    // which also rules out cycles and bounds the walk by the image size.
 
     bool Header() {
         if (n_ < BPD_MIN_FILE_SIZE) return Fail("image too small");
@@ -106,8 +102,9 @@ private:
         if (size != OptionSizeForSlot(slot)) return Fail("option record size does not match its group");
         DWORD prevEnd = CB_PPDHEADER;
         for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext)) {
+            if (!Record(off, size, "option")) return false;
             if (off < prevEnd) return Fail("option list links backwards");
-            if (!Record(off, size, "option") || !NamedRecord(off, kOptName, kOptHash, "option name") ||
+            if (!NamedRecord(off, kOptName, kOptHash, "option name") ||
                 !String(Get<DWORD>(off + kOptXlation), false, "option translation") ||
                 !String(Get<DWORD>(off + kOptInvocation), false, "option invocation"))
                 return false;
@@ -130,9 +127,10 @@ private:
         bool slotTaken[MAX_BUILTIN_GROUPS] = {};
         DWORD prevEnd = CB_PPDHEADER, count = 0;
         for (DWORD off = Get<DWORD>(kUiGroups); off != 0; off = Get<DWORD>(off + kGrpNext), ++count) {
+            if (!Record(off, CB_UIGROUP, "group")) return false;
             if (off < prevEnd) return Fail("group list links backwards");
             if (count == cDoc + cInst) return Fail("more groups than cGroups and cInstallableGroups count");
-            if (!Record(off, CB_UIGROUP, "group") || !NamedRecord(off, kGrpName, kGrpHash, "group name") ||
+            if (!NamedRecord(off, kGrpName, kGrpHash, "group name") ||
                 !String(Get<DWORD>(off + kGrpXlation), false, "group translation"))
                 return false;
             const BOOL installable = Get<BOOL>(off + kGrpInstallable);
@@ -155,8 +153,9 @@ private:
     bool Fonts(Plan* plan) {
         DWORD prevEnd = CB_PPDHEADER;
         for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext)) {
+            if (!Record(off, CB_DEVFONT, "font")) return false;
             if (off < prevEnd) return Fail("font list links backwards");
-            if (!Record(off, CB_DEVFONT, "font") || !NamedRecord(off, kFontName, kFontHash, "font name") ||
+            if (!NamedRecord(off, kFontName, kFontHash, "font name") ||
                 !String(Get<DWORD>(off + kFontXlation), false, "font translation"))
                 return false;
             plan->fonts.push_back(off);

@@ -1,0 +1,161 @@
+// A binary PPD file is untrusted: a small valid image, corrupted in each way
+// that matters, must be rejected with a clear reason before anything points
+// into it; the valid one unpacks into an image with every field in place.
+#include "store/bpd_layout.h"
+#include "store/constraint_index.h"
+#include "tests/store/ppd_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace psui_store_test;
+using bpd::LoadLE;
+using bpd::StoreLE;
+
+namespace {
+
+PackedPpd Fixture() {
+    PpdBuilder b(u"/drivers/fixture.ppd");
+    b.ppd()->pstrNickName = b.Str("Fixture Printer");
+    UIGROUP* duplex = b.Group("Duplex", UIGRP_DUPLEX, false, "DuplexNoTumble");
+    b.Option(duplex, "None", "Off", "d0");
+    b.Option(duplex, "DuplexNoTumble", "Long edge", "d1");
+    UIGROUP* sizes = b.Group("PageSize", UIGRP_PAGESIZE, false, "A4");
+    b.Media(sizes, "A4", 595 * 256, 842 * 256, 256, 256, 590 * 256, 830 * 256);
+    UIGROUP* tray = b.Group("Tray3", UIGRP_GENERIC, true, "False");
+    b.Option(tray, "True");
+    b.Option(tray, "False");
+    b.Constraint("Tray3", "False", "Duplex", "DuplexNoTumble");
+    b.OrderDep("Duplex", nullptr, 256, ODS_DOCSETUP);
+    b.Font("Courier", "Courier", 1);
+    return b.Pack();
+}
+
+DWORD U32(const PackedPpd& p, DWORD at) { return LoadLE<DWORD>(p.data() + at); }
+void Set32(PackedPpd& p, DWORD at, DWORD v) { StoreLE(p.data() + at, v); }
+void Set16(PackedPpd& p, DWORD at, WORD v) { StoreLE(p.data() + at, v); }
+DWORD FirstGroup(const PackedPpd& p) { return U32(p, bpd::kUiGroups); }
+DWORD SecondGroup(const PackedPpd& p) { return U32(p, FirstGroup(p) + bpd::kGrpNext); }
+DWORD Constraints(const PackedPpd& p) { return U32(p, bpd::kConstraints); }
+
+TEST(BpdVerify, ValidImageUnpacksWithEveryFieldInPlace) {
+    const PackedPpd packed = Fixture();
+    std::string error;
+    ImagePtr image(UnpackPpdData(packed, &error));
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->cbImage, packed.size());
+    EXPECT_EQ(std::u16string(image->pwstrPpdFile), u"/drivers/fixture.ppd");
+    EXPECT_STREQ(image->pstrNickName, "Fixture Printer");
+    EXPECT_EQ(image->pstrPassword, nullptr);
+    EXPECT_EQ(image->cGroups, 2);
+    EXPECT_EQ(image->cInstallableGroups, 1);
+
+    const UIGROUP* duplex = image->apBuiltinGroups[UIGRP_DUPLEX];
+    ASSERT_EQ(duplex, image->pUiGroups);
+    EXPECT_EQ(duplex->dwDefault, 1u);
+    EXPECT_EQ(duplex->dwHash, Hash("Duplex"));
+    EXPECT_STREQ(duplex->pOptions->pNext->pstrXlation, "Long edge");
+    EXPECT_STREQ(duplex->pOptions->pNext->pstrInvocation, "d1");
+    const auto* a4 = static_cast<const MEDIAOPTION*>(image->apBuiltinGroups[UIGRP_PAGESIZE]->pOptions);
+    EXPECT_EQ(a4->psrWidth, 595 * 256);
+    EXPECT_EQ(a4->psrImgTop, 830 * 256);
+    const UIGROUP* tray = duplex->pNext->pNext;
+    EXPECT_STREQ(tray->pstrName, "Tray3");
+    EXPECT_EQ(tray->bInstallable, 1);
+    EXPECT_EQ(tray->wSortIndex, 0);
+    EXPECT_EQ(tray->dwDefault, 1u);
+    EXPECT_EQ(tray->pNext, nullptr);
+    EXPECT_EQ(image->apBuiltinGroups[UIGRP_RESOLUTION], nullptr);
+    ASSERT_TRUE(image->pDevFonts);
+    EXPECT_EQ(image->pDevFonts->wFontIndex, 1);
+    EXPECT_EQ(image->pConstraintArray->wCount, 1);
+    EXPECT_EQ((*image->pConstraintArray)[0].wFeature1, 2);
+    EXPECT_EQ((*image->pOrderDepArray)[0].wSection, ODS_DOCSETUP);
+    ASSERT_TRUE(image->pConstraintIndex);
+    EXPECT_EQ(image->pConstraintIndex->cFeatures, 3u);
+}
+
+struct Corruption {
+    const char* what;
+    std::function<void(PackedPpd&)> apply;
+    const char* reason;  // a word the error must contain
+};
+
+TEST(BpdVerify, EachCorruptionIsRejectedWithItsReason) {
+    const Corruption cases[] = {
+        {"exactly 376 bytes", [](PackedPpd& p) { p.resize(376); Set32(p, 0, 376); }, "small"},
+        {"shorter than cbImage", [](PackedPpd& p) { p.pop_back(); }, "cbImage"},
+        {"cbImage too small", [](PackedPpd& p) { Set32(p, 0, U32(p, 0) - 4); }, "cbImage"},
+        {"other format version", [](PackedPpd& p) { Set16(p, bpd::kFormatVersion, 2); }, "wFormatVersion"},
+        {"no PPD path", [](PackedPpd& p) { Set32(p, bpd::kPpdFile, 0); }, "pwstrPpdFile"},
+        {"odd PPD path", [](PackedPpd& p) { Set32(p, bpd::kPpdFile, 361); }, "pwstrPpdFile"},
+        {"unterminated PPD path", [](PackedPpd& p) { Set32(p, bpd::kPpdFile, U32(p, 0) - 2); Set16(p, U32(p, 0) - 2, 'x'); }, "terminated"},
+        {"nickname past the end", [](PackedPpd& p) { Set32(p, bpd::kNickName, U32(p, 0)); }, "string"},
+        {"nickname in the header", [](PackedPpd& p) { Set32(p, bpd::kNickName, 100); }, "string"},
+        {"unterminated nickname", [](PackedPpd& p) { Set32(p, bpd::kNickName, U32(p, 0) - 1); p.back() = 'x'; }, "string"},
+        {"groups past the end", [](PackedPpd& p) { Set32(p, bpd::kUiGroups, U32(p, 0) - 8); }, "outside"},
+        {"groups in the header", [](PackedPpd& p) { Set32(p, bpd::kUiGroups, 200); }, "outside"},
+        {"groups misaligned", [](PackedPpd& p) { Set32(p, bpd::kUiGroups, FirstGroup(p) + 2); }, "outside"},
+        {"group linked to itself", [](PackedPpd& p) { Set32(p, FirstGroup(p), FirstGroup(p)); }, "backwards"},
+        {"group linked back", [](PackedPpd& p) { Set32(p, SecondGroup(p), FirstGroup(p)); }, "backwards"},
+        {"option size of another kind", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpCbOption, 48); }, "size"},
+        {"unknown slot", [](PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpIndex, 30); }, "slot"},
+        {"two groups in one slot", [](PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpIndex, UIGRP_DUPLEX); Set32(p, SecondGroup(p) + bpd::kGrpCbOption, 20); }, "slot"},
+        {"option linked to itself", [](PackedPpd& p) { DWORD o = U32(p, FirstGroup(p) + bpd::kGrpOptions); Set32(p, o, o); }, "backwards"},
+        {"wrong name hash", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpHash, 1); }, "hash"},
+        {"default beyond the options", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpDefault, 2); }, "default"},
+        {"one group too many counted", [](PackedPpd& p) { Set16(p, bpd::kCGroups, 3); }, "groups"},
+        {"one group too few counted", [](PackedPpd& p) { Set16(p, bpd::kCInstallableGroups, 0); }, "groups"},
+        {"installable group among document groups", [](PackedPpd& p) { Set32(p, SecondGroup(p) + bpd::kGrpInstallable, 1); }, "sorted"},
+        {"selection index out of place", [](PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpSortIndex, 200); }, "wSortIndex"},
+        {"unknown UI type", [](PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpUiType, 9); }, "UI type"},
+        {"constraint array missing", [](PackedPpd& p) { Set32(p, bpd::kConstraints, 0); }, "missing"},
+        {"constraint count past the end", [](PackedPpd& p) { Set16(p, Constraints(p), 0x4000); }, "count"},
+        {"constraint entry size", [](PackedPpd& p) { Set16(p, Constraints(p) + 2, 12); }, "entry size"},
+        {"constraint feature outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 8, 3); }, "outside"},
+        {"constraint option outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 10, 2); }, "outside"},
+        {"order dependency feature outside", [](PackedPpd& p) { Set16(p, U32(p, bpd::kOrderDeps) + 4, 7); }, "outside"},
+        {"font list past the end", [](PackedPpd& p) { Set32(p, bpd::kDevFonts, U32(p, 0) - 20); }, "outside"},
+    };
+    for (const Corruption& c : cases) {
+        PackedPpd p = Fixture();
+        c.apply(p);
+        std::string error;
+        ImagePtr image(UnpackPpdData(p, &error));
+        EXPECT_FALSE(image) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// Walks everything an accepted image offers, so a sanitizer sees any read
+// outside it.
+void Touch(const PPDOBJ* image) {
+    std::size_t sum = std::strlen(image->pstrNickName ? image->pstrNickName : "");
+    for (const UIGROUP* g = image->pUiGroups; g; g = g->pNext)
+        for (const UIOPTION* o = g->pOptions; o; o = o->pNext)
+            sum += std::strlen(o->pstrName) + (o->pstrInvocation ? std::strlen(o->pstrInvocation) : 0);
+    for (const DEVFONT* f = image->pDevFonts; f; f = f->pNext) sum += std::strlen(f->pstrName);
+    for (WORD k = 0; k < image->pConstraintArray->wCount; ++k) sum += (*image->pConstraintArray)[k].wOption2;
+    EXPECT_GT(sum, 0u);
+}
+
+TEST(BpdVerify, NoSingleByteChangeOrTruncationEscapesTheChecks) {
+    const PackedPpd valid = Fixture();
+    for (std::size_t at = 0; at < valid.size(); ++at) {
+        for (BYTE value : {BYTE{0x00}, BYTE{0x01}, BYTE{0x80}, BYTE{0xFF}}) {
+            PackedPpd p = valid;
+            p[at] = value;
+            if (ImagePtr image{UnpackPpdData(p)}) Touch(image.get());
+        }
+    }
+    for (std::size_t size = 0; size < valid.size(); ++size) {
+        PackedPpd p(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size));
+        if (p.size() >= 4) Set32(p, 0, static_cast<DWORD>(size));
+        if (ImagePtr image{UnpackPpdData(p)}) Touch(image.get());
+    }
+}
+
+}  // namespace
