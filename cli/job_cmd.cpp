@@ -1,11 +1,72 @@
-// psui job ...: not yet available.
+// psui job check PRINTER --devmode FILE: asks DevQueryPrintEx whether a job
+// with that devmode can print, as the spooler does before sending it.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "cli/query_support.h"
+#include "query/job_check.h"
 
 namespace psui_cli {
+namespace {
+
+constexpr int kExitRefused = 2;
+constexpr DWORD kFirstBuffer = 256;
+
+struct JobCheckOptions {
+    std::string printer;
+    std::string devmode;
+    bool json = false;
+};
+
+int RunJobCheck(const GlobalOptions& global, const JobCheckOptions& opts) {
+    if (opts.devmode.empty()) throw CommandError("job check: --devmode FILE is required");
+    std::vector<std::uint8_t> devmode = ReadDevModeFile(opts.devmode);
+    OpenedPrinter printer(global, opts.printer);
+
+    // The spooler's way: a buffer, and a larger one when the reason needs it.
+    std::vector<WCHAR> reason(kFirstBuffer);
+    DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO),
+                            1,
+                            printer.get(),
+                            reinterpret_cast<const DEVMODEW*>(devmode.data()),
+                            reason.data(),
+                            kFirstBuffer,
+                            0};
+    BOOL accepted = DevQueryPrintEx(&info);
+    if (!accepted && info.cchNeeded > kFirstBuffer) {
+        reason.assign(info.cchNeeded, 0);
+        info.pszErrorStr = reason.data();
+        info.cchErrorStr = info.cchNeeded;
+        accepted = DevQueryPrintEx(&info);
+    }
+    std::string text = accepted ? "accepted" : Utf16ToUtf8(reason.data(), reason.size());
+
+    if (opts.json) {
+        nlohmann::json out = {{"accepted", accepted != FALSE}};
+        if (!accepted) out["reason"] = text;
+        std::printf("%s\n", out.dump(2).c_str());
+    } else {
+        std::printf("%s\n", text.c_str());
+    }
+    return accepted ? 0 : kExitRefused;
+}
+
+}  // namespace
 
 void AddJobCommands(CLI::App& app, GlobalOptions& global) {
-    (void)app;
-    (void)global;
+    CLI::App* job = app.add_subcommand("job", "Print-job questions");
+    job->require_subcommand(1);
+    auto opts = std::make_shared<JobCheckOptions>();
+    CLI::App* check = job->add_subcommand(
+        "check",
+        "Ask whether a job with this devmode can print (DevQueryPrintEx); exit 0 accepted, 2 refused");
+    check->add_option("PRINTER", opts->printer, "Printer name")->required();
+    check->add_option("--devmode", opts->devmode, "The job's devmode file");
+    check->add_flag("--json", opts->json, "Print {\"accepted\": B, \"reason\": TEXT}");
+    check->callback([opts, &global] { global.exitCode = RunJobCheck(global, *opts); });
 }
 
 }  // namespace psui_cli

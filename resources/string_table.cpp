@@ -39,6 +39,29 @@ const STRINGRESOURCE moduleStringTable[] = {
     {84, u"Times New Roman Bold Italic"},
     {85, u"Times New Roman Italic"},
     {86, u"Symbol"},
+
+    // The first entry of every paper-source list.
+    {100, u"Automatically Select"},
+
+    // Reasons the job check gives the spooler for refusing a job.
+    {300, u"Invalid driver extra size."},
+    {301, u"Invalid duplex value."},
+    {302, u"Invalid color value."},
+    {303, u"Invalid resolution."},
+    {304, u"Invalid number of copies."},
+    {305, u"Invalid scale factor."},
+    {306, u"Invalid orientation."},
+    {307, u"Invalid DEVMODE structure."},
+    {308, u"Paper size not supported on the device"},
+    {309, u"Paper not loaded in the device"},
+    {310, u"Trying to print color on b/w printer."},
+    {311, u"Paper not in the requested tray"},
+    {312, u"Paper not in the <Manual Feed> tray"},
+    {313, u"Conflicting printer feature selection"},
+    {314, u"Couldn't load printer description file"},
+    {315, u"Memory allocation failed"},
+    {316, u"%s not loaded in tray %s"},
+    {317, u"Invalid custom paper size"},
 };
 
 const DWORD cModuleStringTable = sizeof(moduleStringTable) / sizeof(moduleStringTable[0]);
