@@ -2,6 +2,7 @@
 // lives in its own arena, so a failed parse leaves nothing behind.
 #include "store/ppd_cache.h"  // psuiSemaphore, the module's one lock
 #include "ppd/heap.h"
+#include "ppd/list_cache.h"
 #include "ppd/parser.h"
 
 #include <cstring>
@@ -43,7 +44,9 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
     } else {
         PPDOBJ_SetDefaults(ppd);
         InitKeywordTable();
+        LISTOBJ_BeginParse();
         if (!PPDOBJ_ParseFile(ppd, parser, pwstrPpdFile)) ppd = nullptr;
+        LISTOBJ_EndParse();
     }
     PARSEROBJ_Delete(parser);
     if (ppd == nullptr) HEAPOBJ_Delete(heap);

@@ -1,0 +1,78 @@
+// Parse speed of PPDOBJ_Create beside a plain byte-by-byte CRC-16 pass over
+// the same bytes, the floor for any reader that looks at every byte. Runs on
+// the largest corpus PPDs and the demo PPD (whichever are present).
+#include "ppd/parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLargestCorpusFiles = 3;
+
+fs::path CorpusDir() {
+    if (const char* env = std::getenv("PSUI_CORPUS")) return env;
+    return fs::path(PSUI_SOURCE_DIR).parent_path() / "shared" / "corpus";
+}
+
+std::vector<fs::path> BenchFiles() {
+    std::vector<fs::path> corpus;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(CorpusDir(), ec)) {
+        if (e.path().extension() == ".ppd") corpus.push_back(e.path());
+    }
+    std::sort(corpus.begin(), corpus.end(), [](const fs::path& a, const fs::path& b) {
+        return fs::file_size(a) > fs::file_size(b);
+    });
+    if (corpus.size() > kLargestCorpusFiles) corpus.resize(kLargestCorpusFiles);
+    fs::path sample = fs::path(PSUI_SOURCE_DIR) / "samples" / "psui-demo.ppd";
+    if (fs::exists(sample)) corpus.push_back(sample);
+    return corpus;
+}
+
+void Parse(benchmark::State& state, const fs::path& path) {
+    std::u16string wide = path.u16string();
+    auto bytes = static_cast<std::int64_t>(fs::file_size(path));
+    for (auto _ : state) {
+        PPDOBJ* ppd = PPDOBJ_Create(wide.c_str());
+        if (ppd == nullptr) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(ppd->wChecksum);
+        PPDOBJ_Delete(ppd);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void Crc16(benchmark::State& state, const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const WORD* table = Crc16Table();
+    for (auto _ : state) {
+        WORD crc = 0;
+        for (unsigned char b : data) crc = static_cast<WORD>((crc << 8) ^ table[(crc >> 8) ^ b]);
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (const fs::path& path : BenchFiles()) {
+        std::string name = path.filename().string();
+        benchmark::RegisterBenchmark(("Parse/" + name).c_str(), Parse, path);
+        benchmark::RegisterBenchmark(("Crc16/" + name).c_str(), Crc16, path);
+    }
+    return true;
+}();
+
+}  // namespace
