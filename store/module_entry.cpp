@@ -4,6 +4,7 @@
 #include "store/module_entry.h"
 
 #include "platform/self_module.h"
+#include "resources/module_resources.h"
 #include "store/ppd_cache.h"
 
 constinit CRITICAL_SECTION psuiSemaphore;
@@ -12,7 +13,10 @@ HANDLE ghInstance = nullptr;
 PSUI_EXPORT BOOL DllInitialize(HANDLE hModule, DWORD reason, void*) {
     switch (reason) {
     case DLL_PROCESS_ATTACH: {
-        ghInstance = hModule;
+        // Resources (string table, dialogs) are reached through the instance
+        // handle, which here is the module's resource section; the loaded
+        // object itself is needed only to pin it by its path.
+        ghInstance = PsuiModuleInstance();
         WCHAR path[260];
         if (GetModuleFileNameW(hModule, path, 260) != 0) PinModuleByPath(path);
         InitializeCriticalSection(&psuiSemaphore);
