@@ -2,12 +2,12 @@
 // run in a buffer fenced by guard units, which must come out untouched.
 #include "query/dq_printf.h"
 
-#include "resources/module_resources.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "resources/module_resources.h"
 
 namespace {
 
