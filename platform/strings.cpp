@@ -1,14 +1,30 @@
-// LoadStringW over the string table of a RESOURCEMODULE.
+// LoadStringW over the string tables that modules register under their
+// instance handles. Handles are only compared, never dereferenced, so any
+// value a caller passes is safe.
 #include "platform/strings.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
+constexpr int kMaxModules = 8;
+
+struct Registration {
+    HINSTANCE hInstance;
+    const RESOURCEMODULE* pResources;
+};
+
+std::mutex g_lock;
+Registration g_modules[kMaxModules];
+
 const RESOURCEMODULE* ModuleOf(HINSTANCE hInstance) {
-    auto* module = static_cast<const RESOURCEMODULE*>(hInstance);
-    if (module == nullptr || module->dwSignature != RESOURCEMODULE_SIGNATURE) return nullptr;
-    return module;
+    if (hInstance == nullptr) return nullptr;
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (const Registration& r : g_modules) {
+        if (r.hInstance == hInstance) return r.pResources;
+    }
+    return nullptr;
 }
 
 const WCHAR* FindString(const RESOURCEMODULE* module, UINT uId) {
@@ -26,6 +42,30 @@ int Length(const WCHAR* text) {
 
 }  // namespace
 
+BOOL RegisterModuleResources(HINSTANCE hInstance, const RESOURCEMODULE* pResources) {
+    if (hInstance == nullptr || pResources == nullptr) return FALSE;
+    std::lock_guard<std::mutex> hold(g_lock);
+    Registration* free = nullptr;
+    for (Registration& r : g_modules) {
+        if (r.hInstance == hInstance) {
+            r.pResources = pResources;
+            return TRUE;
+        }
+        if (r.hInstance == nullptr && free == nullptr) free = &r;
+    }
+    if (free == nullptr) return FALSE;
+    *free = {hInstance, pResources};
+    return TRUE;
+}
+
+void UnregisterModuleResources(HINSTANCE hInstance) {
+    if (hInstance == nullptr) return;
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (Registration& r : g_modules) {
+        if (r.hInstance == hInstance) r = {nullptr, nullptr};
+    }
+}
+
 int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax) {
     if (pBuffer == nullptr || cchBufferMax < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -40,8 +80,8 @@ int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax)
     }
     int length = Length(text);
     if (cchBufferMax == 0) {
-        // The caller asked for the resource itself rather than a copy.
-        // The buffer may be unaligned for a pointer: copy its bytes.
+        // The caller asked for the resource itself rather than a copy; the
+        // buffer may be unaligned for a pointer, so copy its bytes.
         std::memcpy(pBuffer, &text, sizeof(text));
         return length;
     }

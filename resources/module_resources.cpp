@@ -4,7 +4,18 @@
 #include "resources/string_table.h"
 
 const RESOURCEMODULE psuiModuleResources = {
-    RESOURCEMODULE_SIGNATURE,
     moduleStringTable,
     cModuleStringTable,
 };
+
+BOOL AttachModuleResources(HINSTANCE hModule) { return RegisterModuleResources(hModule, &psuiModuleResources); }
+
+HINSTANCE PsuiModuleInstance() {
+    // The block's own address serves as its handle; registering is idempotent.
+    static const HINSTANCE handle = [] {
+        auto h = const_cast<RESOURCEMODULE*>(&psuiModuleResources);
+        RegisterModuleResources(h, &psuiModuleResources);
+        return static_cast<HINSTANCE>(h);
+    }();
+    return handle;
+}

@@ -1,12 +1,14 @@
-// The module's resources as the platform reaches them: the instance handle the
-// module passes to LoadStringW and, later, to the dialog functions.
+// The module's resources as the platform reaches them: registered under the
+// module's instance handle at attach, and under a handle of their own for
+// programs and tests that use the module's code without attaching it.
 #pragma once
 
 #include "platform/strings.h"
 
 extern const RESOURCEMODULE psuiModuleResources;
 
-// The module's own instance handle when no attach has supplied one (tests, tools).
-inline HINSTANCE PsuiModuleInstance() {
-    return const_cast<RESOURCEMODULE*>(&psuiModuleResources);
-}
+// Makes the module's resources reachable through hModule (the attach calls it).
+BOOL AttachModuleResources(HINSTANCE hModule);
+
+// A handle through which the module's resources can always be loaded.
+HINSTANCE PsuiModuleInstance();

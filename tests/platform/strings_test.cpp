@@ -12,8 +12,12 @@
 namespace {
 
 const STRINGRESOURCE kRows[] = {{7, u"Seven"}, {8, u""}};
-const RESOURCEMODULE kModule = {RESOURCEMODULE_SIGNATURE, kRows, 2};
-HINSTANCE Handle(const RESOURCEMODULE& m) { return const_cast<RESOURCEMODULE*>(&m); }
+const RESOURCEMODULE kModule = {kRows, 2};
+int g_handleTag;  // any address serves as a handle; it is never dereferenced
+HINSTANCE Handle(const RESOURCEMODULE&) {
+    RegisterModuleResources(&g_handleTag, &kModule);
+    return &g_handleTag;
+}
 
 TEST(LoadString, CopiesTruncatesAndTerminates) {
     struct Case { UINT id; int cch; int result; std::u16string text; };
@@ -42,13 +46,17 @@ TEST(LoadString, ZeroSizeHandsOutTheResourceItself) {
 }
 
 TEST(LoadString, FailsCleanlyForMissingStringsAndBadHandles) {
-    const RESOURCEMODULE notAModule = {0, kRows, 2};
     WCHAR buffer[8] = u"junk";
     EXPECT_EQ(LoadStringW(Handle(kModule), 9, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(LoadStringW(nullptr, 7, buffer, 8), 0);
-    EXPECT_EQ(LoadStringW(Handle(notAModule), 7, buffer, 8), 0);
+    int unregistered = 0;
+    EXPECT_EQ(LoadStringW(&unregistered, 7, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    HINSTANCE h = Handle(kModule);
+    UnregisterModuleResources(h);
+    EXPECT_EQ(LoadStringW(h, 7, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(LoadStringW(Handle(kModule), 7, nullptr, 8), 0);
 }
@@ -63,7 +71,10 @@ TEST(ModuleStringTable, NumbersAreUniqueAndTextsPresent) {
     for (UINT id = IDS_TTFONT_FIRST; id <= IDS_TTFONT_LAST; ++id) {
         EXPECT_GT(LoadStringW(PsuiModuleInstance(), id, buffer, 128), 0) << id;
     }
-    ASSERT_EQ(LoadStringW(PsuiModuleInstance(), 71, buffer, 128), 21);
+    int attached = 0;
+    ASSERT_TRUE(AttachModuleResources(&attached));
+    ASSERT_EQ(LoadStringW(&attached, 71, buffer, 128), 21);
+    UnregisterModuleResources(&attached);
     EXPECT_EQ(std::u16string(buffer), u"Century Gothic Italic");
 }
 

@@ -79,8 +79,11 @@ TEST(DefaultTrueTypeSubstTable, LookupsAreExact) {
 
 TEST(DefaultTrueTypeSubstTable, NoTableWhenAFaceNameIsMissing) {
     const STRINGRESOURCE rows[] = {{52, u"Arial"}};  // only the first face
-    const RESOURCEMODULE partial = {RESOURCEMODULE_SIGNATURE, rows, 1};
-    EXPECT_EQ(DefaultTrueTypeSubstTable(const_cast<RESOURCEMODULE*>(&partial)), nullptr);
+    const RESOURCEMODULE partial = {rows, 1};
+    int handle = 0;
+    ASSERT_TRUE(RegisterModuleResources(&handle, &partial));
+    EXPECT_EQ(DefaultTrueTypeSubstTable(&handle), nullptr);
+    UnregisterModuleResources(&handle);
     EXPECT_EQ(DefaultTrueTypeSubstTable(nullptr), nullptr);
 }
 
