@@ -5,6 +5,7 @@
 
 #include "platform/spool_store.h"
 #include "platform/spooler.h"
+#include "ppd/parser.h"
 #include "ppd/ppdobj.h"
 #include "tests/test_support.h"
 
@@ -118,6 +119,7 @@ private:
         UIGROUP* g = &groups_.back();
         std::memset(g, 0, sizeof(*g));
         g->pstrName = Keep(name);
+        g->dwHash = HashKeyword(g->pstrName);
         g->cbOption = cbOption;
         g->wUiType = UITYPE_PICKONE;
         for (int i = 0; i < options; ++i) {
@@ -134,6 +136,7 @@ private:
         storage_.emplace_back((size + 7) / 8, 0);
         auto* o = reinterpret_cast<UIOPTION*>(storage_.back().data());
         o->pstrName = Keep(keyword);
+        o->dwHash = HashKeyword(o->pstrName);
         o->pstrXlation = xlation ? Keep(xlation) : nullptr;
         return o;
     }

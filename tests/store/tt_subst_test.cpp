@@ -4,6 +4,7 @@
 #include "store/tt_subst.h"
 
 #include "platform/global_memory.h"
+#include "ppd/font_table.h"
 #include "resources/module_resources.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct TableDeleter {
 };
 using TablePtr = std::unique_ptr<WCHAR, TableDeleter>;
 
-TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithADeviceFont) {
+TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithAStandardDeviceFont) {
     TablePtr table(DefaultTrueTypeSubstTable(PsuiModuleInstance()));
     ASSERT_NE(table, nullptr);
     DWORD cb = TrueTypeSubstTableSize(table.get());
@@ -44,7 +45,8 @@ TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithADeviceFont) {
     int rows = 0;
     for (; *p; ++rows) {
         const WCHAR* devFont = p + std::char_traits<char16_t>::length(p) + 1;
-        EXPECT_GT(std::char_traits<char16_t>::length(devFont), 0u) << Narrow(p);
+        WORD index = 0;
+        EXPECT_TRUE(GetFontIndex(&index, Narrow(devFont).c_str())) << Narrow(p) << " -> " << Narrow(devFont);
         p = devFont + std::char_traits<char16_t>::length(devFont) + 1;
     }
     EXPECT_EQ(rows, TTFONTTABLE_ROWS);
