@@ -5,11 +5,47 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
 
 std::atomic<long> g_failAfter{-1};
+
+// Ordinary blocks freed by one parse are kept for the next: a parse of a
+// large PPD takes hundreds of them, and handing them back let the C heap
+// shrink and regrow (page faults, brk calls) on every parse, a third of the
+// parse's time. Kept blocks are bounded, so memory stays small.
+// Under AddressSanitizer nothing is kept, so a use after PPDOBJ_Delete is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kKeptBlocksMax = 0;
+#else
+constexpr std::size_t kKeptBlocksMax = 512;  // 2 MB
+#endif
+std::mutex g_keptLock;
+BLOCKOBJ* g_kept = nullptr;
+std::size_t g_keptCount = 0;
+
+BLOCKOBJ* TakeKeptBlock() {
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    BLOCKOBJ* block = g_kept;
+    if (block != nullptr) {
+        g_kept = block->pNext;
+        --g_keptCount;
+    }
+    return block;
+}
+
+// Keeps an ordinary block for reuse; false when enough are kept already.
+bool KeepBlock(BLOCKOBJ* block) {
+    if (block->cbBlock != HEAP_BLOCK_SIZE) return false;
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    if (g_keptCount >= kKeptBlocksMax) return false;
+    block->pNext = g_kept;
+    g_kept = block;
+    ++g_keptCount;
+    return true;
+}
 
 bool ProcessHeapRefuses() {
     long n = g_failAfter.load(std::memory_order_relaxed);
@@ -25,14 +61,17 @@ void HEAPOBJ_SetFailAfter(long n) { g_failAfter.store(n, std::memory_order_relax
 
 BLOCKOBJ* BLOCKOBJ_Create(DWORD cb) {
     if (ProcessHeapRefuses()) return nullptr;
-    void* mem = std::malloc(sizeof(BLOCKOBJ) + static_cast<std::size_t>(cb));
+    void* mem = cb == HEAP_BLOCK_SIZE ? TakeKeptBlock() : nullptr;
+    if (mem == nullptr) mem = std::malloc(sizeof(BLOCKOBJ) + static_cast<std::size_t>(cb));
     if (mem == nullptr) return nullptr;
     auto* block = new (mem) BLOCKOBJ{cb, cb, nullptr, nullptr};
     block->pFree = reinterpret_cast<BYTE*>(block + 1);
     return block;
 }
 
-void BLOCKOBJ_Delete(BLOCKOBJ* pBlock) { std::free(pBlock); }
+void BLOCKOBJ_Delete(BLOCKOBJ* pBlock) {
+    if (pBlock != nullptr && !KeepBlock(pBlock)) std::free(pBlock);
+}
 
 HEAPOBJ* HEAPOBJ_Create() {
     BLOCKOBJ* first = BLOCKOBJ_Create(HEAP_BLOCK_SIZE);

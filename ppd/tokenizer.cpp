@@ -29,26 +29,33 @@ struct Cursor {
 
 bool Is(BYTE ch, BYTE mask) { return (_charTable[ch] & mask) != 0; }
 
-// Collects the run of class characters starting at the current one.
-// 3 when none was taken, 4 when the run overflows, 1 at end of file.
+// Collects the run of class characters starting at the current one (which
+// sits just before c.p). 3 when none was taken, 4 when the run overflows the
+// buffer, 1 when the file ends inside the run.
 DWORD Collect(BUFOBJ* buf, Cursor& c, BYTE mask) {
-    DWORD n = 0;
-    DWORD code = PPDERR_NONE;
-    while (Is(c.ch, mask)) {
-        if (n == buf->cbMax) {
-            code = PPDERR_FATAL;
-            break;
-        }
-        buf->pBuf[n++] = static_cast<char>(c.ch);
-        if (!c.Next()) {
-            code = PPDERR_EOF;
-            break;
-        }
+    const BYTE* start = c.p - 1;
+    const BYTE* q = start;
+    while (q != c.end && Is(*q, mask)) ++q;
+    auto len = static_cast<std::size_t>(q - start);
+    if (len > buf->cbMax) {
+        len = buf->cbMax;
+        c.p = start + len + 1;
+        c.ch = start[len];
+        buf->pBuf[len] = '\0';
+        buf->cbUsed = static_cast<DWORD>(len);
+        return PPDERR_FATAL;
     }
-    buf->pBuf[n] = '\0';
-    buf->cbUsed = n;
-    if (n == 0) return PPDERR_SYNTAX;
-    return code;
+    std::memcpy(buf->pBuf, start, len);
+    buf->pBuf[len] = '\0';
+    buf->cbUsed = static_cast<DWORD>(len);
+    if (len == 0) return PPDERR_SYNTAX;
+    if (q == c.end) {
+        c.p = c.end;
+        return PPDERR_EOF;
+    }
+    c.ch = *q;
+    c.p = q + 1;
+    return PPDERR_NONE;
 }
 
 // Passes over the rest of the line and its line end; false at end of file.

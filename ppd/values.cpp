@@ -3,6 +3,7 @@
 #include "ppd/heap.h"
 #include "ppd/parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 const STRTABLE boolStrs[] = {
@@ -14,7 +15,9 @@ const STRTABLE boolStrs[] = {
 namespace {
 
 bool IsDigit(char c) { return (_charTable[static_cast<BYTE>(c)] & CC_DIGIT) != 0; }
-bool IsBlank(char c) { return (_charTable[static_cast<BYTE>(c)] & CC_BLANK) != 0; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Words end at a blank or the terminator; most characters are above ' '.
+bool IsWordEnd(char c) { return static_cast<BYTE>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\0'); }
 
 }  // namespace
 
@@ -88,19 +91,22 @@ DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bD
 WORD GetWordStr(const char** ppCursor, DWORD cchMax, char* pWord) {
     const char* p = *ppCursor;
     while (IsBlank(*p)) ++p;
-    WORD stored = 0;
-    for (; *p != '\0' && !IsBlank(*p); ++p) {
-        if (stored + 1u < cchMax) pWord[stored++] = *p;
-    }
+    const char* start = p;
+    while (!IsWordEnd(*p)) ++p;
+    std::size_t len = static_cast<std::size_t>(p - start);
+    std::size_t stored = cchMax == 0 ? 0 : std::min<std::size_t>(len, cchMax - 1);
+    std::memcpy(pWord, start, stored);
     if (cchMax > 0) pWord[stored] = '\0';
     *ppCursor = p;
-    return stored;
+    return static_cast<WORD>(stored);
 }
 
 BOOL EqualWordString(const char* pstrWord, const char* pstrText) {
-    std::size_t len = std::strlen(pstrWord);
-    if (std::strncmp(pstrWord, pstrText, len) != 0) return FALSE;
-    return pstrText[len] == '\0' || IsBlank(pstrText[len]) ? TRUE : FALSE;
+    while (*pstrWord != '\0' && *pstrWord == *pstrText) {
+        ++pstrWord;
+        ++pstrText;
+    }
+    return *pstrWord == '\0' && IsWordEnd(*pstrText) ? TRUE : FALSE;
 }
 
 BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwValue) {

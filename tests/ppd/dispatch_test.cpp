@@ -104,3 +104,27 @@ TEST(Dispatch, FatalErrorsNameTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dispatch, OpenFeatureRoutesItsOwnOptionAndDefaultEntries) {
+    // "Booklet" is also a device flag in the keyword table; inside its block
+    // the entries belong to the feature, outside it keeps its own meaning.
+    auto ppd = ParseText(
+        "*OpenUI *Booklet/Booklet Printing: PickOne\n"
+        "*DefaultBooklet: Off\n"
+        "*Booklet Off/Off: \"\"\n"
+        "*Booklet On/On: \"<</Booklet true>>setpagedevice\"\n"
+        "*CloseUI: *Booklet\n"
+        "*Booklet: True\n");
+    ASSERT_NE(ppd, nullptr);
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), "Booklet"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->wIndex, UIGRP_GENERIC);
+    EXPECT_EQ(UIGROUP_CountOptions(group), 2u);
+    ASSERT_NE(group->pstrDefault, nullptr);
+    EXPECT_STREQ(group->pstrDefault, "Off");
+    EXPECT_TRUE(ppd->bBooklet);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -137,6 +138,33 @@ TEST(Groups, OutOfMemoryIsFatal) {
     DWORD code = CreateUiOption(o.ppd, o.parser, UIGRP_GENERIC, &opt);
     HEAPOBJ_SetFailAfter(-1);
     EXPECT_EQ(code, PPDERR_FATAL);
+}
+
+}  // namespace
+
+#include "ppd/list_cache.h"
+
+namespace {
+
+TEST(Lists, AppendsDuringAParseStayInOrderAcrossInterleavedLists) {
+    // Many lists appended in turn, so remembered tails collide and get evicted.
+    constexpr int kLists = 40, kItems = 30;
+    static LISTOBJ items[kLists][kItems];
+    static char names[kLists][kItems][8];
+    LISTOBJ* heads[kLists] = {};
+    LISTOBJ_BeginParse();
+    for (int i = 0; i < kItems; ++i) {
+        for (int l = 0; l < kLists; ++l) {
+            std::snprintf(names[l][i], sizeof names[l][i], "n%d", i);
+            items[l][i] = LISTOBJ{nullptr, names[l][i], 0};
+            LISTOBJ_Add(&heads[l], &items[l][i]);
+        }
+    }
+    LISTOBJ_EndParse();
+    for (int l = 0; l < kLists; ++l) {
+        ASSERT_EQ(LISTOBJ_Count(heads[l]), static_cast<DWORD>(kItems));
+        for (int i = 0; i < kItems; ++i) ASSERT_EQ(LISTOBJ_FindIndexed(heads[l], i), &items[l][i]);
+    }
 }
 
 }  // namespace
