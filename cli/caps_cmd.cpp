@@ -17,7 +17,7 @@
 namespace psui_cli {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 enum class EntryKind { None, Number, Names64, Names24, SizePair, ResolutionPair, Extent, FileList };
 
@@ -126,7 +126,11 @@ json DecodeEntries(EntryKind kind, const std::vector<BYTE>& buffer, DWORD count)
 }
 
 void PrintText(const std::string& name, DWORD result, EntryKind kind, const json& entries) {
-    std::printf("%s: %u\n", name.c_str(), result);
+    if (name == "DC_FIELDS") {
+        std::printf("%s: %u (0x%08X)\n", name.c_str(), result, result);
+    } else {
+        std::printf("%s: %u\n", name.c_str(), result);
+    }
     if (kind == EntryKind::Extent) {
         std::printf("  width %u, height %u (tenths of a millimetre)\n", result & 0xFFFF, result >> 16);
         return;

@@ -45,7 +45,7 @@ int RunJobCheck(const GlobalOptions& global, const JobCheckOptions& opts) {
     std::string text = accepted ? "accepted" : Utf16ToUtf8(reason.data(), reason.size());
 
     if (opts.json) {
-        nlohmann::json out = {{"accepted", accepted != FALSE}};
+        nlohmann::ordered_json out = {{"accepted", accepted != FALSE}};
         if (!accepted) out["reason"] = text;
         std::printf("%s\n", out.dump(2).c_str());
     } else {
