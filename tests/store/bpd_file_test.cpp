@@ -1,0 +1,176 @@
+// The binary PPD file beside the PPD: its name, when it is used instead of a
+// parse (times at the file system's resolution, size rules, the PPD's file
+// name), and that a rewrite replaces it whole or not at all.
+#include "platform/file_store.h"
+#include "store/bpd_layout.h"
+#include "store/ppd_cache.h"
+#include "tests/store/ppd_builder.h"
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace psui_store_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPpd =
+    "*PPD-Adobe: \"4.3\"\n*NickName: \"File Test\"\n"
+    "*OpenUI *Duplex/Duplex: PickOne\n*DefaultDuplex: None\n"
+    "*Duplex None/Off: \"\"\n*Duplex DuplexNoTumble/Long: \"\"\n*CloseUI: *Duplex\n";
+
+TEST(BpdFile, NameReplacesTheFileNameExtension) {
+    const struct {
+        std::u16string ppd, bpd;
+    } cases[] = {
+        {u"/drivers/printer.ppd", u"/drivers/printer.BPD"},
+        {u"/drivers/printer", u"/drivers/printer.BPD"},
+        {u"/drivers/printer.v2.ppd", u"/drivers/printer.v2.BPD"},
+        {u"/drv.1/printer", u"/drv.1/printer.BPD"},  // a dot in a directory does not count
+        {u"C:\\drv.1\\printer", u"C:\\drv.1\\printer.BPD"},
+        {u"C:\\drivers\\printer.ppd", u"C:\\drivers\\printer.BPD"},
+        {u"printer.", u"printer.BPD"},
+    };
+    for (const auto& c : cases) {
+        WCHAR out[PSUI_MAX_PATH];
+        ASSERT_TRUE(GenerateBpdFilename(out, c.ppd.c_str()));
+        EXPECT_EQ(std::u16string(out), c.bpd);
+    }
+    // 255 characters plus ".BPD" and the terminator do not fit in 260.
+    const std::u16string longest(255, u'a'), tooLong(256, u'a');
+    WCHAR out[PSUI_MAX_PATH];
+    EXPECT_TRUE(GenerateBpdFilename(out, longest.c_str()));
+    EXPECT_FALSE(GenerateBpdFilename(out, tooLong.c_str()));
+    EXPECT_EQ(out[0], 0);
+}
+
+class BpdFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ppd_ = temp_.path() / "printer.ppd";
+        std::ofstream(ppd_) << kPpd;
+        path_ = ppd_.u16string();
+        bpd_ = temp_.path() / "printer.BPD";
+    }
+    ImagePtr Create() {
+        CriticalSectionLock lock(&psuiSemaphore);
+        return ImagePtr(PpdCreate(path_.c_str()));
+    }
+    FileWriteTime TimeOf(const fs::path& p) {
+        FileWriteTime t;
+        EXPECT_TRUE(GetFileWriteTime(p.u16string().c_str(), &t));
+        return t;
+    }
+    void SetTime(const fs::path& p, FileWriteTime t) { ASSERT_TRUE(SetFileWriteTime(p.u16string().c_str(), t)); }
+    PackedPpd Bytes() {
+        std::ifstream in(bpd_, std::ios::binary);
+        return PackedPpd(std::istreambuf_iterator<char>(in), {});
+    }
+    void WriteBpd(const PackedPpd& bytes) {
+        std::ofstream(bpd_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+    }
+
+    psui_test::TempDir temp_;
+    fs::path ppd_, bpd_;
+    std::u16string path_;
+};
+
+TEST_F(BpdFileTest, CurrentFileIsUsedAndStaleOneRebuilt) {
+    ASSERT_TRUE(Create());
+    ASSERT_TRUE(fs::exists(bpd_));
+
+    // Mark the stored image so we can tell whether the file was used.
+    PackedPpd bytes = Bytes();
+    const DWORD nick = bpd::LoadLE<DWORD>(bytes.data() + bpd::kNickName);
+    bytes[nick] = 'X';
+    WriteBpd(bytes);
+    const FileWriteTime ppdTime{1700000000, 123456789};
+    SetTime(ppd_, ppdTime);
+
+    SetTime(bpd_, ppdTime);  // equal times: current
+    EXPECT_STREQ(Create()->pstrNickName, "Xile Test");
+
+    SetTime(bpd_, {ppdTime.seconds, ppdTime.nanoseconds - 1});  // older by a nanosecond: stale
+    EXPECT_STREQ(Create()->pstrNickName, "File Test");
+    EXPECT_GE(TimeOf(bpd_), ppdTime);  // rewritten
+    EXPECT_NE(Bytes(), bytes);
+}
+
+TEST_F(BpdFileTest, FilesThatFailTheSizeRulesOrNameAnotherPpdAreReplaced) {
+    ASSERT_TRUE(Create());
+    const PackedPpd good = Bytes();
+    PackedPpd small(376, 0);
+    bpd::StoreLE<DWORD>(small.data(), 376);
+    PackedPpd shortened(good.begin(), good.end() - 4);
+    PackedPpd otherName;
+    {
+        // A valid file for a PPD of another name, copied here.
+        const fs::path other = temp_.path() / "other.ppd";
+        std::ofstream(other) << kPpd;
+        CriticalSectionLock lock(&psuiSemaphore);
+        ImagePtr image(PpdCreate(other.u16string().c_str()));
+        std::ifstream in(temp_.path() / "other.BPD", std::ios::binary);
+        otherName.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const PackedPpd* bad : {&small, &shortened, &otherName}) {
+        WriteBpd(*bad);
+        EXPECT_TRUE(GetBinaryPpdData(path_.c_str()).empty() || bad == &otherName);
+        ImagePtr image = Create();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(std::u16string(image->pwstrPpdFile), path_);
+        EXPECT_EQ(Bytes(), good);
+    }
+}
+
+// Writes fail while the process may not grow a file past a few bytes (this
+// works whatever rights the test runs with).
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved_;
+        tight.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(BpdFileTest, FailedWriteKeepsTheOldFileAndTheImage) {
+    ASSERT_TRUE(Create());
+    const PackedPpd before = Bytes();
+    std::ofstream(ppd_) << "*PPD-Adobe: \"4.3\"\n*NickName: \"Edited\"\n";
+    SetTime(ppd_, {TimeOf(bpd_).seconds + 10, 0});  // the stored file is now stale
+    ImagePtr image;
+    {
+        FileSizeLimit limit;
+        image = Create();
+    }
+    ASSERT_TRUE(image) << "the freshly packed image is used even when it cannot be stored";
+    EXPECT_STREQ(image->pstrNickName, "Edited");
+    EXPECT_EQ(Bytes(), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(temp_.path())) ++entries;
+    EXPECT_EQ(entries, 2) << "no temporary file is left behind";
+}
+
+TEST_F(BpdFileTest, MissingPpdGivesNoImage) {
+    fs::remove(ppd_);
+    EXPECT_FALSE(Create());
+    EXPECT_FALSE(fs::exists(bpd_));
+}
+
+}  // namespace
