@@ -1,8 +1,11 @@
 // PPD parser on arbitrary bytes: PPDOBJ_Create on a file holding the input.
 // Beyond the sanitizers, checks that a successful parse leaves every string
-// readable and that the heap used while parsing stays within a small multiple
-// of the file's size.
+// readable, that the heap used while parsing stays within a small multiple of
+// the file's size, and that what was parsed packs into an image the binary
+// PPD loader accepts.
 #include "fuzz/fuzz_support.h"
+
+#include "store/ppd_image.h"
 
 namespace {
 
@@ -24,9 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t peak = psui_fuzz::HeapMeter::Stop();
     if (peak > kHeapBase + kHeapPerInputByte * size) psui_fuzz::Fail("parse heap exceeds 16x the file");
 
-    if (ppd != nullptr) {
-        psui_fuzz::TouchParsedPpd(ppd);
-        PPDOBJ_Delete(ppd);
+    if (ppd == nullptr) return 0;
+    psui_fuzz::TouchParsedPpd(ppd);
+    // Whatever the parser accepts must pack into an image the loader takes.
+    PackedPpd packed = PackPpdData(ppd);
+    if (packed.empty()) psui_fuzz::Fail("a parsed PPD does not pack");
+    std::string error;
+    PPDOBJ* image = UnpackPpdData(packed, &error);
+    if (image == nullptr) {
+        std::fprintf(stderr, "unpack: %s\n", error.c_str());
+        psui_fuzz::Fail("the packed image of a parsed PPD is rejected");
     }
+    psui_fuzz::TouchImage(image);
+    PpdDelete(image);
     return 0;
 }
