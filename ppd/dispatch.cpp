@@ -49,6 +49,13 @@ KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword) {
     return nullptr;
 }
 
+// Whether a malformed entry would have been used had it been well formed:
+// the linter stays quiet about broken lines of keywords the reader ignores.
+bool WouldBeInterpreted(const PPDOBJ* ppd, const char* keyword) {
+    if (keyword[0] == '?' || keyword[0] == '\0') return keyword[0] == '\0';
+    return OpenFeatureProc(ppd, keyword) != nullptr || SearchKeyword(keyword) != nullptr;
+}
+
 }  // namespace
 
 BOOL CheckKeywordParams(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
@@ -92,7 +99,8 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
         code = PARSEROBJ_ParseEntry(pParser, file);
         if (code == PPDERR_NONE) {
             code = PPDOBJ_InterpretEntry(ppd, pParser);
-        } else if (code != PPDERR_EOF && PPD_DiagnosticsWanted()) {
+        } else if (code == PPDERR_FATAL ||
+                   (code == PPDERR_SYNTAX && PPD_DiagnosticsWanted() && WouldBeInterpreted(ppd, pParser->keyword.pBuf))) {
             PPD_ReportEntry(pParser, pParser->pstrError != nullptr ? pParser->pstrError : "malformed entry",
                             code == PPDERR_FATAL);
         }

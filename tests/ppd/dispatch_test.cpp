@@ -77,7 +77,8 @@ TEST(Dispatch, LinterHearsEverySkipWithItsLine) {
         "*NickName: \"Second\"\r\n"
         "*ColorDevice: \"True\"\r"
         "*PageSize: \"no option\"\n"
-        "*Bad Option\n"
+        "*Protocols PJL\n"
+        "*UnknownKeyword Option\n"  // ignored anyway: not worth a report
         "\n"
         "*ColorDevice: True\n");
     ASSERT_NE(ppd, nullptr);
@@ -90,6 +91,7 @@ TEST(Dispatch, LinterHearsEverySkipWithItsLine) {
     EXPECT_EQ(log.items[2].line, 6u);
     EXPECT_EQ(log.items[2].keyword, "PageSize");
     EXPECT_EQ(log.items[3].line, 7u);
+    EXPECT_EQ(log.items[3].keyword, "Protocols");
     EXPECT_FALSE(log.items[3].fatal);
 }
 
