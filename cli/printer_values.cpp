@@ -15,7 +15,7 @@
 namespace psui_cli {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 json Malformed(const Bytes& bytes, const char* why) {
@@ -175,7 +175,7 @@ PrinterValueDecoder FindPrinterValueDecoder(std::string_view valueName) {
     return nullptr;
 }
 
-std::optional<nlohmann::json> DecodePrinterValue(std::string_view valueName, const std::vector<std::uint8_t>& bytes) {
+std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueName, const std::vector<std::uint8_t>& bytes) {
     PrinterValueDecoder decoder = FindPrinterValueDecoder(valueName);
     if (decoder == nullptr) return std::nullopt;
     return decoder(bytes);

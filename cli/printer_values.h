@@ -13,13 +13,13 @@
 
 namespace psui_cli {
 
-using PrinterValueDecoder = nlohmann::json (*)(const std::vector<std::uint8_t>& bytes);
+using PrinterValueDecoder = nlohmann::ordered_json (*)(const std::vector<std::uint8_t>& bytes);
 
 // The decoder for a value name ("PrinterData", "TrayFormTable", ...), or null
 // for a value this module does not define.
 PrinterValueDecoder FindPrinterValueDecoder(std::string_view valueName);
 
 // The decoded value, or nothing when no decoder knows the name.
-std::optional<nlohmann::json> DecodePrinterValue(std::string_view valueName, const std::vector<std::uint8_t>& bytes);
+std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueName, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace psui_cli

@@ -4,10 +4,12 @@
 #include "devmode/forms.h"
 
 #include "platform/global_memory.h"
+#include "store/ppd_image.h"
 #include "tests/store/printer_data_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -210,6 +212,41 @@ TEST(ValidateDevModeForm, FindsTheFormTheDevmodeNames) {
             EXPECT_EQ(buf.wszName[0], 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo printer's PPD through the real reader: its page sizes are all
+// standard forms, found and supported by name.
+TEST(PrinterForms, DemoPrinterPageSizes) {
+    StorePrinter printer;
+    PSUI_REQUIRE_STORE(printer);
+    psui_test::TempDir dir;
+    std::filesystem::path ppdPath = dir.path() / "demo.ppd";
+    std::filesystem::copy_file(psui_test::SamplePpd(), ppdPath);  // the image is written beside it
+    const std::string path8 = ppdPath.string();
+    const std::u16string path16(path8.begin(), path8.end());  // a temp path: ASCII
+    PPDOBJ* ppd = PpdCreate(path16.c_str());
+    ASSERT_NE(ppd, nullptr);
+
+    ASSERT_TRUE(AddPrinterForms(printer.handle(), ppd));
+    DWORD count = 0;
+    FORM_INFO_1W* forms = GetDatabaseForms(printer.handle(), &count);
+    ASSERT_NE(forms, nullptr);
+    for (const char16_t* name : {u"Envelope DL", u"Envelope C5", u"Envelope Monarch", u"Letter", u"A4"}) {
+        FORM_INFO_1W form = FindForm(forms, count, name);
+        ASSERT_NE(form.Flags, 0xFFFFu) << std::string(name, name + std::char_traits<char16_t>::length(name));
+        PRINTERFORM pf{};
+        EXPECT_TRUE(FormSupportedOnPrinter(ppd, &form, &pf, TRUE));
+        EXPECT_NE(pf.wPpdIndex, 0xFFFF);
+    }
+    EXPECT_EQ(printer.GetDword(u"Forms?"), 2u);
+    FORM_INFO_1W tabloid = FindForm(forms, count, u"Tabloid");  // larger than any page size
+    EXPECT_FALSE(FormSupportedOnPrinter(ppd, &tabloid, nullptr, TRUE));
+    GlobalFree(forms);
+    PpdDelete(ppd);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "store/printer_data.h"
 
 #include "platform/global_memory.h"
+#include "store/ppd_image.h"
 #include "tests/store/printer_data_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -228,6 +230,43 @@ TEST(DeviceHalftone, StoresTheWholeRecord) {
     EXPECT_EQ(std::memcmp(bytes.data(), &DefDevHTInfo, 132), 0);
     EXPECT_EQ(DefDevHTInfo.ColorInfo.AlignmentWhite.x, 3127);
     EXPECT_EQ(DefDevHTInfo.ColorInfo.MagentaInYellowDye, 10000);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo printer's PPD through the real reader: its installable features
+// (memory twice, as InstalledMemory and VMOption, and three units) at their
+// PPD defaults, in the image's order.
+TEST(PrinterDataDemo, DefaultsFromTheDemoPpd) {
+    StorePrinter printer;
+    PSUI_REQUIRE_STORE(printer);
+    psui_test::TempDir dir;
+    std::filesystem::path ppdPath = dir.path() / "demo.ppd";
+    std::filesystem::copy_file(psui_test::SamplePpd(), ppdPath);
+    const std::string path8 = ppdPath.string();
+    const std::u16string path16(path8.begin(), path8.end());  // a temp path: ASCII
+    PPDOBJ* ppd = PpdCreate(path16.c_str());
+    ASSERT_NE(ppd, nullptr);
+    RecordPtr pd(GetPrinterProperties(printer.handle(), ppd));
+    ASSERT_NE(pd, nullptr);
+    EXPECT_EQ(pd->dwFreeMem, 8388608u);
+    EXPECT_EQ(pd->wChecksum, ppd->wChecksum);
+    ASSERT_EQ(pd->wFeatureCount, 5);
+    const UIGROUP* group = ppd->pUiGroups;
+    for (int i = 0; i < ppd->cGroups; ++i) group = group->pNext;
+    for (int i = 0; i < pd->wFeatureCount; ++i, group = group->pNext) {
+        ASSERT_NE(group, nullptr);
+        std::string name = group->pstrName;
+        if (group->pOptions == nullptr) continue;  // the memory options live in VMOption
+        LISTOBJ* option = LISTOBJ_FindIndexed(AsList(group->pOptions), pd->aFeatures[i]);
+        ASSERT_NE(option, nullptr) << name << " selection " << int(pd->aFeatures[i]);
+        std::string chosen = option->pstrName;
+        if (name == "Option1" || name == "Option2" || name == "EnvFeeder") EXPECT_EQ(chosen, "False") << name;
+        else EXPECT_EQ(chosen, "256MB") << name;
+    }
+    PpdDelete(ppd);
 }
 
 }  // namespace
