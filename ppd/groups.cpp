@@ -57,6 +57,26 @@ char* ArenaCopyHex(HEAPOBJ* heap, const char* text, bool* pbMalformed) {
     return copy;
 }
 
+// Whether a translation's hexadecimal substrings are well formed, checked
+// before anything is allocated for a new option.
+// (the rules of BUFOBJ_CopyStringHex).
+bool TranslationDecodes(const char* text) {
+    constexpr BYTE kHexDigit = CC_DIGIT | CC_HEXLETTER;
+    const auto* p = reinterpret_cast<const BYTE*>(text);
+    bool inHex = false;
+    while (*p != '\0') {
+        if (!inHex || *p == '>') {
+            inHex = inHex ? false : *p == '<';
+            ++p;
+        } else if ((_charTable[p[0]] & kHexDigit) && (_charTable[p[1]] & kHexDigit)) {
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
@@ -142,6 +162,12 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
             }
         }
     } else {
+        // A malformed translation skips the entry, as it does for an existing
+        // option: one bad '<' must not make the whole PPD unreadable.
+        if (!TranslationDecodes(xlation)) {
+            PPD_ReportSkip("malformed hexadecimal substring in translation");
+            return PPDERR_SYNTAX;
+        }
         option = UIOPTION_Create(ppd->pHeap, name, xlation, group->cbOption);
         if (option == nullptr) return PPDERR_FATAL;
         LISTOBJ_Add(AsListHead(&group->pOptions), AsList(option));

@@ -116,11 +116,14 @@ TEST(Groups, CreateUiOptionGetsOrCreatesAndTakesALateTranslation) {
     EXPECT_EQ(o.ppd->apBuiltinGroups[UIGRP_PAGESIZE]->cbOption, CB_MEDIAOPTION);
 }
 
-TEST(Groups, MalformedTranslationIsFatalOnANewOptionAndASkipOnAnOldOne) {
+TEST(Groups, MalformedTranslationSkipsTheEntryWhetherTheOptionIsNewOrNot) {
     BareObject o;
     o.Entry("Finisher", "Staple", "Bad <4G>");
     UIOPTION* opt = nullptr;
-    EXPECT_EQ(CreateUiOption(o.ppd, o.parser, UIGRP_GENERIC, &opt), PPDERR_FATAL);
+    EXPECT_EQ(CreateUiOption(o.ppd, o.parser, UIGRP_GENERIC, &opt), PPDERR_SYNTAX);
+    UIGROUP* group = o.ppd->pUiGroups;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(UIGROUP_CountOptions(group), 0u);
     o.Entry("Finisher", "Punch", "");
     ASSERT_EQ(CreateUiOption(o.ppd, o.parser, UIGRP_GENERIC, &opt), PPDERR_NONE);
     o.Entry("Finisher", "Punch", "Bad <4G>");

@@ -93,3 +93,24 @@ TEST(PpdObject, HugeValueAndHugeLineCostLinearTimeAndBoundedMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PpdObject, AMalformedTranslationCostsOnlyItsEntry) {
+    psui_test::DiagnosticsLog log;
+    auto ppd = ParseText(
+        "*OpenUI *Finisher/Finisher: PickOne\n"
+        "*Finisher Small/Up to <= 5 sheets: \"x\"\n"
+        "*Finisher Large/Large: \"y\"\n"
+        "*CloseUI: *Finisher\n");
+    ASSERT_NE(ppd, nullptr);
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), "Finisher"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(UIGROUP_CountOptions(group), 1u);
+    EXPECT_STREQ(group->pOptions->pstrName, "Large");
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_EQ(log.items[0].line, 2u);
+    EXPECT_NE(log.items[0].reason.find("hexadecimal"), std::string::npos);
+}
+
+}  // namespace
