@@ -7,6 +7,7 @@
 #include "store/printer_data_values.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -44,6 +45,12 @@ bool NamesEqualIgnoringCase(const WCHAR* name, const WCHAR* field, int cchField)
         if (name[i] == 0 || FoldCase(name[i]) != FoldCase(field[i])) return false;
     }
     return name[i] == 0;
+}
+
+// A top-down distance as a bottom-up one, kept within LONG for any form.
+LONG DistanceFromBottom(LONG height, LONG fromTop) {
+    std::int64_t d = std::int64_t(height) - fromTop;
+    return LONG(std::clamp<std::int64_t>(d, INT32_MIN, INT32_MAX));
 }
 
 SHORT ToTenthsOfMm(LONG microns) {
@@ -267,8 +274,8 @@ void FillPrinterFormInfoCommon(PRINTERFORM* pf, const FORM_INFO_1W* form) {
     pf->psrHeight = MicronToPSReal(height);
     pf->psrImgLeft = MicronToPSReal(form->ImageableArea.left);
     pf->psrImgRight = MicronToPSReal(form->ImageableArea.right);
-    pf->psrImgTop = MicronToPSReal(height - form->ImageableArea.top);
-    pf->psrImgBottom = MicronToPSReal(height - form->ImageableArea.bottom);
+    pf->psrImgTop = MicronToPSReal(DistanceFromBottom(height, form->ImageableArea.top));
+    pf->psrImgBottom = MicronToPSReal(DistanceFromBottom(height, form->ImageableArea.bottom));
     pf->dwReserved = 0;
 }
 

@@ -129,10 +129,13 @@ BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pData, DWORD cbSize,
     }
     DWORD previous = 0;
     BOOL hadPrevious = ReadPrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, &previous);
-    if (!WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, cbSize)) return FALSE;
+    // An unchanged size is not rewritten, so that a write interrupted between
+    // the two values still leaves them in step.
+    bool sizeChanges = !hadPrevious || previous != cbSize;
+    if (sizeChanges && !WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, cbSize)) return FALSE;
     if (WritePrinterBinary(hPrinter, printerRegInfo[row].pwstrDataValue, pData, cbSize)) return TRUE;
     // Keep size and data in step: the old data is still there, so is its size.
-    WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, hadPrevious ? previous : 0);
+    if (sizeChanges) WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, hadPrevious ? previous : 0);
     return FALSE;
 }
 
