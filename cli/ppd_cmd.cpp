@@ -44,7 +44,9 @@ void PrintCheck(const std::string& path, const PpdLoadResult& r, bool quiet) {
         std::cout << path << ": failed" << (r.errorLine ? " at line " + std::to_string(r.errorLine) : "") << ": "
                   << r.error;
     }
-    std::cout << (r.skips.empty() ? "" : ", " + std::to_string(r.skips.size()) + " entries skipped") << "\n";
+    std::size_t n = r.skips.size();
+    if (n != 0) std::cout << ", " << n << (n == 1 ? " entry" : " entries") << " skipped";
+    std::cout << "\n";
     if (quiet) return;
     for (const PpdSkip& s : r.skips) {
         std::cout << "  line " << s.line << ": *" << s.keyword << ": " << s.reason << "\n";
