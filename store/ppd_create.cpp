@@ -1,5 +1,6 @@
 // PpdCreate: the one way to a ready PPD image, through the binary PPD file
 // when it is valid and made for this PPD, else by parsing and packing.
+#include "platform/file_store.h"
 #include "store/path_compare.h"
 #include "store/ppd_image.h"
 
@@ -9,6 +10,13 @@ namespace {
 bool SameFileName(const WCHAR* a, const WCHAR* b) {
     using namespace psui_store;
     return a && b && EqualPathsNoCase(FileNamePart(a), FileNamePart(b));
+}
+
+// Gives the binary PPD file the PPD's last-write time; when that fails the
+// file keeps its own, newer one, as before.
+void StampBinaryPpdFile(const WCHAR* ppdPath, const FileWriteTime& ppdTime) {
+    WCHAR bpdPath[PSUI_MAX_PATH];
+    if (GenerateBpdFilename(bpdPath, ppdPath)) SetFileWriteTime(bpdPath, ppdTime);
 }
 
 }  // namespace
@@ -30,8 +38,14 @@ PPDOBJ* PpdCreate(const WCHAR* ppdPath) {
             PpdDelete(image);
         }
     }
+    // The binary PPD file carries the PPD's time from before the parse, not
+    // the time of its writing: a PPD replaced while this parse reads the old
+    // one is then newer than the file, and the next load parses it.
+    FileWriteTime ppdTime;
+    const bool haveTime = GetFileWriteTime(ppdPath, &ppdTime);
     const PackedPpd packed = PackPpdData(PPDOBJ_Create(ppdPath));
     if (packed.empty()) return nullptr;
-    SaveBinaryPpdData(ppdPath, packed);  // a failed write only costs the next load a parse
+    // A failed write only costs the next load a parse.
+    if (SaveBinaryPpdData(ppdPath, packed) && haveTime) StampBinaryPpdFile(ppdPath, ppdTime);
     return UnpackPpdData(packed);
 }
