@@ -1,41 +1,47 @@
-// The diagnostics hook. Parsing runs under psuiSemaphore, and the hook is set
-// under it too, so plain globals suffice.
+// The diagnostics hook. Parsing runs under psuiSemaphore and the hook is set
+// under it too; the value parsers may also run outside a parse (queries on a
+// loaded PPD), so the hook is read atomically and a pending reason is kept
+// per thread.
 #include "ppd/diagnostics.h"
 
 #include "store/ppd_cache.h"  // psuiSemaphore
 
+#include <atomic>
+
 namespace {
 
-PPDDIAGPROC g_proc = nullptr;
+std::atomic<PPDDIAGPROC> g_proc{nullptr};
 void* g_userData = nullptr;
-const char* g_skipReason = nullptr;
+thread_local const char* t_skipReason = nullptr;
 
 }  // namespace
 
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData) {
     CriticalSectionLock lock(&psuiSemaphore);
-    g_proc = pfn;
     g_userData = pUserData;
+    g_proc.store(pfn);
 }
 
-bool PPD_DiagnosticsWanted() { return g_proc != nullptr; }
+bool PPD_DiagnosticsWanted() { return g_proc.load(std::memory_order_relaxed) != nullptr; }
 
 void PPD_ReportSkip(const char* pstrReason) {
-    if (g_proc != nullptr) g_skipReason = pstrReason;
+    if (PPD_DiagnosticsWanted()) t_skipReason = pstrReason;
 }
 
-void PPD_ClearSkipReason() { g_skipReason = nullptr; }
+void PPD_ClearSkipReason() { t_skipReason = nullptr; }
 
-const char* PPD_SkipReason() { return g_skipReason; }
+const char* PPD_SkipReason() { return t_skipReason; }
 
 void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal) {
-    if (g_proc == nullptr) return;
+    PPDDIAGPROC proc = g_proc.load();
+    if (proc == nullptr) return;
     PPDDIAG diag{PARSEROBJ_EntryLine(pParser), pParser->keyword.pBuf, pstrReason, bFatal};
-    g_proc(&diag, g_userData);
+    proc(&diag, g_userData);
 }
 
 void PPD_ReportFile(const char* pstrReason) {
-    if (g_proc == nullptr) return;
+    PPDDIAGPROC proc = g_proc.load();
+    if (proc == nullptr) return;
     PPDDIAG diag{0, "", pstrReason, TRUE};
-    g_proc(&diag, g_userData);
+    proc(&diag, g_userData);
 }

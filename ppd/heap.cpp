@@ -81,15 +81,35 @@ HEAPOBJ* HEAPOBJ_Create() {
     first->pFree += sizeof(HEAPOBJ);
     first->cbFree -= sizeof(HEAPOBJ);
     heap->pHead = first;
+    heap->cbFreeBehindBound = 0;
     return heap;
 }
 
+namespace {
+
+// The first block in chain order with cb bytes free, or null. Tightens the
+// bound when it has looked at every block behind the head.
+BLOCKOBJ* FirstFit(HEAPOBJ* heap, DWORD cb) {
+    BLOCKOBJ* head = heap->pHead;
+    if (head->cbFree >= cb) return head;
+    if (cb > heap->cbFreeBehindBound) return nullptr;
+    DWORD largest = 0;
+    for (BLOCKOBJ* block = head->pNext; block != nullptr; block = block->pNext) {
+        if (block->cbFree >= cb) return block;
+        largest = std::max(largest, block->cbFree);
+    }
+    heap->cbFreeBehindBound = largest;
+    return nullptr;
+}
+
+}  // namespace
+
 void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb) {
-    BLOCKOBJ* block = pHeap->pHead;
-    while (block != nullptr && block->cbFree < cb) block = block->pNext;
+    BLOCKOBJ* block = FirstFit(pHeap, cb);
     if (block == nullptr) {
         block = BLOCKOBJ_Create(std::max(cb, HEAP_BLOCK_SIZE));
         if (block == nullptr) return nullptr;
+        pHeap->cbFreeBehindBound = std::max(pHeap->cbFreeBehindBound, pHeap->pHead->cbFree);
         block->pNext = pHeap->pHead;
         pHeap->pHead = block;
     }

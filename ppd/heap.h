@@ -21,6 +21,10 @@ static_assert(sizeof(BLOCKOBJ) % HEAP_ALIGN == 0, "block data must start aligned
 // The head cell of the block chain; itself the first allocation of the first block.
 struct HEAPOBJ {
     BLOCKOBJ* pHead;
+    // At least the largest cbFree of the blocks behind the head. Lets a
+    // request that fits none of them skip the walk without changing which
+    // block serves it (large PPDs chain hundreds of nearly full blocks).
+    DWORD cbFreeBehindBound;
 };
 
 BLOCKOBJ* BLOCKOBJ_Create(DWORD cb);
