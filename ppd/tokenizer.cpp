@@ -37,17 +37,16 @@ DWORD Collect(BUFOBJ* buf, Cursor& c, BYTE mask) {
     const BYTE* q = start;
     while (q != c.end && Is(*q, mask)) ++q;
     auto len = static_cast<std::size_t>(q - start);
-    if (len > buf->cbMax) {
-        len = buf->cbMax;
-        c.p = start + len + 1;
-        c.ch = start[len];
-        buf->pBuf[len] = '\0';
-        buf->cbUsed = static_cast<DWORD>(len);
-        return PPDERR_FATAL;
-    }
+    bool overflow = len > buf->cbMax;
+    if (overflow) len = buf->cbMax;  // what fits stays, for the diagnostics
     std::memcpy(buf->pBuf, start, len);
     buf->pBuf[len] = '\0';
     buf->cbUsed = static_cast<DWORD>(len);
+    if (overflow) {
+        c.p = start + len + 1;
+        c.ch = start[len];
+        return PPDERR_FATAL;
+    }
     if (len == 0) return PPDERR_SYNTAX;
     if (q == c.end) {
         c.p = c.end;
