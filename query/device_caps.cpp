@@ -75,7 +75,7 @@ DWORD AnswerFromDevmode(const DRVDEVMODE& dm, const PPDOBJ* ppd, WORD wCapabilit
         case DC_ENUMRESOLUTIONS:
             return PsEnumResolutions(static_cast<RESOLUTIONENTRY*>(pOutput), ppd);
         case DC_FILEDEPENDENCIES:
-            if (pOutput != nullptr) *static_cast<WCHAR*>(pOutput) = 0;  // an empty list
+            if (pOutput != nullptr) std::memset(pOutput, 0, sizeof(WCHAR));  // an empty list
             return 0;
         case DC_TRUETYPE:
             return (pub.dmFields & DM_TTOPTION) ? DCTT_DOWNLOAD | DCTT_SUBDEV : 0;
