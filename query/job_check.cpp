@@ -86,6 +86,17 @@ bool ResolutionOffered(const PPDOBJ* ppd, const DEVMODEW& dm) {
            dm.dmPrintQuality == static_cast<LONG>(PpdDefaultResolution(ppd));
 }
 
+// The constraint questions read one selection per feature of the PPD, while
+// the devmode and the printer data hold a fixed number: features past those
+// keep no selection, and nothing is read past either record.
+std::unique_ptr<BYTE[]> AllSelections(const BYTE* pHeld, std::size_t cHeld, WORD cFeatures) {
+    std::unique_ptr<BYTE[]> all(new (std::nothrow) BYTE[std::max<std::size_t>(cFeatures, 1)]);
+    if (!all) return all;
+    std::fill_n(all.get(), cFeatures, NO_SELECTION);
+    std::copy_n(pHeld, std::min<std::size_t>(cHeld, cFeatures), all.get());
+    return all;
+}
+
 }  // namespace
 
 BOOL QueryPrintForm(DEVQUERYPRINT_INFO* pInfo, const PPDOBJ* ppd, DRVDEVMODE* pdm) {
@@ -115,16 +126,17 @@ BOOL QueryPrinterFeatures(DEVQUERYPRINT_INFO* pInfo, const PPDOBJ* ppd, DRVDEVMO
     if (pPrinterData == nullptr) return TRUE;
     DevModeFieldsToOptions(pdm, pdm->dmPublic.dmFields, ppd);
 
-    // Features past the devmode's selection bytes keep no selection.
-    const BYTE* aFeatures = pdm->dmPrivate.aFeatures;
-    WORD cFeatures = std::min<WORD>(ppd->cGroups, MAX_DEVMODE_FEATURES);
-    BOOL bAllowed = TRUE;
-    for (WORD i = 0; i < cFeatures && bAllowed; ++i) {
-        if (PpdFeatureConstrained(ppd, pPrinterData->aFeatures, aFeatures, i, aFeatures[i]) != 0)
-            bAllowed = FALSE;
-    }
+    std::unique_ptr<BYTE[]> document =
+        AllSelections(pdm->dmPrivate.aFeatures, MAX_DEVMODE_FEATURES, ppd->cGroups);
+    std::unique_ptr<BYTE[]> printer =
+        AllSelections(pPrinterData->aFeatures, MAX_PRINTER_FEATURES, ppd->cInstallableGroups);
     GlobalFree(pPrinterData);
-    return bAllowed;
+    if (!document || !printer) return TRUE;  // out of memory: as without printer data
+
+    for (WORD i = 0; i < ppd->cGroups; ++i) {
+        if (PpdFeatureConstrained(ppd, printer.get(), document.get(), i, document[i]) != 0) return FALSE;
+    }
+    return TRUE;
 }
 
 PSUI_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pInfo) {

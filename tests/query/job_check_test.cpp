@@ -194,6 +194,30 @@ TEST_F(JobCheck, JobWithoutDevmodeIsAcceptedUnread) {
     EXPECT_FALSE(DevQueryPrintEx(nullptr));
 }
 
+TEST(JobCheckFeatures, MoreFeaturesThanSelectionBytes) {
+    // 70 document and 70 installable features: past the 64 selections the
+    // devmode and the printer data hold, features keep no selection, and the
+    // constraint check reads nothing past either record.
+    std::string body(kPageSizes);
+    for (int i = 0; i < 70; ++i) {
+        std::string n = std::to_string(i);
+        body += "*OpenUI *Doc" + n + ": PickOne\n*DefaultDoc" + n + ": A\n*Doc" + n + " A: \"a\"\n*Doc" + n +
+                " B: \"b\"\n*CloseUI: *Doc" + n + "\n";
+    }
+    body += "*OpenGroup: InstallableOptions\n";
+    for (int i = 0; i < 70; ++i) {
+        std::string n = std::to_string(i);
+        body += "*OpenUI *Opt" + n + ": Boolean\n*DefaultOpt" + n + ": False\n*Opt" + n +
+                " True: \"\"\n*Opt" + n + " False: \"\"\n*CloseUI: *Opt" + n + "\n";
+    }
+    body += "*CloseGroup: InstallableOptions\n";
+    body += "*UIConstraints: *Opt3 False *Doc2 A\n*UIConstraints: *Opt69 False *Doc69 A\n";
+    ScratchPrinter printer(Ppd(body));
+    DRVDEVMODE dm = LetterFrom(DMBIN_FORMSOURCE);
+    // Doc2's default A is ruled out while Opt3 is not installed.
+    EXPECT_EQ(Ask(printer.handle(), &dm.dmPublic).reason, u"Conflicting printer feature selection");
+}
+
 TEST_F(JobCheck, MissingPpdIsTheReason) {
     std::filesystem::path ppd = printer_.DataFile();
     std::filesystem::remove(ppd);
