@@ -6,6 +6,7 @@
 
 #include "platform/spool_store.h"
 #include "platform/spooler.h"
+#include "platform/global_memory.h"
 #include "store/printer_data.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,68 @@ TEST_F(ProcessFaultTest, LoadsWhileThePpdIsReplacedSeeOneWholeVersion) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pstrNickName, secondNick_) << "a binary PPD file of the old version is served as current";
     PpdDelete(image);
+}
+
+TEST_F(ProcessFaultTest, PrinterLoadsWhileItsPpdAndPrinterDataAreRewritten) {
+    // The same through a printer of a spool store: loaders ask for the PPD and
+    // the printer-sticky record while one process replaces the printer's PPD
+    // and another rewrites the record. Each answer is one whole version.
+    psui::spool::SelectStore(dir_.path() / "store");
+    ASSERT_TRUE(psui::spool::AddPrinter({"Shared", "", ppd_, {}}).ok());
+    psui::spool::PrinterSummary printer;
+    ASSERT_TRUE(psui::spool::FindPrinter("Shared", printer).ok());
+    const std::filesystem::path driverPpd = printer.dataFile;
+    constexpr DWORD kTimeouts[2] = {111, 222};
+
+    const auto until = Clock::now() + std::chrono::milliseconds(1500);
+    auto open = [](ACCESS_MASK access) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        HANDLE h = nullptr;
+        return OpenPrinterW(u"Shared", &h, &defaults) ? h : nullptr;
+    };
+    std::vector<pid_t> children;
+    for (int i = 0; i < 3; ++i) {
+        children.push_back(Spawn([&] {
+            HANDLE h = open(PRINTER_ACCESS_USE);
+            if (h == nullptr) return 30;
+            while (Clock::now() < until) {
+                PPDOBJ* image = LoadPpdFile(h, FALSE);
+                if (int bad = WholeImageOfEither(image)) return bad;
+                PRINTERDATA* pd = GetPrinterProperties(h, image);
+                bool whole = pd != nullptr && (pd->dwWaitTimeout == kTimeouts[0] || pd->dwWaitTimeout == kTimeouts[1] ||
+                                               pd->dwWaitTimeout == image->dwWaitTimeout);
+                GlobalFree(pd);
+                UnloadPpdFile(image);
+                if (!whole) return 31;
+            }
+            ClosePrinter(h);
+            return 0;
+        }));
+    }
+    children.push_back(Spawn([&] {
+        for (int n = 0; Clock::now() < until; ++n) {
+            Replace(driverPpd, n % 2 ? second_ : std::string(kSmallPpd));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return 0;
+    }));
+    children.push_back(Spawn([&] {
+        HANDLE h = open(PRINTER_ALL_ACCESS);
+        if (h == nullptr) return 40;
+        PPDOBJ* image = LoadPpdFile(h, FALSE);
+        if (image == nullptr) return 41;
+        for (int n = 0; Clock::now() < until; ++n) {
+            PRINTERDATA* pd = DefaultPrinterProperties(h, image);
+            pd->dwWaitTimeout = kTimeouts[n % 2];
+            if (!SavePrinterProperties(h, pd, sizeof *pd)) return 42;
+            GlobalFree(pd);
+        }
+        UnloadPpdFile(image);
+        ClosePrinter(h);
+        return 0;
+    }));
+    for (pid_t pid : children) EXPECT_EQ(Wait(pid), 0);
+    psui::spool::SelectStore();
 }
 
 TEST_F(ProcessFaultTest, PpdReplacedDuringAParseIsNotShadowedByTheOldImage) {
