@@ -42,7 +42,7 @@ WORD DefaultStickyFeatures(const PPDOBJ* ppd, BYTE* aFeatures) {
     if (!all.empty()) PpdDefaultPrinterStickyFeatures(const_cast<PPDOBJ*>(ppd), all.data());
     WORD count = WORD(std::min<std::size_t>(all.size(), MAX_PRINTER_FEATURES));
     std::memset(aFeatures, 0xFF, MAX_PRINTER_FEATURES);
-    std::memcpy(aFeatures, all.data(), count);
+    if (count != 0) std::memcpy(aFeatures, all.data(), count);  // an empty vector's data() may be null
     return count;
 }
 
