@@ -5,6 +5,7 @@
 // code that trusts it.
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "devmode/devmode.h"
@@ -31,12 +32,15 @@ void UseImage(const PPDOBJ* image) {
     PpdFindDuplexCode(image, duplexNoTumbleStr);
     PpdFindManualFeedCode(image, TRUE);
 
-    // Every document feature with a selection byte, against its first options.
-    WORD features = image->cGroups < MAX_DEVMODE_FEATURES ? image->cGroups : MAX_DEVMODE_FEATURES;
-    for (WORD feature = 0; feature < features; ++feature) {
+    // Every document feature against its first options. The question takes
+    // one selection per feature (the devmode's, then none beyond its 64).
+    std::vector<BYTE> documentSelections(image->cGroups + 1u, NO_SELECTION);
+    std::memcpy(documentSelections.data(), dm->dmPrivate.aFeatures,
+                std::min<std::size_t>(image->cGroups, MAX_DEVMODE_FEATURES));
+    for (WORD feature = 0; feature < image->cGroups && feature < MAX_DEVMODE_FEATURES; ++feature) {
         for (WORD option = 0; option < 4; ++option)
-            PpdFeatureConstrained(image, printerSelections.data(), dm->dmPrivate.aFeatures, feature, option);
-        PpdFeatureConstrained(image, printerSelections.data(), dm->dmPrivate.aFeatures, feature, ANY_OPTION);
+            PpdFeatureConstrained(image, printerSelections.data(), documentSelections.data(), feature, option);
+        PpdFeatureConstrained(image, printerSelections.data(), documentSelections.data(), feature, ANY_OPTION);
     }
     for (WORD feature = 0; feature < image->cInstallableGroups && feature < 64; ++feature)
         PpdFeatureConstrained(image, printerSelections.data(), nullptr, feature, 0);

@@ -140,10 +140,12 @@ inline void UseImage(const PPDOBJ* image) {
     std::vector<BYTE> printer(image->cInstallableGroups + 1u, NO_SELECTION);
     PpdDefaultPrinterStickyFeatures(image, printer.data());
     PpdFindResolution(image, static_cast<LONG>(PpdDefaultResolution(image)));
-    WORD features = std::min<WORD>(image->cGroups, MAX_DEVMODE_FEATURES);
-    for (WORD f = 0; f < features; ++f)
+    // One selection per document feature: the devmode's, none beyond its 64.
+    std::vector<BYTE> document(image->cGroups + 1u, NO_SELECTION);
+    std::memcpy(document.data(), dm->dmPrivate.aFeatures, std::min<std::size_t>(image->cGroups, MAX_DEVMODE_FEATURES));
+    for (WORD f = 0; f < image->cGroups && f < MAX_DEVMODE_FEATURES; ++f)
         for (WORD option : {WORD{0}, WORD{1}, WORD{ANY_OPTION}})
-            PpdFeatureConstrained(image, printer.data(), dm->dmPrivate.aFeatures, f, option);
+            PpdFeatureConstrained(image, printer.data(), document.data(), f, option);
     std::free(dm);
 }
 
