@@ -42,6 +42,16 @@ std::string ProtocolList(WORD w) {
     return s.empty() ? "none" : s;
 }
 
+std::string SectionName(WORD w) {
+    const std::pair<WORD, const char*> names[] = {{ODS_EXITSERVER, "ExitServer"},   {ODS_PROLOG, "Prolog"},
+                                                  {ODS_DOCSETUP, "DocumentSetup"}, {ODS_PAGESETUP, "PageSetup"},
+                                                  {ODS_JCLSETUP, "JCLSetup"},      {ODS_ANYSETUP, "AnySetup"}};
+    for (auto [bit, name] : names) {
+        if (w == bit) return name;
+    }
+    return "section " + std::to_string(w);
+}
+
 const char* UiTypeName(WORD t) {
     switch (t) {
     case UITYPE_BOOLEAN: return "Boolean";
@@ -61,7 +71,8 @@ void ShowHeader(const Printer& p, const PPDOBJ* ppd) {
 }
 
 void ShowPageSizes(const Printer& p, const PPDOBJ* ppd) {
-    p.out << "Page sizes (points: width x height, imageable left bottom right top):\n";
+    // The imageable area as the object stores it: left and bottom one point in.
+    p.out << "Page sizes (points: width x height, imageable area left bottom right top as stored):\n";
     for (const UIOPTION* o = UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_PAGESIZE]); o; o = o->pNext) {
         auto* m = static_cast<const MEDIAOPTION*>(o);
         p.out << "  " << p.Named(o->pstrName, o->pstrXlation) << ": " << Points(m->psrWidth) << " x "
@@ -113,7 +124,7 @@ void ShowLists(const Printer& p, const PPDOBJ* ppd) {
     }
     p.out << "Order dependencies:\n";
     for (const ORDERDEP* d = ppd->pOrderDeps; d; d = d->pNext) {
-        p.out << "  " << Points(d->psrOrder) << " section " << d->wSection << ": *" << p.Text(d->pstrFeature)
+        p.out << "  " << Points(d->psrOrder) << " " << SectionName(d->wSection) << ": *" << p.Text(d->pstrFeature)
               << (d->pstrOption ? " " + p.Text(d->pstrOption) : "") << "\n";
     }
 }
