@@ -39,7 +39,7 @@ bool ValidRow(int row) { return row >= 0 && row < REGINFO_ROWS; }
 // PPD defaults for the rest, which are never stored.
 WORD DefaultStickyFeatures(const PPDOBJ* ppd, BYTE* aFeatures) {
     std::vector<BYTE> all(ppd->cInstallableGroups, 0xFF);
-    if (!all.empty()) PpdDefaultPrinterStickyFeatures(const_cast<PPDOBJ*>(ppd), all.data());
+    if (!all.empty()) PpdDefaultPrinterStickyFeatures(ppd, all.data());
     WORD count = WORD(std::min<std::size_t>(all.size(), MAX_PRINTER_FEATURES));
     std::memset(aFeatures, 0xFF, MAX_PRINTER_FEATURES);
     if (count != 0) std::memcpy(aFeatures, all.data(), count);  // an empty vector's data() may be null

@@ -210,15 +210,18 @@ TEST_F(PrinterDataTest, StoredSelectionsAreBoundedByThePpd) {
     EXPECT_EQ(back->aFeatures[1], 0xFF);
 }
 
-TEST(PrinterDataFeatures, MoreInstallableFeaturesThanTheRecordHolds) {
+TEST(PrinterDataFeatures, NoneOrMoreThanTheRecordHolds) {
     StorePrinter printer;
     PSUI_REQUIRE_STORE(printer);
-    HandPpd ppd;
-    for (int i = 0; i < 70; ++i) ppd.AddInstallable("F" + std::to_string(i), 2, 1);
-    RecordPtr pd(GetPrinterProperties(printer.handle(), ppd.get()));
-    ASSERT_NE(pd, nullptr);
-    EXPECT_EQ(pd->wFeatureCount, MAX_PRINTER_FEATURES);
-    EXPECT_EQ(pd->aFeatures[63], 1);
+    for (int features : {0, 64, 70}) {
+        HandPpd ppd;
+        for (int i = 0; i < features; ++i) ppd.AddInstallable("F" + std::to_string(i), 2, 1);
+        RecordPtr pd(GetPrinterProperties(printer.handle(), ppd.get()));
+        ASSERT_NE(pd, nullptr);
+        EXPECT_EQ(pd->wFeatureCount, std::min<int>(features, MAX_PRINTER_FEATURES)) << features;
+        EXPECT_EQ(pd->aFeatures[0], features ? 1 : 0xFF) << features;
+        EXPECT_EQ(pd->aFeatures[63], features ? 1 : 0xFF) << features;
+    }
 }
 
 TEST(DeviceHalftone, StoresTheWholeRecord) {
