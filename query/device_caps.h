@@ -40,6 +40,8 @@ constexpr DWORD DCTT_SUBDEV = 0x4;
 constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 
 // Returns the entry count, the value asked for, or GDI_ERROR. pOutput (may be
-// null) receives exactly count x entry size bytes for the list codes.
+// null) receives exactly count x entry size bytes for the list codes, one
+// NUL unit (an empty list) for DC_FILEDEPENDENCIES, nothing for the others.
+// A caller's devmode is taken to hold dmSize + dmDriverExtra bytes.
 PSUI_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, PCWSTR pDeviceName, WORD wCapability, PVOID pOutput,
                                         const DEVMODEW* pDevMode);
