@@ -194,6 +194,26 @@ TEST_F(JobCheck, JobWithoutDevmodeIsAcceptedUnread) {
     EXPECT_FALSE(DevQueryPrintEx(nullptr));
 }
 
+TEST(JobCheckManualFeed, FormTheManualFeedCannotTake) {
+    // A printer whose only page size is A5: Letter cannot be fed by hand.
+    ScratchPrinter printer(Ppd(R"(*OpenUI *PageSize: PickOne
+*DefaultPageSize: A5
+*PageSize A5: "a5"
+*CloseUI: *PageSize
+*PaperDimension A5: "420 595"
+*ImageableArea A5: "18 18 402 577"
+)"));
+    DRVDEVMODE manual = LetterFrom(DMBIN_MANUAL);
+    EXPECT_EQ(Ask(printer.handle(), &manual.dmPublic).reason, u"Paper size not supported on the device");
+    DRVDEVMODE envelope = LetterFrom(DMBIN_ENVMANUAL);
+    EXPECT_EQ(Ask(printer.handle(), &envelope.dmPublic).reason, u"Paper size not supported on the device");
+    DRVDEVMODE a5 = JobDevmode(DM_FORMNAME | DM_DEFAULTSOURCE);
+    std::u16string name = u"A5";
+    std::copy(name.begin(), name.end(), a5.dmPublic.dmFormName);
+    a5.dmPublic.dmDefaultSource = DMBIN_MANUAL;
+    EXPECT_TRUE(Ask(printer.handle(), &a5.dmPublic).accepted);
+}
+
 TEST(JobCheckFeatures, MoreFeaturesThanSelectionBytes) {
     // 70 document and 70 installable features: past the 64 selections the
     // devmode and the printer data hold, features keep no selection, and the
