@@ -88,10 +88,7 @@ DWORD AnswerFromDevmode(const DRVDEVMODE& dm, const PPDOBJ* ppd, WORD wCapabilit
     }
 }
 
-}  // namespace
-
-PSUI_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, PCWSTR pDeviceName, WORD wCapability, PVOID pOutput,
-                                        const DEVMODEW* pDevMode) {
+DWORD Answer(HANDLE hPrinter, PCWSTR pDeviceName, WORD wCapability, PVOID pOutput, const DEVMODEW* pDevMode) {
     PpdHold hold(hPrinter);
     PPDOBJ* ppd = hold.get();
     if (ppd == nullptr) return GDI_ERROR;
@@ -104,4 +101,17 @@ PSUI_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, PCWSTR pDeviceName, WOR
 
     if (IsPaperCode(wCapability)) return AnswerPaperCode(hPrinter, ppd, wCapability, pOutput);
     return AnswerFromDevmode(*pdm, ppd, wCapability, pOutput);
+}
+
+}  // namespace
+
+PSUI_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, PCWSTR pDeviceName, WORD wCapability, PVOID pOutput,
+                                        const DEVMODEW* pDevMode) {
+    // No exception may cross into a C caller; the only ones below are
+    // allocation failures.
+    try {
+        return Answer(hPrinter, pDeviceName, wCapability, pOutput, pDevMode);
+    } catch (...) {
+        return GDI_ERROR;
+    }
 }

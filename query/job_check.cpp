@@ -139,13 +139,9 @@ BOOL QueryPrinterFeatures(DEVQUERYPRINT_INFO* pInfo, const PPDOBJ* ppd, DRVDEVMO
     return TRUE;
 }
 
-PSUI_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pInfo) {
-    if (pInfo == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (pInfo->pDevMode == nullptr) return TRUE;
+namespace {
 
+BOOL CheckJob(DEVQUERYPRINT_INFO* pInfo) {
     PpdHold hold(pInfo->hPrinter);
     const PPDOBJ* ppd = hold.get();
     if (ppd == nullptr) return Refuse(pInfo, IDS_DQPERR_PPD);
@@ -160,4 +156,21 @@ PSUI_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pInfo) {
     if (!QueryPrinterFeatures(pInfo, ppd, pdm.get())) return Refuse(pInfo, IDS_DQPERR_FEATURE_CONFLICT);
     if (!ResolutionOffered(ppd, pdm->dmPublic)) return Refuse(pInfo, IDS_DQPERR_RESOLUTION);
     return TRUE;
+}
+
+}  // namespace
+
+PSUI_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pInfo) {
+    if (pInfo == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (pInfo->pDevMode == nullptr) return TRUE;
+    // No exception may cross into a C caller; the only ones below are
+    // allocation failures.
+    try {
+        return CheckJob(pInfo);
+    } catch (...) {
+        return Refuse(pInfo, IDS_DQPERR_MEMORY);
+    }
 }
