@@ -19,6 +19,10 @@ struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Points the process at the spool store --spool names (else $PSUI_SPOOL or the
+// default store). Every command that reaches printers or forms calls it first.
+void SelectSpoolStore(const GlobalOptions& global);
+
 void AddPpdCommands(CLI::App& app, GlobalOptions& global);
 void AddPrinterCommands(CLI::App& app, GlobalOptions& global);
 void AddFormsCommands(CLI::App& app, GlobalOptions& global);

@@ -1,11 +1,171 @@
-// psui printer ...: not yet available.
+// psui printer ...: add, remove, list and show printers of the spool store,
+// and read or write single printer data values.
 #include "cli/commands.h"
+#include "cli/printer_data_view.h"
+#include "cli/spool_cli.h"
+#include "platform/spool_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
 
 namespace psui_cli {
 
+namespace {
+
+using json = nlohmann::ordered_json;
+
+void Check(const psui::spool::Status& status) {
+    if (!status.ok()) throw CommandError(status.message);
+}
+
+json PrinterJson(const psui::spool::PrinterSummary& p) {
+    return {{"pPrinterName", p.name},
+            {"pDriverName", p.driverName},
+            {"pDataFile", p.dataFile.string()},
+            {"pHelpFile", p.helpFile.empty() ? json(nullptr) : json(p.helpFile.string())},
+            {"hasDevMode", p.hasDevMode}};
+}
+
+void Show(const std::string& name, bool asJson) {
+    psui::spool::PrinterSummary p;
+    Check(psui::spool::FindPrinter(name, p));
+    std::vector<psui::spool::DataValue> values;
+    Check(psui::spool::ListPrinterData(name, values));
+    if (asJson) {
+        json j = PrinterJson(p);
+        j["printerData"] = json::array();
+        for (const auto& v : values) j["printerData"].push_back(DataValueJson(v));
+        std::cout << j.dump(2) << "\n";
+        return;
+    }
+    std::cout << "Printer: " << p.name << "\n"
+              << "  Driver:    " << p.driverName << "\n"
+              << "  Data file: " << p.dataFile.string() << "\n"
+              << "  Help file: " << (p.helpFile.empty() ? "(none)" : p.helpFile.string()) << "\n"
+              << "  Devmode:   " << (p.hasDevMode ? "stored" : "(none)") << "\n"
+              << "  Printer data: " << values.size() << (values.size() == 1 ? " value" : " values") << "\n";
+    for (const auto& v : values) std::cout << DataValueText(v, "    ");
+}
+
+void SetData(const std::string& printer, const std::string& value, const std::optional<std::uint32_t>& dword,
+             const std::string& binaryFile) {
+    std::vector<BYTE> bytes;
+    DWORD type = REG_BINARY;
+    if (dword) {
+        type = REG_DWORD;
+        bytes.resize(4);
+        std::memcpy(bytes.data(), &*dword, 4);
+    } else {
+        std::ifstream in(binaryFile, std::ios::binary);
+        if (!in) throw CommandError("cannot read " + binaryFile);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    OpenedPrinter h(printer, PRINTER_ALL_ACCESS);
+    std::u16string wide = WideName(value, "value name");
+    DWORD rc = SetPrinterDataW(h.get(), wide.c_str(), type, bytes.data(), static_cast<DWORD>(bytes.size()));
+    if (rc != ERROR_SUCCESS)
+        throw CommandError("printer \"" + printer + "\": cannot set \"" + value + "\": " + SpoolErrorText(rc));
+}
+
+void GetData(const std::string& printer, const std::string& value, const std::string& outFile) {
+    OpenedPrinter h(printer, PRINTER_ACCESS_USE);
+    std::u16string wide = WideName(value, "value name");
+    DWORD type = 0, needed = 0;
+    // The size-first protocol, as the module uses it.
+    DWORD rc = GetPrinterDataW(h.get(), wide.c_str(), &type, nullptr, 0, &needed);
+    std::vector<BYTE> bytes(needed);
+    if (rc == ERROR_MORE_DATA) rc = GetPrinterDataW(h.get(), wide.c_str(), &type, bytes.data(), needed, &needed);
+    if (rc != ERROR_SUCCESS)
+        throw CommandError("printer \"" + printer + "\": value \"" + value + "\": " + SpoolErrorText(rc));
+    bytes.resize(needed);
+    if (!outFile.empty()) {
+        std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) throw CommandError("cannot write " + outFile);
+        return;
+    }
+    std::cout << DataValueText({value, type, bytes}, "");
+}
+
+}  // namespace
+
 void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
-    (void)app;
-    (void)global;
+    CLI::App* printer = app.add_subcommand("printer", "Printers of the spool store");
+    printer->require_subcommand(1);
+
+    struct Options {
+        psui::spool::PrinterSpec spec;
+        std::string name, value, binaryFile, outFile;
+        std::optional<std::uint32_t> dword;
+        bool json = false;
+    };
+    auto opt = std::make_shared<Options>();
+
+    CLI::App* add = printer->add_subcommand("add", "Add a printer; its PPD is copied into the driver directory");
+    add->add_option("NAME", opt->spec.name, "Printer name")->required();
+    add->add_option("--ppd", opt->spec.ppd, "The printer's PPD file")->required();
+    add->add_option("--driver-name", opt->spec.driverName, "Driver name (default: the PPD's *ModelName)");
+    add->add_option("--help-file", opt->spec.helpFile, "The driver's help file");
+    add->callback([opt, &global] {
+        SelectSpoolStore(global);
+        Check(psui::spool::AddPrinter(opt->spec));
+    });
+
+    CLI::App* remove = printer->add_subcommand("remove", "Remove a printer and its printer data");
+    remove->add_option("NAME", opt->name, "Printer name")->required();
+    remove->callback([opt, &global] {
+        SelectSpoolStore(global);
+        Check(psui::spool::RemovePrinter(opt->name));
+    });
+
+    CLI::App* list = printer->add_subcommand("list", "List the printers");
+    list->add_flag("--json", opt->json, "Machine-readable output");
+    list->callback([opt, &global] {
+        SelectSpoolStore(global);
+        std::vector<psui::spool::PrinterSummary> all;
+        Check(psui::spool::ListPrinters(all));
+        if (opt->json) {
+            json j = json::array();
+            for (const auto& p : all) j.push_back(PrinterJson(p));
+            std::cout << j.dump(2) << "\n";
+        } else {
+            for (const auto& p : all) std::cout << p.name << "\t" << p.driverName << "\n";
+        }
+    });
+
+    CLI::App* show = printer->add_subcommand("show", "Driver information and every printer data value");
+    show->add_option("NAME", opt->name, "Printer name")->required();
+    show->add_flag("--json", opt->json, "Machine-readable output");
+    show->callback([opt, &global] {
+        SelectSpoolStore(global);
+        Show(opt->name, opt->json);
+    });
+
+    CLI::App* set = printer->add_subcommand("set-data", "Write a printer data value");
+    set->add_option("NAME", opt->name, "Printer name")->required();
+    set->add_option("VALUE", opt->value, "Value name")->required();
+    auto* dword = set->add_option("--dword", opt->dword, "A REG_DWORD value");
+    auto* file = set->add_option("--binary-file", opt->binaryFile, "A REG_BINARY value: the file's bytes");
+    dword->excludes(file);
+    set->callback([opt, &global] {
+        if (!opt->dword && opt->binaryFile.empty()) throw CommandError("set-data needs --dword N or --binary-file FILE");
+        SelectSpoolStore(global);
+        SetData(opt->name, opt->value, opt->dword, opt->binaryFile);
+    });
+
+    CLI::App* get = printer->add_subcommand("get-data", "Read a printer data value");
+    get->add_option("NAME", opt->name, "Printer name")->required();
+    get->add_option("VALUE", opt->value, "Value name")->required();
+    get->add_option("-o,--output", opt->outFile, "Write the raw bytes to this file");
+    get->callback([opt, &global] {
+        SelectSpoolStore(global);
+        GetData(opt->name, opt->value, opt->outFile);
+    });
 }
 
 }  // namespace psui_cli

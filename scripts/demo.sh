@@ -7,6 +7,11 @@ scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)" --target psui-cli >/dev/null
 psui=build/default/cli/psui
-"$psui" printer show "PSUI Demo Color Laser" >/dev/null 2>&1 ||
-  "$psui" printer add "PSUI Demo Color Laser" --ppd samples/psui-demo.ppd
-"$psui" printer show "PSUI Demo Color Laser"
+printer="PSUI Demo Color Laser"
+# Only an unknown printer means first run; any other failure (a store that
+# can't be used) is reported by the add as well as it would be here.
+if ! "$psui" printer list | cut -f1 | grep -qxF "$printer"; then
+  "$psui" printer add "$printer" --ppd samples/psui-demo.ppd
+  echo "Created \"$printer\" in the spool store."
+fi
+"$psui" printer show "$printer"

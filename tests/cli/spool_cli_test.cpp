@@ -1,0 +1,137 @@
+// The printer and forms commands as a user runs them: output, one-line
+// errors and exit codes, against a store of the test's own.
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PsuiCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        psui_ = std::filesystem::path(PSUI_BINARY_DIR) / "cli" / "psui";
+        if (!std::filesystem::exists(psui_)) GTEST_SKIP() << "psui command not built";
+        store_ = temp_.path() / "store";
+    }
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {psui_.string(), "--spool", store_.string()});
+        auto out = temp_.path() / "out", err = temp_.path() / "err";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+        auto p = temp_.path() / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+
+    psui_test::TempDir temp_;
+    std::filesystem::path psui_, store_;
+};
+
+TEST_F(PsuiCommand, PrinterLifecycleWithDataValues) {
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", "Office", "--ppd", ppd.string()}).exit, 0);
+    EXPECT_EQ(Run({"printer", "set-data", "office", "FreeMem", "--dword", "8192"}).exit, 0);
+    auto blob = Write("blob", std::string("\x01\x00\xff", 3));
+    EXPECT_EQ(Run({"printer", "set-data", "Office", "PrinterData", "--binary-file", blob.string()}).exit, 0);
+
+    auto out = temp_.path() / "got";
+    ASSERT_EQ(Run({"printer", "get-data", "Office", "printerdata", "-o", out.string()}).exit, 0);
+    EXPECT_EQ(Slurp(out), std::string("\x01\x00\xff", 3));
+
+    Result show = Run({"printer", "show", "OFFICE", "--json"});
+    ASSERT_EQ(show.exit, 0) << show.err;
+    auto j = nlohmann::json::parse(show.out);
+    EXPECT_EQ(j["pPrinterName"], "Office");
+    EXPECT_EQ(j["pDriverName"], "M Model");
+    EXPECT_EQ(j["pDataFile"], (store_ / "drivers" / "m.ppd").string());
+    ASSERT_EQ(j["printerData"].size(), 2u);
+    EXPECT_EQ(j["printerData"][0]["value"], 8192);
+    EXPECT_EQ(j["printerData"][1]["value"], "0100ff");
+
+    auto list = nlohmann::json::parse(Run({"printer", "list", "--json"}).out);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(Run({"printer", "remove", "Office"}).exit, 0);
+    EXPECT_EQ(Run({"printer", "list"}).out, "");
+}
+
+TEST_F(PsuiCommand, FormsListAddAndDelete) {
+    ASSERT_EQ(Run({"forms", "add", "Photo 4x6", "--size", "4x6in"}).exit, 0);
+    auto forms = nlohmann::json::parse(Run({"forms", "list", "--json"}).out);
+    ASSERT_EQ(forms.size(), 42u);
+    EXPECT_EQ(forms[8]["pName"], "A4");
+    EXPECT_EQ(forms[8]["paperNumber"], 9);
+    EXPECT_EQ(forms[41]["pName"], "Photo 4x6");
+    EXPECT_EQ(forms[41]["Flags"], 0);
+    EXPECT_EQ(forms[41]["Size"]["cx"], 101600);
+    EXPECT_EQ(forms[41]["ImageableArea"]["bottom"], 152400);
+    EXPECT_EQ(Run({"forms", "delete", "photo 4x6"}).exit, 0);
+    EXPECT_EQ(nlohmann::json::parse(Run({"forms", "list", "--json"}).out).size(), 41u);
+}
+
+TEST_F(PsuiCommand, BadInputGivesOneLineAndExitOne) {
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n");
+    ASSERT_EQ(Run({"printer", "add", "P", "--ppd", ppd.string()}).exit, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"printer", "show", "Nobody"}, "unknown printer \"Nobody\""},
+        {{"printer", "add", "P", "--ppd", ppd.string()}, "already exists"},
+        {{"printer", "add", "Q", "--ppd", (temp_.path() / "none.ppd").string()}, "none.ppd not found"},
+        {{"printer", "add", "a,b", "--ppd", ppd.string()}, "invalid printer name"},
+        {{"printer", "get-data", "P", "Missing"}, "\"Missing\": not found"},
+        {{"printer", "set-data", "P", "V", "--binary-file", (temp_.path() / "none").string()}, "cannot read"},
+        {{"forms", "delete", "Letter"}, "built-in"},
+        {{"forms", "add", "Letter", "--size", "1x1"}, "already exists"},
+        {{"forms", "add", "X", "--size", "wide"}, "invalid form size"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.exit, 1) << c.args[1];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // A corrupted database is named, and left as it was.
+    std::string garbage(4096, 'g');
+    Write("store/spool.db", garbage);
+    std::filesystem::remove(store_ / "spool.db-wal");
+    std::filesystem::remove(store_ / "spool.db-shm");
+    Result r = Run({"printer", "list"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("spool.db: database is corrupt"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(store_ / "spool.db"), garbage);
+}
+
+}  // namespace
