@@ -1,8 +1,6 @@
 // Parse speed of PPDOBJ_Create beside a plain byte-by-byte CRC-16 pass over
 // the same bytes, the floor for any reader that looks at every byte. Runs on
 // the largest corpus PPDs and the demo PPD (whichever are present).
-#include "ppd/parser.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "ppd/parser.h"
 
 namespace {
 
@@ -30,9 +30,8 @@ std::vector<fs::path> BenchFiles() {
     for (const auto& e : fs::directory_iterator(CorpusDir(), ec)) {
         if (e.path().extension() == ".ppd") corpus.push_back(e.path());
     }
-    std::sort(corpus.begin(), corpus.end(), [](const fs::path& a, const fs::path& b) {
-        return fs::file_size(a) > fs::file_size(b);
-    });
+    std::sort(corpus.begin(), corpus.end(),
+              [](const fs::path& a, const fs::path& b) { return fs::file_size(a) > fs::file_size(b); });
     if (corpus.size() > kLargestCorpusFiles) corpus.resize(kLargestCorpusFiles);
     fs::path sample = fs::path(PSUI_SOURCE_DIR) / "samples" / "psui-demo.ppd";
     if (fs::exists(sample)) corpus.push_back(sample);

@@ -1,13 +1,13 @@
 // psui ppd ...: reading PPD files. One function per subcommand; each
 // registers its options and its action.
+#include <iostream>
+#include <memory>
+#include <vector>
+
 #include "cli/commands.h"
 #include "cli/ppd_json.h"
 #include "cli/ppd_load.h"
 #include "cli/ppd_show.h"
-
-#include <iostream>
-#include <memory>
-#include <vector>
 
 namespace psui_cli {
 
@@ -15,7 +15,8 @@ namespace {
 
 void AddShowCommand(CLI::App& ppd) {
     auto path = std::make_shared<std::string>();
-    CLI::App* cmd = ppd.add_subcommand("show", "Summarise a PPD for people: paper, slots, features, constraints");
+    CLI::App* cmd =
+        ppd.add_subcommand("show", "Summarise a PPD for people: paper, slots, features, constraints");
     cmd->add_option("PPD", *path, "PPD file")->required();
     cmd->callback([path] {
         PpdPtr obj = LoadPpdOrThrow(*path);
@@ -33,7 +34,8 @@ nlohmann::ordered_json CheckJson(const std::string& path, const PpdLoadResult& r
     nlohmann::ordered_json j{{"file", path}, {"loaded", r.ppd != nullptr}};
     if (!r.ppd) j["error"] = {{"line", r.errorLine}, {"reason", r.error}};
     auto& skipped = j["skipped"] = nlohmann::ordered_json::array();
-    for (const PpdSkip& s : r.skips) skipped.push_back({{"line", s.line}, {"keyword", s.keyword}, {"reason", s.reason}});
+    for (const PpdSkip& s : r.skips)
+        skipped.push_back({{"line", s.line}, {"keyword", s.keyword}, {"reason", s.reason}});
     return j;
 }
 
@@ -41,8 +43,8 @@ void PrintCheck(const std::string& path, const PpdLoadResult& r, bool quiet) {
     if (r.ppd) {
         std::cout << path << ": loaded";
     } else {
-        std::cout << path << ": failed" << (r.errorLine ? " at line " + std::to_string(r.errorLine) : "") << ": "
-                  << r.error;
+        std::cout << path << ": failed" << (r.errorLine ? " at line " + std::to_string(r.errorLine) : "")
+                  << ": " << r.error;
     }
     std::size_t n = r.skips.size();
     if (n != 0) std::cout << ", " << n << (n == 1 ? " entry" : " entries") << " skipped";
@@ -55,7 +57,8 @@ void PrintCheck(const std::string& path, const PpdLoadResult& r, bool quiet) {
 
 void AddCheckCommand(CLI::App& ppd, GlobalOptions& global) {
     auto opts = std::make_shared<CheckOptions>();
-    CLI::App* cmd = ppd.add_subcommand("check", "Lint PPD files: whether each loads, and every entry the reader skips");
+    CLI::App* cmd =
+        ppd.add_subcommand("check", "Lint PPD files: whether each loads, and every entry the reader skips");
     cmd->add_option("PPD", opts->paths, "PPD files")->required();
     cmd->add_flag("-q,--quiet", opts->quiet, "Only the one line per file");
     cmd->add_flag("--json", opts->json, "Machine-readable output");

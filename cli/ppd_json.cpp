@@ -17,34 +17,35 @@ struct Writer {
 
 void AddOptionTail(Json& j, const UIGROUP* g, const UIOPTION* o, const Writer& w) {
     switch (g->cbOption) {
-    case CB_MEDIAOPTION: {
-        auto* m = static_cast<const MEDIAOPTION*>(o);
-        j["pstrPageRegion"] = w.Str(m->pstrPageRegion);
-        j["psrWidth"] = m->psrWidth;
-        j["psrHeight"] = m->psrHeight;
-        j["psrImgLeft"] = m->psrImgLeft;
-        j["psrImgBottom"] = m->psrImgBottom;
-        j["psrImgRight"] = m->psrImgRight;
-        j["psrImgTop"] = m->psrImgTop;
-        break;
-    }
-    case CB_RESOPTION: {
-        auto* r = static_cast<const RESOPTION*>(o);
-        j["pstrResReserved"] = w.Str(r->pstrResReserved);
-        j["pstrSetResolution"] = w.Str(r->pstrSetResolution);
-        j["psrScreenAngle"] = r->psrScreenAngle;
-        j["psrScreenFreq"] = r->psrScreenFreq;
-        break;
-    }
-    case CB_OPTION24: {
-        DWORD tail = static_cast<const OPTION24*>(o)->dwReserved;
-        const char* name = g->wIndex == UIGRP_INPUTSLOT ? "bReqPageRgn"
-                           : g->wIndex == UIGRP_VMOPTION ? "dwFreeVM"
-                                                         : "dwReserved";
-        j[name] = tail;
-        break;
-    }
-    default: break;
+        case CB_MEDIAOPTION: {
+            auto* m = static_cast<const MEDIAOPTION*>(o);
+            j["pstrPageRegion"] = w.Str(m->pstrPageRegion);
+            j["psrWidth"] = m->psrWidth;
+            j["psrHeight"] = m->psrHeight;
+            j["psrImgLeft"] = m->psrImgLeft;
+            j["psrImgBottom"] = m->psrImgBottom;
+            j["psrImgRight"] = m->psrImgRight;
+            j["psrImgTop"] = m->psrImgTop;
+            break;
+        }
+        case CB_RESOPTION: {
+            auto* r = static_cast<const RESOPTION*>(o);
+            j["pstrResReserved"] = w.Str(r->pstrResReserved);
+            j["pstrSetResolution"] = w.Str(r->pstrSetResolution);
+            j["psrScreenAngle"] = r->psrScreenAngle;
+            j["psrScreenFreq"] = r->psrScreenFreq;
+            break;
+        }
+        case CB_OPTION24: {
+            DWORD tail = static_cast<const OPTION24*>(o)->dwReserved;
+            const char* name = g->wIndex == UIGRP_INPUTSLOT  ? "bReqPageRgn"
+                               : g->wIndex == UIGRP_VMOPTION ? "dwFreeVM"
+                                                             : "dwReserved";
+            j[name] = tail;
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -139,7 +140,8 @@ void AddPaperFields(Json& j, const PPDOBJ* p, const Writer& w) {
     j["pstrCustomPageSize"] = w.Str(p->pstrCustomPageSize);
     Json params = Json::array();
     for (const CUSTOMPARAM& c : p->customParams) {
-        params.push_back({{"dwOrder", c.dwOrder}, {"wType", c.wType}, {"psrMin", c.psrMin}, {"psrMax", c.psrMax}});
+        params.push_back(
+            {{"dwOrder", c.dwOrder}, {"wType", c.wType}, {"psrMin", c.psrMin}, {"psrMax", c.psrMax}});
     }
     j["customParams"] = std::move(params);
     j["psrMaxMediaWidth"] = p->psrMaxMediaWidth;
@@ -178,10 +180,12 @@ Json PpdToJson(const PPDOBJ* p, bool bDefaultIsIndex) {
     j["cGroups"] = p->cGroups;
     j["cInstallableGroups"] = p->cInstallableGroups;
     Json groups = Json::array();
-    for (const UIGROUP* g = p->pUiGroups; g != nullptr; g = g->pNext) groups.push_back(GroupJson(g, w, bDefaultIsIndex));
+    for (const UIGROUP* g = p->pUiGroups; g != nullptr; g = g->pNext)
+        groups.push_back(GroupJson(g, w, bDefaultIsIndex));
     j["pUiGroups"] = std::move(groups);
     Json builtins = Json::array();
-    for (const UIGROUP* g : p->apBuiltinGroups) builtins.push_back(g == nullptr ? Json(nullptr) : w.Str(g->pstrName));
+    for (const UIGROUP* g : p->apBuiltinGroups)
+        builtins.push_back(g == nullptr ? Json(nullptr) : w.Str(g->pstrName));
     j["apBuiltinGroups"] = std::move(builtins);
     j["pDevFonts"] = FontsJson(p, w);
     j["pOrderDeps"] = OrderDepsJson(p, w);

@@ -1,9 +1,9 @@
 // A PPD object as JSON, under the field names of its records.
 #pragma once
 
-#include "ppd/ppdobj.h"
-
 #include <nlohmann/json.hpp>
+
+#include "ppd/ppdobj.h"
 
 namespace psui_cli {
 

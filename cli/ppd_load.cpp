@@ -1,11 +1,11 @@
 #include "cli/ppd_load.h"
 
+#include <cstring>
+
 #include "cli/commands.h"
 #include "platform/codepage.h"
 #include "platform/filemap.h"
 #include "ppd/parser.h"
-
-#include <cstring>
 
 namespace psui_cli {
 
@@ -30,11 +30,16 @@ bool IsUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         auto c = static_cast<unsigned char>(s[i]);
         std::size_t n;
-        if (c < 0x80) n = 0;
-        else if (c >= 0xC2 && c <= 0xDF) n = 1;
-        else if (c >= 0xE0 && c <= 0xEF) n = 2;
-        else if (c >= 0xF0 && c <= 0xF4) n = 3;
-        else return false;
+        if (c < 0x80)
+            n = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            n = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            n = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            n = 3;
+        else
+            return false;
         if (s.size() - i - 1 < n) return false;
         for (std::size_t k = 1; k <= n; ++k) {
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
@@ -65,7 +70,9 @@ PpdPtr LoadPpdOrThrow(const std::string& path) {
     return std::move(result.ppd);
 }
 
-std::string WideToUtf8(const WCHAR* pwstr) { return pwstr == nullptr ? std::string() : NativePath(pwstr); }
+std::string WideToUtf8(const WCHAR* pwstr) {
+    return pwstr == nullptr ? std::string() : NativePath(pwstr);
+}
 
 std::string PpdText(const char* pstr, WORD wLangEncoding) {
     std::string raw = pstr;

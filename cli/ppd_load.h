@@ -2,11 +2,11 @@
 // failed, plus what the reader skipped on the way (through its diagnostics hook).
 #pragma once
 
-#include "ppd/ppdobj.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ppd/ppdobj.h"
 
 namespace psui_cli {
 
@@ -22,8 +22,8 @@ struct PpdSkip {
 };
 
 struct PpdLoadResult {
-    PpdPtr ppd;                  // null when the parse failed
-    std::string error;           // why it failed, with the line when known
+    PpdPtr ppd;         // null when the parse failed
+    std::string error;  // why it failed, with the line when known
     unsigned errorLine = 0;
     std::vector<PpdSkip> skips;  // entries the reader skipped or ignored
 };

@@ -1,10 +1,10 @@
 // psui ppd show: the printer as its PPD describes it, section by section.
 #include "cli/ppd_show.h"
 
-#include "cli/ppd_load.h"
-
 #include <cstdio>
 #include <string>
+
+#include "cli/ppd_load.h"
 
 namespace psui_cli {
 
@@ -43,9 +43,9 @@ std::string ProtocolList(WORD w) {
 }
 
 std::string SectionName(WORD w) {
-    const std::pair<WORD, const char*> names[] = {{ODS_EXITSERVER, "ExitServer"},   {ODS_PROLOG, "Prolog"},
-                                                  {ODS_DOCSETUP, "DocumentSetup"}, {ODS_PAGESETUP, "PageSetup"},
-                                                  {ODS_JCLSETUP, "JCLSetup"},      {ODS_ANYSETUP, "AnySetup"}};
+    const std::pair<WORD, const char*> names[] = {
+        {ODS_EXITSERVER, "ExitServer"}, {ODS_PROLOG, "Prolog"},     {ODS_DOCSETUP, "DocumentSetup"},
+        {ODS_PAGESETUP, "PageSetup"},   {ODS_JCLSETUP, "JCLSetup"}, {ODS_ANYSETUP, "AnySetup"}};
     for (auto [bit, name] : names) {
         if (w == bit) return name;
     }
@@ -54,9 +54,12 @@ std::string SectionName(WORD w) {
 
 const char* UiTypeName(WORD t) {
     switch (t) {
-    case UITYPE_BOOLEAN: return "Boolean";
-    case UITYPE_PICKMANY: return "PickMany";
-    default: return "PickOne";
+        case UITYPE_BOOLEAN:
+            return "Boolean";
+        case UITYPE_PICKMANY:
+            return "PickMany";
+        default:
+            return "PickOne";
     }
 }
 
@@ -76,8 +79,9 @@ void ShowPageSizes(const Printer& p, const PPDOBJ* ppd) {
     for (const UIOPTION* o = UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_PAGESIZE]); o; o = o->pNext) {
         auto* m = static_cast<const MEDIAOPTION*>(o);
         p.out << "  " << p.Named(o->pstrName, o->pstrXlation) << ": " << Points(m->psrWidth) << " x "
-              << Points(m->psrHeight) << ", imageable " << Points(m->psrImgLeft) << " " << Points(m->psrImgBottom)
-              << " " << Points(m->psrImgRight) << " " << Points(m->psrImgTop) << "\n";
+              << Points(m->psrHeight) << ", imageable " << Points(m->psrImgLeft) << " "
+              << Points(m->psrImgBottom) << " " << Points(m->psrImgRight) << " " << Points(m->psrImgTop)
+              << "\n";
     }
     if (ppd->bCustomPageSize) {
         p.out << "  custom page sizes up to " << Points(ppd->psrMaxMediaWidth) << " x "
@@ -89,13 +93,16 @@ void ShowSlotsAndResolutions(const Printer& p, const PPDOBJ* ppd) {
     p.out << "Input slots:\n";
     for (const UIOPTION* o = UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_INPUTSLOT]); o; o = o->pNext) {
         bool region = static_cast<const SLOTOPTION*>(o)->bReqPageRgn != 0;
-        p.out << "  " << p.Named(o->pstrName, o->pstrXlation) << (region ? " (requires PageRegion)" : "") << "\n";
+        p.out << "  " << p.Named(o->pstrName, o->pstrXlation) << (region ? " (requires PageRegion)" : "")
+              << "\n";
     }
     p.out << "Resolutions:\n";
     for (const UIOPTION* o = UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_RESOLUTION]); o; o = o->pNext) {
         auto* r = static_cast<const RESOPTION*>(o);
         p.out << "  " << p.Named(o->pstrName, o->pstrXlation);
-        if (r->psrScreenFreq != 0) p.out << " (screen " << Points(r->psrScreenFreq) << " lpi at " << Points(r->psrScreenAngle) << ")";
+        if (r->psrScreenFreq != 0)
+            p.out << " (screen " << Points(r->psrScreenFreq) << " lpi at " << Points(r->psrScreenAngle)
+                  << ")";
         p.out << "\n";
     }
 }
@@ -107,7 +114,8 @@ void ShowFeatures(const Printer& p, const PPDOBJ* ppd, bool installable) {
         p.out << "  " << p.Named(g->pstrName, g->pstrXlation) << " [" << UiTypeName(g->wUiType)
               << (g->wFlags & UIGRPF_JCL ? ", JCL" : "") << "], default "
               << (g->pstrDefault ? p.Text(g->pstrDefault) : std::string("(none)")) << "\n";
-        for (const UIOPTION* o = g->pOptions; o; o = o->pNext) p.out << "    " << p.Named(o->pstrName, o->pstrXlation) << "\n";
+        for (const UIOPTION* o = g->pOptions; o; o = o->pNext)
+            p.out << "    " << p.Named(o->pstrName, o->pstrXlation) << "\n";
     }
 }
 
@@ -115,8 +123,8 @@ void ShowLists(const Printer& p, const PPDOBJ* ppd) {
     p.out << "Constraints:\n";
     for (const UICONSTRAINT* c = ppd->pConstraints; c; c = c->pNext) {
         p.out << "  *" << p.Text(c->pstrFeature1) << (c->pstrOption1 ? " " + p.Text(c->pstrOption1) : "")
-              << " excludes *" << p.Text(c->pstrFeature2) << (c->pstrOption2 ? " " + p.Text(c->pstrOption2) : "")
-              << "\n";
+              << " excludes *" << p.Text(c->pstrFeature2)
+              << (c->pstrOption2 ? " " + p.Text(c->pstrOption2) : "") << "\n";
     }
     p.out << "Fonts:\n";
     for (const DEVFONT* f = ppd->pDevFonts; f; f = f->pNext) {
@@ -124,8 +132,8 @@ void ShowLists(const Printer& p, const PPDOBJ* ppd) {
     }
     p.out << "Order dependencies:\n";
     for (const ORDERDEP* d = ppd->pOrderDeps; d; d = d->pNext) {
-        p.out << "  " << Points(d->psrOrder) << " " << SectionName(d->wSection) << ": *" << p.Text(d->pstrFeature)
-              << (d->pstrOption ? " " + p.Text(d->pstrOption) : "") << "\n";
+        p.out << "  " << Points(d->psrOrder) << " " << SectionName(d->wSection) << ": *"
+              << p.Text(d->pstrFeature) << (d->pstrOption ? " " + p.Text(d->pstrOption) : "") << "\n";
     }
 }
 

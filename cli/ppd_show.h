@@ -1,9 +1,9 @@
 // A readable summary of a PPD object for people.
 #pragma once
 
-#include "ppd/ppdobj.h"
-
 #include <ostream>
+
+#include "ppd/ppdobj.h"
 
 namespace psui_cli {
 

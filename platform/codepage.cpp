@@ -41,7 +41,8 @@ UINT AnsiSetting(const char* env) {
     if (env == nullptr || *env == '\0') return CP_DEFAULT_ANSI;
     char* end = nullptr;
     unsigned long cp = std::strtoul(env, &end, 10);
-    if (*end != '\0' || cp == 0 || cp > 65535 || !OpenConverter(static_cast<UINT>(cp))) return CP_DEFAULT_ANSI;
+    if (*end != '\0' || cp == 0 || cp > 65535 || !OpenConverter(static_cast<UINT>(cp)))
+        return CP_DEFAULT_ANSI;
     return static_cast<UINT>(cp);
 }
 
@@ -75,7 +76,9 @@ UINT GetACP() {
     return t_acp;
 }
 
-BOOL IsValidCodePage(UINT codePage) { return ConverterFor(codePage) != nullptr; }
+BOOL IsValidCodePage(UINT codePage) {
+    return ConverterFor(codePage) != nullptr;
+}
 
 int MultiByteToWideChar(UINT codePage, const char* src, int cbSrc, WCHAR* dst, int cchDst) {
     UConverter* conv = ConverterFor(codePage);

@@ -1,24 +1,29 @@
 // File mapping over POSIX open/fstat/pread: the whole file as one read-only view.
 #include "platform/filemap.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unicode/ustring.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 DWORD ErrorFromErrno(int err) {
     switch (err) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_HANDLE;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        default:
+            return ERROR_INVALID_HANDLE;
     }
 }
 
@@ -51,7 +56,8 @@ std::u16string WidePath(const std::string& path) {
     u_strFromUTF8WithSub(nullptr, 0, &need, path.data(), len, 0xFFFD, nullptr, &err);
     out.resize(static_cast<std::size_t>(need));
     err = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), need, &need, path.data(), len, 0xFFFD, nullptr, &err);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), need, &need, path.data(), len, 0xFFFD, nullptr,
+                         &err);
     if (U_FAILURE(err)) out.clear();
     return out;
 }
@@ -97,4 +103,6 @@ BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* p
     return TRUE;
 }
 
-void UnmapFileView(const BYTE* pView, std::size_t) { std::free(const_cast<BYTE*>(pView)); }
+void UnmapFileView(const BYTE* pView, std::size_t) {
+    std::free(const_cast<BYTE*>(pView));
+}

@@ -2,9 +2,9 @@
 // mapping calls. The view stays valid after the file is closed.
 #pragma once
 
-#include "platform/wintypes.h"
-
 #include <string>
+
+#include "platform/wintypes.h"
 
 // Maps the whole regular file at path. Fails (FALSE, last error set) when the
 // file is missing, unreadable, not a regular file, empty, or over 4 GB - 1.

@@ -32,8 +32,10 @@ DWORD BUFOBJ_CopyStringHex(const BUFOBJ* pBuf, char* pOut) {
     bool inHex = false;
     while (*p != '\0') {
         if (!inHex) {
-            if (*p == '<') inHex = true;
-            else *pOut++ = static_cast<char>(*p);
+            if (*p == '<')
+                inHex = true;
+            else
+                *pOut++ = static_cast<char>(*p);
             ++p;
         } else if (*p == '>') {
             inHex = false;

@@ -1,7 +1,7 @@
 // Character classes of the PPD syntax, one flag byte per byte value.
-#include "ppd/parser.h"
-
 #include <array>
+
+#include "ppd/parser.h"
 
 namespace {
 

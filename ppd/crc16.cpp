@@ -1,9 +1,9 @@
 // CRC-16/XMODEM (polynomial 0x1021, MSB first, no reflection, no final XOR).
 // Computed eight bytes at a time with derived tables; the result equals the
 // byte-by-byte table update, which is what the checksum is defined as.
-#include "ppd/parser.h"
-
 #include <array>
+
+#include "ppd/parser.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ constexpr Crc16Tables kTables = MakeTables();
 
 }  // namespace
 
-const WORD* Crc16Table() { return kTables[0].data(); }
+const WORD* Crc16Table() {
+    return kTables[0].data();
+}
 
 WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb) {
     const auto& t = kTables;

@@ -4,9 +4,9 @@
 // per thread.
 #include "ppd/diagnostics.h"
 
-#include "store/ppd_cache.h"  // psuiSemaphore
-
 #include <atomic>
+
+#include "store/ppd_cache.h"  // psuiSemaphore
 
 namespace {
 
@@ -22,15 +22,21 @@ void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData) {
     g_proc.store(pfn);
 }
 
-bool PPD_DiagnosticsWanted() { return g_proc.load(std::memory_order_relaxed) != nullptr; }
+bool PPD_DiagnosticsWanted() {
+    return g_proc.load(std::memory_order_relaxed) != nullptr;
+}
 
 void PPD_ReportSkip(const char* pstrReason) {
     if (PPD_DiagnosticsWanted()) t_skipReason = pstrReason;
 }
 
-void PPD_ClearSkipReason() { t_skipReason = nullptr; }
+void PPD_ClearSkipReason() {
+    t_skipReason = nullptr;
+}
 
-const char* PPD_SkipReason() { return t_skipReason; }
+const char* PPD_SkipReason() {
+    return t_skipReason;
+}
 
 void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal) {
     PPDDIAGPROC proc = g_proc.load();

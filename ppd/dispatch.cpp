@@ -1,9 +1,9 @@
 // Drives one parse: pulls entries from the tokenizer, checks their shape and
 // repetition against the keyword table, and hands them to the handlers.
+#include <cstring>
+
 #include "ppd/diagnostics.h"
 #include "ppd/handlers.h"
-
-#include <cstring>
 
 namespace {
 
@@ -15,14 +15,19 @@ const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
     if (!needsOption && hasOption) return "bad shape: unexpected option keyword";
     DWORD type = pParser->dwValueType;
     switch ((pEntry->dwFlags & KWF_VALUEMASK) >> KWF_VALUESHIFT) {
-    case 0: return nullptr;
-    case 1: return type == VALUETYPE_QUOTED ? nullptr : "bad shape: quoted value expected";
-    case 2:
-        return type == VALUETYPE_QUOTED || type == VALUETYPE_STRING ? nullptr : "bad shape: string value expected";
-    case 4:
-        return type == VALUETYPE_STRING && pParser->value.cbUsed >= 1 ? nullptr
-                                                                     : "bad shape: unquoted word expected";
-    default: return "bad shape: keyword takes no value";
+        case 0:
+            return nullptr;
+        case 1:
+            return type == VALUETYPE_QUOTED ? nullptr : "bad shape: quoted value expected";
+        case 2:
+            return type == VALUETYPE_QUOTED || type == VALUETYPE_STRING ? nullptr
+                                                                        : "bad shape: string value expected";
+        case 4:
+            return type == VALUETYPE_STRING && pParser->value.cbUsed >= 1
+                       ? nullptr
+                       : "bad shape: unquoted word expected";
+        default:
+            return "bad shape: keyword takes no value";
     }
 }
 
@@ -99,8 +104,8 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
         code = PARSEROBJ_ParseEntry(pParser, file);
         if (code == PPDERR_NONE) {
             code = PPDOBJ_InterpretEntry(ppd, pParser);
-        } else if (code == PPDERR_FATAL ||
-                   (code == PPDERR_SYNTAX && PPD_DiagnosticsWanted() && WouldBeInterpreted(ppd, pParser->keyword.pBuf))) {
+        } else if (code == PPDERR_FATAL || (code == PPDERR_SYNTAX && PPD_DiagnosticsWanted() &&
+                                            WouldBeInterpreted(ppd, pParser->keyword.pBuf))) {
             PPD_ReportEntry(pParser, pParser->pstrError != nullptr ? pParser->pstrError : "malformed entry",
                             code == PPDERR_FATAL);
         }

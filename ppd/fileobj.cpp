@@ -1,9 +1,9 @@
 // The PPD file as the tokenizer reads it: a read-only view of the whole file
 // and the running checksum of the bytes read so far.
+#include <new>
+
 #include "platform/filemap.h"
 #include "ppd/parser.h"
-
-#include <new>
 
 BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize) {
     const BYTE* view = nullptr;
@@ -15,7 +15,9 @@ BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DW
     return TRUE;
 }
 
-void UNMAPFILE(const BYTE* pView, DWORD cbSize) { UnmapFileView(pView, cbSize); }
+void UNMAPFILE(const BYTE* pView, DWORD cbSize) {
+    UnmapFileView(pView, cbSize);
+}
 
 FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum) {
     auto* file = new (std::nothrow) FILEOBJ{};

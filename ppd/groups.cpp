@@ -1,9 +1,9 @@
 // The built-in groups and the get-or-create operations for groups and options
 // that the keyword handlers share.
+#include <cstring>
+
 #include "ppd/heap.h"
 #include "ppd/parser.h"
-
-#include <cstring>
 
 const UIGROUPINFO uigrpInfo[MAX_BUILTIN_GROUPS] = {
     {"PageSize", CB_MEDIAOPTION, UITYPE_PICKONE, UIGRP_PAGESIZE},

@@ -57,7 +57,9 @@ bool ProcessHeapRefuses() {
 
 }  // namespace
 
-void HEAPOBJ_SetFailAfter(long n) { g_failAfter.store(n, std::memory_order_relaxed); }
+void HEAPOBJ_SetFailAfter(long n) {
+    g_failAfter.store(n, std::memory_order_relaxed);
+}
 
 BLOCKOBJ* BLOCKOBJ_Create(DWORD cb) {
     if (ProcessHeapRefuses()) return nullptr;

@@ -1,8 +1,8 @@
 // The keywords the reader knows, with their handlers and shape flags, and the
 // process-wide hash table over them.
-#include "ppd/handlers.h"
-
 #include <cstring>
+
+#include "ppd/handlers.h"
 
 // Row order only decides where keywords land in the hash table.
 KEYWORDENTRY keywordTable[NUM_KEYWORDS] = {
@@ -150,4 +150,6 @@ KEYWORDENTRY* SearchKeyword(const char* pstrKeyword) {
     }
 }
 
-const HASHSLOT* KeywordHashTable() { return g_hashTable; }
+const HASHSLOT* KeywordHashTable() {
+    return g_hashTable;
+}

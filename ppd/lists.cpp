@@ -1,10 +1,10 @@
 // Singly linked lists of records that begin with {pNext, pstrName, dwHash}.
 // Lookups compare the stored hash before the name.
-#include "ppd/list_cache.h"
-#include "ppd/parser.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "ppd/list_cache.h"
+#include "ppd/parser.h"
 
 namespace {
 
@@ -107,4 +107,6 @@ DWORD UIGROUP_CountOptions(const UIGROUP* pGroup) {
     return pGroup == nullptr ? 0 : LISTOBJ_Count(AsList(pGroup->pOptions));
 }
 
-UIOPTION* UIGROUP_GetOptions(const UIGROUP* pGroup) { return pGroup == nullptr ? nullptr : pGroup->pOptions; }
+UIOPTION* UIGROUP_GetOptions(const UIGROUP* pGroup) {
+    return pGroup == nullptr ? nullptr : pGroup->pOptions;
+}

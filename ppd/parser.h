@@ -2,9 +2,9 @@
 // use: the parser's buffers after an entry, and the value parsers.
 #pragma once
 
-#include "ppd/ppdobj.h"
-
 #include <array>
+
+#include "ppd/ppdobj.h"
 
 constexpr DWORD MAX_KEYWORD_LEN = 40;
 constexpr DWORD MAX_OPTION_LEN = 40;
@@ -144,7 +144,7 @@ struct PPDDIAG {
     DWORD dwLine;             // 0 when the file itself could not be read
     const char* pstrKeyword;  // as far as the tokenizer read it
     const char* pstrReason;
-    BOOL bFatal;              // the parse stops here and fails
+    BOOL bFatal;  // the parse stops here and fails
 };
 using PPDDIAGPROC = void (*)(const PPDDIAG* pDiag, void* pUserData);
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData);

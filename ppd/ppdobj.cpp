@@ -1,12 +1,12 @@
 // Creation and deletion of a parsed PPD object. Every byte of the object
 // lives in its own arena, so a failed parse leaves nothing behind.
-#include "store/ppd_cache.h"  // psuiSemaphore, the module's one lock
+#include <cstring>
+#include <string>
+
 #include "ppd/heap.h"
 #include "ppd/list_cache.h"
 #include "ppd/parser.h"
-
-#include <cstring>
-#include <string>
+#include "store/ppd_cache.h"  // psuiSemaphore, the module's one lock
 
 namespace {
 

@@ -1,11 +1,11 @@
 // String helpers shared by the whole module: ANSI <-> UTF-16 through the
 // system code page, fixed-size UTF-16 fields, file-name part of a path.
-#include "platform/codepage.h"
-#include "ppd/ppdobj.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "platform/codepage.h"
+#include "ppd/ppdobj.h"
 
 WCHAR* CopyStr2Unicode(WCHAR* pwstrDst, const char* pstrSrc, int cch) {
     UINT cp = GetACP();

@@ -6,11 +6,11 @@
 // byte-by-byte one. Quoted values (most of a PPD's bytes) are found with one
 // memchr and copied once, sized up front in 1024-byte steps, so a huge value
 // costs linear time and at most its own size plus 1024 bytes of buffer.
-#include "ppd/parser.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "ppd/parser.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ struct Cursor {
     }
 };
 
-bool Is(BYTE ch, BYTE mask) { return (_charTable[ch] & mask) != 0; }
+bool Is(BYTE ch, BYTE mask) {
+    return (_charTable[ch] & mask) != 0;
+}
 
 // Collects the run of class characters starting at the current one (which
 // sits just before c.p). 3 when none was taken, 4 when the run overflows the

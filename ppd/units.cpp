@@ -1,8 +1,8 @@
 // Conversions between the microns of forms and the PSREAL points of a PPD.
-#include "ppd/ppdobj.h"
-
 #include <cmath>
 #include <limits>
+
+#include "ppd/ppdobj.h"
 
 namespace {
 

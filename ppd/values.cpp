@@ -1,10 +1,10 @@
 // Value parsers shared by the keyword handlers. Numbers use 32-bit unsigned
 // arithmetic, so absurdly long digit runs wrap instead of overflowing.
-#include "ppd/heap.h"
-#include "ppd/parser.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "ppd/heap.h"
+#include "ppd/parser.h"
 
 const STRTABLE boolStrs[] = {
     {"True", 1},
@@ -14,10 +14,16 @@ const STRTABLE boolStrs[] = {
 
 namespace {
 
-bool IsDigit(char c) { return (_charTable[static_cast<BYTE>(c)] & CC_DIGIT) != 0; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) {
+    return (_charTable[static_cast<BYTE>(c)] & CC_DIGIT) != 0;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 // Words end at a blank or the terminator; most characters are above ' '.
-bool IsWordEnd(char c) { return static_cast<BYTE>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\0'); }
+bool IsWordEnd(char c) {
+    return static_cast<BYTE>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\0');
+}
 
 }  // namespace
 

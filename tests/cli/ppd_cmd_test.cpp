@@ -1,13 +1,13 @@
 // psui ppd show|check|dump as a user runs them, on small PPDs written here.
-#include "tests/test_support.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/test_support.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ class PpdCommand : public ::testing::Test {
 protected:
     // Runs psui; with bStderr the error stream joins the output.
     CommandResult Psui(const std::string& args, bool bStderr = true) {
-        std::string cmd = std::string(PSUI_BINARY_DIR) + "/cli/psui " + args + (bStderr ? " 2>&1" : " 2>/dev/null");
+        std::string cmd =
+            std::string(PSUI_BINARY_DIR) + "/cli/psui " + args + (bStderr ? " 2>&1" : " 2>/dev/null");
         CommandResult r{-1, {}};
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) return r;
@@ -57,8 +58,11 @@ TEST_F(PpdCommand, CheckReportsEachFileAndItsSkippedEntries) {
     std::string bad = Write("bad.ppd", "*NickName: \"x\"\n*" + std::string(41, 'k') + ": y\n");
     CommandResult r = Psui("ppd check " + good + " " + bad + " " + (dir.path() / "none.ppd").string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(good + ": loaded, 1 entry skipped\n  line 12: *NickName: repeated"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(bad + ": failed at line 2: keyword longer than 40 bytes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(good + ": loaded, 1 entry skipped\n  line 12: *NickName: repeated"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(bad + ": failed at line 2: keyword longer than 40 bytes"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("none.ppd: failed: cannot read the file"), std::string::npos) << r.out;
 
     r = Psui("ppd check --json " + good, false);
@@ -97,7 +101,8 @@ TEST_F(PpdCommand, FailuresAreOneLineNamingTheFile) {
     for (const std::string& args : {"ppd dump --parsed " + bad, "ppd show " + bad}) {
         CommandResult r = Psui(args);
         EXPECT_EQ(r.status, 1) << args;
-        EXPECT_EQ(r.out, "psui: " + bad + ": line 1: translation string longer than 255 bytes (*K)\n") << args;
+        EXPECT_EQ(r.out, "psui: " + bad + ": line 1: translation string longer than 255 bytes (*K)\n")
+            << args;
     }
     CommandResult r = Psui("ppd show --bogus " + bad);
     EXPECT_NE(r.status, 0);

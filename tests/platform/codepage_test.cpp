@@ -29,7 +29,10 @@ TEST(CodePage, RoundTripsInSingleAndDoubleByteCodePages) {
         std::u16string wide;
     };
     const Case cases[] = {
-        {1252, "Gr\xF6\xDF" "e \x80", u"Gr\u00F6\u00DFe \u20AC"},
+        {1252,
+         "Gr\xF6\xDF"
+         "e \x80",
+         u"Gr\u00F6\u00DFe \u20AC"},
         {932, "\x83\x65\x83\x58\x83\x67 A4", u"\u30C6\u30B9\u30C8 A4"},  // katakana "tesuto"
         {1251, "\xCF\xF0\xE8", u"\u041F\u0440\u0438"},
     };
@@ -57,7 +60,8 @@ TEST(CodePage, AnsiSettingFromTheEnvironment) {
         const char* setting;
         UINT acp;
     };
-    for (Case c : {Case{"932", 932}, Case{"", 1252}, Case{"banana", 1252}, Case{"4", 1252}, Case{"1250", 1250}}) {
+    for (Case c :
+         {Case{"932", 932}, Case{"", 1252}, Case{"banana", 1252}, Case{"4", 1252}, Case{"1250", 1250}}) {
         setenv("PSUI_ACP", c.setting, 1);
         EXPECT_EQ(GetACP(), c.acp) << c.setting;
     }

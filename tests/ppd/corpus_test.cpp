@@ -1,7 +1,5 @@
 // Every vendor PPD of the shared corpus loads, and the object it gives keeps
 // the model's invariants. Skips when the corpus is absent.
-#include "tests/ppd/ppd_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+
+#include "tests/ppd/ppd_fixture.h"
 
 namespace {
 
@@ -43,12 +43,14 @@ std::string CheckObject(const PPDOBJ* ppd) {
     if (std::string e = CheckList(ppd->pUiGroups); !e.empty()) return "groups: " + e;
     for (const UIGROUP* g = ppd->pUiGroups; g != nullptr; g = g->pNext) {
         if (std::string e = CheckList(g->pOptions); !e.empty()) return std::string(g->pstrName) + ": " + e;
-        if (g->wIndex < MAX_BUILTIN_GROUPS && ppd->apBuiltinGroups[g->wIndex] != g) return "slot of " + std::string(g->pstrName);
+        if (g->wIndex < MAX_BUILTIN_GROUPS && ppd->apBuiltinGroups[g->wIndex] != g)
+            return "slot of " + std::string(g->pstrName);
         if (NativeOptionSize(g->cbOption) == 0) return "option size of " + std::string(g->pstrName);
     }
     for (WORD i = 0; i < MAX_BUILTIN_GROUPS; ++i) {
         const UIGROUP* g = ppd->apBuiltinGroups[i];
-        if (g != nullptr && (g->wIndex != i || std::strcmp(g->pstrName, uigrpInfo[i].name) != 0)) return "slot " + std::to_string(i);
+        if (g != nullptr && (g->wIndex != i || std::strcmp(g->pstrName, uigrpInfo[i].name) != 0))
+            return "slot " + std::to_string(i);
     }
     return "";
 }

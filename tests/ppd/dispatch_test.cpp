@@ -1,11 +1,11 @@
 // Keyword table, hash probing, shape and repeat checks, and what the linter
 // hears about skipped entries.
-#include "tests/ppd/ppd_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
+
+#include "tests/ppd/ppd_fixture.h"
 
 namespace {
 
@@ -40,16 +40,16 @@ TEST(Keywords, ShapeChecksFollowTheValueClass) {
         p->dwValueType = type;
         return CheckKeywordParams(SearchKeyword(keyword), p) != 0;
     };
-    EXPECT_TRUE(check("LanguageLevel", "", VALUETYPE_QUOTED, "2"));     // class 2
+    EXPECT_TRUE(check("LanguageLevel", "", VALUETYPE_QUOTED, "2"));  // class 2
     EXPECT_TRUE(check("LanguageLevel", "", VALUETYPE_STRING, "2"));
     EXPECT_FALSE(check("LanguageLevel", "", VALUETYPE_SYMBOL, "^x"));
-    EXPECT_FALSE(check("ColorDevice", "", VALUETYPE_QUOTED, "True"));   // class 4
+    EXPECT_FALSE(check("ColorDevice", "", VALUETYPE_QUOTED, "True"));  // class 4
     EXPECT_FALSE(check("ColorDevice", "", VALUETYPE_STRING, ""));
     EXPECT_TRUE(check("ColorDevice", "", VALUETYPE_STRING, "True"));
-    EXPECT_FALSE(check("PageSize", "", VALUETYPE_QUOTED, "x"));         // option required
+    EXPECT_FALSE(check("PageSize", "", VALUETYPE_QUOTED, "x"));  // option required
     EXPECT_TRUE(check("PageSize", "Letter", VALUETYPE_QUOTED, "x"));
-    EXPECT_FALSE(check("NickName", "Opt", VALUETYPE_QUOTED, "x"));      // option forbidden
-    EXPECT_TRUE(check("End", "", VALUETYPE_NONE, ""));                  // class 0
+    EXPECT_FALSE(check("NickName", "Opt", VALUETYPE_QUOTED, "x"));  // option forbidden
+    EXPECT_TRUE(check("End", "", VALUETYPE_NONE, ""));              // class 0
     EXPECT_FALSE(check("Include", "", VALUETYPE_NONE, ""));
     PARSEROBJ_Delete(p);
 }

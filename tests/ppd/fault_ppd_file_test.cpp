@@ -1,21 +1,21 @@
 // PPD files that change under the reader: shrunk and rewritten in place while
 // a parse is reading them, replaced, or not files at all. A parse may fail or
 // see either content, but it must never bring the process down.
-#include "ppd/ppdobj.h"
-#include "tests/test_support.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+
+#include "ppd/ppdobj.h"
+#include "tests/test_support.h"
 
 namespace {
 

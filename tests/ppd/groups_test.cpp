@@ -1,11 +1,11 @@
 // Lists, built-in groups and the get-or-create of groups and options.
-#include "ppd/heap.h"
-#include "ppd/parser.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "ppd/heap.h"
+#include "ppd/parser.h"
 
 namespace {
 

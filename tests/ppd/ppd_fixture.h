@@ -2,17 +2,18 @@
 // or tokenized, and the reader's diagnostics collected.
 #pragma once
 
-#include "ppd/parser.h"
-#include "tests/test_support.h"
-
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ppd/parser.h"
+#include "tests/test_support.h"
+
 namespace psui_test {
 
-inline std::filesystem::path WriteBytes(const TempDir& dir, const std::string& name, const std::string& bytes) {
+inline std::filesystem::path WriteBytes(const TempDir& dir, const std::string& name,
+                                        const std::string& bytes) {
     std::filesystem::path path = dir.path() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -23,7 +24,9 @@ struct PpdDeleter {
 };
 using PpdPtr = std::unique_ptr<PPDOBJ, PpdDeleter>;
 
-inline PpdPtr ParsePath(const std::filesystem::path& path) { return PpdPtr(PPDOBJ_Create(path.u16string().c_str())); }
+inline PpdPtr ParsePath(const std::filesystem::path& path) {
+    return PpdPtr(PPDOBJ_Create(path.u16string().c_str()));
+}
 
 inline PpdPtr ParseText(const std::string& text) {
     TempDir dir;
@@ -74,7 +77,8 @@ public:
 
 private:
     static void Hook(const PPDDIAG* d, void* user) {
-        static_cast<DiagnosticsLog*>(user)->items.push_back({d->dwLine, d->pstrKeyword, d->pstrReason, d->bFatal != 0});
+        static_cast<DiagnosticsLog*>(user)->items.push_back(
+            {d->dwLine, d->pstrKeyword, d->pstrReason, d->bFatal != 0});
     }
 };
 

@@ -1,12 +1,12 @@
 // Parses running at once on several threads must not disturb one another:
 // the keyword table's seen bits are process-wide.
-#include "tests/ppd/ppd_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "tests/ppd/ppd_fixture.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ TEST(PpdThreads, ConcurrentParsesGiveTheSameResultAsOne) {
                 if (ppd == nullptr || ppd->wChecksum != reference->wChecksum ||
                     ppd->bColorDevice != reference->bColorDevice ||
                     (ppd->pstrNickName == nullptr) != (reference->pstrNickName == nullptr) ||
-                    (ppd->pstrNickName != nullptr && std::string(ppd->pstrNickName) != reference->pstrNickName)) {
+                    (ppd->pstrNickName != nullptr &&
+                     std::string(ppd->pstrNickName) != reference->pstrNickName)) {
                     ++mismatches;
                 }
             }

@@ -1,13 +1,12 @@
 // Creating a PPD object from files good, bad and hostile.
-#include "ppd/heap.h"
-#include "tests/ppd/ppd_fixture.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
+
+#include "ppd/heap.h"
+#include "tests/ppd/ppd_fixture.h"
 
 namespace {
 
@@ -51,7 +50,8 @@ TEST(PpdObject, FilesThatCannotBeReadFailCleanly) {
 TEST(PpdObject, OutOfMemoryAnywhereFailsTheWholeParse) {
     // Enough entries to need several arena blocks; refuse the n-th block.
     std::string text;
-    for (int i = 0; i < 300; ++i) text += "*PageSize P" + std::to_string(i) + "/Paper " + std::to_string(i) + ": \"x\"\n";
+    for (int i = 0; i < 300; ++i)
+        text += "*PageSize P" + std::to_string(i) + "/Paper " + std::to_string(i) + ": \"x\"\n";
     auto reference = ParseText(text);
     ASSERT_NE(reference, nullptr);
     DWORD sizes = UIGROUP_CountOptions(reference->apBuiltinGroups[UIGRP_PAGESIZE]);

@@ -1,10 +1,10 @@
 // Unit conversions and the string helpers.
-#include "ppd/ppdobj.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "ppd/ppdobj.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The tokenizer: entry shapes, value types, limits, line ends and checksum.
-#include "tests/ppd/ppd_fixture.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/ppd/ppd_fixture.h"
 
 namespace {
 
@@ -14,16 +14,23 @@ TEST(Tokenizer, SplitsEntriesIntoTheirParts) {
         Entry first;
     };
     const Case cases[] = {
-        {"*PageSize Letter/US Letter: \"<1b>E\"\n", {0, "PageSize", "Letter", "US Letter", "<1b>E", VALUETYPE_QUOTED}},
+        {"*PageSize Letter/US Letter: \"<1b>E\"\n",
+         {0, "PageSize", "Letter", "US Letter", "<1b>E", VALUETYPE_QUOTED}},
         {"*DefaultResolution: 300dpi  \n", {0, "DefaultResolution", "", "", "300dpi  ", VALUETYPE_STRING}},
         {"*Foo: bar/Bar Translation\n", {0, "Foo", "", "", "bar", VALUETYPE_STRING}},
-        {"*OpenUI *Foo/Foo Option: PickOne\n", {0, "OpenUI", "*Foo", "Foo Option", "PickOne", VALUETYPE_STRING}},
+        {"*OpenUI *Foo/Foo Option: PickOne\n",
+         {0, "OpenUI", "*Foo", "Foo Option", "PickOne", VALUETYPE_STRING}},
         {"*Sym: ^Name\n", {0, "Sym", "", "", "^Name", VALUETYPE_SYMBOL}},
         {"*End\n", {0, "End", "", "", "", VALUETYPE_NONE}},
         {"*Empty:\n", {0, "Empty", "", "", "", VALUETYPE_STRING}},
         {"*NickName: \"Q\"/Translated\n", {0, "NickName", "", "", "Q", VALUETYPE_QUOTED}},
         // High bytes belong to translations only.
-        {"*InputSlot Upper/Fach \xFC" "ber: \"x\"\n", {0, "InputSlot", "Upper", "Fach \xFC" "ber", "x", VALUETYPE_QUOTED}},
+        {"*InputSlot Upper/Fach \xFC"
+         "ber: \"x\"\n",
+         {0, "InputSlot", "Upper",
+          "Fach \xFC"
+          "ber",
+          "x", VALUETYPE_QUOTED}},
         {"*InputSlot Gr\xFC: \"x\"\n", {3, "InputSlot", "Gr", "", "", VALUETYPE_NONE}},
         {"*Bad Option\n", {3, "Bad", "Option", "", "", VALUETYPE_NONE}},
         {"* spaced: \"x\"\n", {3, "", "", "", "", VALUETYPE_NONE}},
@@ -125,9 +132,8 @@ TEST(Tokenizer, HexSubstrings) {
         const char* out;
     };
     const Case cases[] = {
-        {"A<3A>B", 0, "A:B"},       {"<41 42>", 3, ""},  {"<4142>x<0a>", 0, "ABx\n"},
-        {"open <41", 0, "open A"},  {"<4G>", 3, ""},     {"<4>", 3, ""},
-        {"no hex", 0, "no hex"},
+        {"A<3A>B", 0, "A:B"}, {"<41 42>", 3, ""}, {"<4142>x<0a>", 0, "ABx\n"}, {"open <41", 0, "open A"},
+        {"<4G>", 3, ""},      {"<4>", 3, ""},     {"no hex", 0, "no hex"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

@@ -1,10 +1,10 @@
 // The value parsers the handlers share.
-#include "ppd/heap.h"
-#include "ppd/parser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "ppd/heap.h"
+#include "ppd/parser.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ TEST(Values, RealNumbers) {
         PSREAL value;
     };
     const Case cases[] = {
-        {"0.5", 0, 128},      {"72", 0, 18432},     {".5", 0, 128},     {"1.999999", 0, 512},
-        {"-3", 0, 0},         {"+", 3, 77},         {"", 3, 77},        {"12.25pt", 0, 3136},
-        {"0.001", 0, 0},      {"0.002", 0, 1},      {"612.0", 0, 156672}, {"5.", 0, 1280},
+        {"0.5", 0, 128}, {"72", 0, 18432}, {".5", 0, 128},       {"1.999999", 0, 512},
+        {"-3", 0, 0},    {"+", 3, 77},     {"", 3, 77},          {"12.25pt", 0, 3136},
+        {"0.001", 0, 0}, {"0.002", 0, 1},  {"612.0", 0, 156672}, {"5.", 0, 1280},
     };
     for (const Case& c : cases) {
         PSREAL out = 77;
