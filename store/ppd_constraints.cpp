@@ -4,6 +4,7 @@
 #include "store/constraint_index.h"
 #include "store/ppd_queries.h"
 
+#include <algorithm>
 #include <cstring>
 
 BOOL PpdFindFeatureSelection(const PPDOBJ* ppd, WORD feature, WORD option, UIGROUP** ppGroup,
@@ -75,19 +76,21 @@ bool MayBeRuledOut(const PPDOBJ* ppd, WORD feature) {
 
 DWORD PpdFeatureConstrained(const PPDOBJ* ppd, const BYTE* p, const BYTE* d, WORD feature, WORD option) {
     const WORD G = ppd->cGroups, N = ppd->cInstallableGroups;
+    // The selection arrays hold no more than the records have room for.
+    const WORD cDocument = std::min(G, MAX_SELECTIONS), cInstallable = std::min(N, MAX_SELECTIONS);
     if (d != nullptr) {
         if (option == ANY_OPTION || !MayBeRuledOut(ppd, feature)) return 0;
-        for (WORD f = 0; f < G; ++f)
+        for (WORD f = 0; f < cDocument; ++f)
             if (f != feature && d[f] != NO_SELECTION && SearchUiConstraints(ppd, f, d[f], feature, option))
                 return RuledOut(CONSTRAINT_DOCUMENT, f, d[f]);
-        for (WORD i = 0; i < N; ++i)
+        for (WORD i = 0; i < cInstallable; ++i)
             if (SearchUiConstraints(ppd, static_cast<WORD>(G + i), p[i], feature, option))
                 return RuledOut(CONSTRAINT_INSTALLABLE, static_cast<WORD>(G + i), p[i]);
         return 0;
     }
     const auto target = static_cast<WORD>(G + feature);
     if (!MayBeRuledOut(ppd, target)) return 0;
-    for (WORD i = 0; i < N; ++i)
+    for (WORD i = 0; i < cInstallable; ++i)
         if (i != feature && SearchUiConstraints(ppd, static_cast<WORD>(G + i), p[i], target, option))
             return RuledOut(CONSTRAINT_INSTALLABLE, static_cast<WORD>(G + i), p[i]);
     return 0;

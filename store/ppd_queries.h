@@ -14,6 +14,10 @@ constexpr int CONSTRAINT_FEATURE_SHIFT = 8;
 constexpr DWORD CONSTRAINT_INSTALLABLE = 0x00010000;
 constexpr DWORD CONSTRAINT_DOCUMENT = 0x00020000;
 constexpr BYTE NO_SELECTION = 0xFF;  // a selection array's "nothing chosen"
+// The records keep at most this many selections of each kind (the devmode's
+// aFeatures, PRINTERDATA.aFeatures): features past them have no selection
+// and take no part in the constraint questions.
+constexpr WORD MAX_SELECTIONS = 64;
 
 constexpr DWORD DEFAULT_RESOLUTION = 300;
 

@@ -100,3 +100,26 @@ TEST(DevModeFieldsToOptions, FeaturesBeyondTheRecordHaveNoSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A feature past the record's 64 selections has none, so it can't rule out
+// anything, whatever lies beyond the record.
+TEST(DocumentSelections, FeaturesPastTheRecordTakeNoPartInConstraints) {
+    PpdFixture f;
+    f.AddGenericFeatures(70);
+    struct {
+        WORD wCount = 1, wEntrySize = CB_UICONSTRAINTENTRY;
+        UICONSTRAINTENTRY entry{66, ANY_OPTION, 0, 0};  // any option of F66 rules out F0's first
+    } constraints;
+    f->pConstraintArray = reinterpret_cast<UICONSTRAINTARRAY*>(&constraints);
+    struct {
+        DRVDEVMODE dm;
+        BYTE beyond[16] = {};  // would read as "option 0 chosen"
+    } buf;
+    SetDefaultDevMode(&buf.dm, nullptr, f.ppd(), FALSE);
+    BYTE printer[1] = {0};
+    EXPECT_EQ(PpdFeatureConstrained(f.ppd(), printer, buf.dm.dmPrivate.aFeatures, 0, 0), 0u);
+}
+
+}  // namespace
