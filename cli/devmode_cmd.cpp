@@ -10,7 +10,6 @@
 #include "platform/spool_text.h"
 #include "platform/spooler.h"
 #include "store/ppd_cache.h"
-#include "store/spooler_info.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +167,16 @@ void AddShow(CLI::App& group, GlobalOptions& global) {
     });
 }
 
+// PRINTER_INFO_2 in a buffer whose size is known, so that the devmode it
+// points into can be bounded by it; empty when the spooler can't give it.
+Bytes PrinterInfo2(const Printer& p) {
+    DWORD cbNeeded = 0;
+    if (GetPrinterW(p.handle(), 2, nullptr, 0, &cbNeeded) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+    Bytes info(cbNeeded);
+    if (!GetPrinterW(p.handle(), 2, info.data(), cbNeeded, &cbNeeded)) return {};
+    return info;
+}
+
 // Field-by-field differences of two complete records, as text.
 void PrintChanges(const char* stage, const DRVDEVMODE& before, const DRVDEVMODE& after) {
     auto lines = [](const DRVDEVMODE& dm) {
@@ -183,11 +192,13 @@ void PrintChanges(const char* stage, const DRVDEVMODE& before, const DRVDEVMODE&
         if (a[key] != value) std::cout << stage << ": " << key << ": " << a[key] << " -> " << value << "\n";
 }
 
-void MergeStage(const char* stage, DRVDEVMODE& dm, const DEVMODEW* pdmIn, std::size_t cbIn, const PPDOBJ* ppd,
-                const std::string& what) {
+// False when the record is unusable (unknown generation, sizes past the
+// bytes held); the record is then left as it was.
+bool MergeStage(const char* stage, DRVDEVMODE& dm, const DEVMODEW* pdmIn, std::size_t cbIn, const PPDOBJ* ppd) {
     DRVDEVMODE before = dm;
-    if (!ValidateSetDevMode(&dm, pdmIn, cbIn, ppd)) throw CommandError(what + ": not a devmode of a known generation");
+    if (!ValidateSetDevMode(&dm, pdmIn, cbIn, ppd)) return false;
     PrintChanges(stage, before, dm);
+    return true;
 }
 
 void AddMerge(CLI::App& group, GlobalOptions& global) {
@@ -203,17 +214,22 @@ void AddMerge(CLI::App& group, GlobalOptions& global) {
         psui::spool::SelectStore(global.spool);
         Printer p(*printer);
         LoadedPpd ppd(p);
-        std::unique_ptr<void, decltype(&std::free)> info(MyGetPrinter(p.handle(), 2), &std::free);
-        const auto* pInfo = static_cast<const PRINTER_INFO_2*>(info.get());
+        Bytes info = PrinterInfo2(p);
+        const auto* pInfo = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2*>(info.data());
 
         DRVDEVMODE dm;
         SetDefaultDevMode(&dm, pInfo ? pInfo->pDriverName : nullptr, ppd.get(), IsMetricCountry());
         if (pInfo && pInfo->pDevMode) {
-            const DEVMODEW* pdm = pInfo->pDevMode;
-            MergeStage("printer devmode", dm, pdm, std::size_t{pdm->dmSize} + pdm->dmDriverExtra, ppd.get(),
-                       "printer " + *printer + ": its devmode");
+            // The stored record ends with the spooler's buffer at the latest.
+            const auto* pdm = reinterpret_cast<const std::uint8_t*>(pInfo->pDevMode);
+            std::size_t cbHeld = 0;
+            if (pdm >= info.data() && pdm < info.data() + info.size()) cbHeld = info.data() + info.size() - pdm;
+            // As a sheet does, an unusable stored record is passed over.
+            if (!MergeStage("printer devmode", dm, pInfo->pDevMode, cbHeld, ppd.get()))
+                std::cout << "printer devmode: ignored (not a usable record)\n";
         }
-        MergeStage("file", dm, reinterpret_cast<const DEVMODEW*>(in.data()), in.size(), ppd.get(), *file);
+        if (!MergeStage("file", dm, reinterpret_cast<const DEVMODEW*>(in.data()), in.size(), ppd.get()))
+            throw CommandError(*file + ": not a devmode of a known generation");
 
         DRVDEVMODE before = dm;
         FORMBUF form;

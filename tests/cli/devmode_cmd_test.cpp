@@ -95,6 +95,17 @@ TEST_F(DevmodeCommand, MergePrintsWhatEachStepChanged) {
     EXPECT_EQ(Read("out.dm").size(), 1088u);
 }
 
+TEST_F(DevmodeCommand, StoredDevmodeLongerThanItsBytesIsPassedOver) {
+    ASSERT_EQ(Psui("devmode default Demo -o " + File("dm")).status, 0);
+    std::vector<char> bytes = Read("dm");
+    reinterpret_cast<DEVMODEW*>(bytes.data())->dmScale = 50;
+    ASSERT_TRUE(psui::spool::SetPrinterDevMode("Demo", {bytes.begin(), bytes.begin() + 600}).ok());
+    CommandResult r = Psui("devmode merge Demo " + File("dm"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("printer devmode: ignored"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("printer devmode: public.dmScale"), std::string::npos) << r.out;
+}
+
 TEST_F(DevmodeCommand, FilesWhoseSizesDoNotFitAreRefused) {
     ASSERT_EQ(Psui("devmode default Demo -o " + File("dm")).status, 0);
     std::vector<char> bytes = Read("dm");
