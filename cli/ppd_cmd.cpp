@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ppd_image_cmd.h"
 #include "cli/ppd_json.h"
 #include "cli/ppd_load.h"
 #include "cli/ppd_show.h"
@@ -80,11 +81,12 @@ void AddCheckCommand(CLI::App& ppd, GlobalOptions& global) {
 void AddDumpCommand(CLI::App& ppd) {
     auto path = std::make_shared<std::string>();
     auto parsed = std::make_shared<bool>(false);
-    CLI::App* cmd = ppd.add_subcommand("dump", "Dump a PPD's object as JSON under its record field names");
+    CLI::App* cmd = ppd.add_subcommand(
+        "dump", "Dump a PPD's image (through its binary PPD file when valid) as JSON under its record field names");
     cmd->add_option("PPD", *path, "PPD file")->required();
     cmd->add_flag("--parsed", *parsed, "The object as the reader builds it (before packing)");
     cmd->callback([path, parsed] {
-        if (!*parsed) throw CommandError("dump: only --parsed is available");
+        if (!*parsed) return DumpPpdImage(std::cout, *path);
         PpdPtr obj = LoadPpdOrThrow(*path);
         std::cout << PpdToJson(obj.get()).dump(2) << "\n";
     });
@@ -98,6 +100,7 @@ void AddPpdCommands(CLI::App& app, GlobalOptions& global) {
     AddShowCommand(*ppd);
     AddCheckCommand(*ppd, global);
     AddDumpCommand(*ppd);
+    AddPpdImageCommands(*ppd, global);
 }
 
 }  // namespace psui_cli

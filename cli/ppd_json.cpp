@@ -2,6 +2,7 @@
 // integers, strings as strings (UTF-8) or null, lists as arrays.
 #include "cli/ppd_json.h"
 
+#include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
 
 namespace psui_cli {
@@ -55,7 +56,7 @@ Json GroupJson(const UIGROUP* g, const Writer& w, bool bDefaultIsIndex) {
     j["dwHash"] = g->dwHash;
     j["pstrXlation"] = w.Str(g->pstrXlation);
     if (bDefaultIsIndex) {
-        j["pstrDefault"] = reinterpret_cast<std::uintptr_t>(g->pstrDefault);
+        j["pstrDefault"] = g->dwDefault;
     } else {
         j["pstrDefault"] = w.Str(g->pstrDefault);
     }
@@ -188,8 +189,9 @@ Json PpdToJson(const PPDOBJ* p, bool bDefaultIsIndex) {
         builtins.push_back(g == nullptr ? Json(nullptr) : w.Str(g->pstrName));
     j["apBuiltinGroups"] = std::move(builtins);
     j["pDevFonts"] = FontsJson(p, w);
-    j["pOrderDeps"] = OrderDepsJson(p, w);
-    j["pConstraints"] = ConstraintsJson(p, w);
+    // In the image the two lists are arrays of feature and option numbers.
+    j["pOrderDeps"] = bDefaultIsIndex ? OrderDepArrayJson(p) : OrderDepsJson(p, w);
+    j["pConstraints"] = bDefaultIsIndex ? ConstraintArrayJson(p) : ConstraintsJson(p, w);
     return j;
 }
 

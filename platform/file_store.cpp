@@ -102,7 +102,7 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
     return TRUE;
 }
 
-BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size) {
+BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size, const FileWriteTime* writeTime) {
     const std::string target = NativePathFromWide(path);
     std::string temp = target + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
@@ -110,6 +110,11 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size) 
     // No fsync: after a crash the worst outcome is a short file, which the
     // size check of the next load rejects, and the PPD is parsed again.
     bool ok = ::fchmod(fd.get(), 0644) == 0 && WriteAll(fd.get(), static_cast<const BYTE*>(data), size);
+    if (ok && writeTime) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {static_cast<time_t>(writeTime->seconds), static_cast<long>(writeTime->nanoseconds)}};
+        ok = ::futimens(fd.get(), times) == 0;
+    }
     int err = errno;
     if (::close(fd.release()) != 0 && ok) {
         ok = false;

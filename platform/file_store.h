@@ -33,4 +33,7 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
 
 // Replaces (or creates) path with exactly these bytes, atomically: readers see
 // the old file or the new one. On failure the old file is left as it was.
-BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size);
+// With writeTime, the new file carries that last-write time from the moment
+// it appears.
+BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size,
+                         const FileWriteTime* writeTime = nullptr);

@@ -46,8 +46,8 @@ PackedPpd GetBinaryPpdData(const WCHAR* ppdPath) {
     return bytes;
 }
 
-BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image) {
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image, const FileWriteTime* writeTime) {
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (image.empty() || !GenerateBpdFilename(bpdPath, ppdPath)) return FALSE;
-    return ReplaceFileContents(bpdPath, image.data(), image.size());
+    return ReplaceFileContents(bpdPath, image.data(), image.size(), writeTime);
 }

@@ -12,13 +12,6 @@ bool SameFileName(const WCHAR* a, const WCHAR* b) {
     return a && b && EqualPathsNoCase(FileNamePart(a), FileNamePart(b));
 }
 
-// Gives the binary PPD file the PPD's last-write time; when that fails the
-// file keeps its own, newer one, as before.
-void StampBinaryPpdFile(const WCHAR* ppdPath, const FileWriteTime& ppdTime) {
-    WCHAR bpdPath[PSUI_MAX_PATH];
-    if (GenerateBpdFilename(bpdPath, ppdPath)) SetFileWriteTime(bpdPath, ppdTime);
-}
-
 }  // namespace
 
 PackedPpd PackPpdData(PPDOBJ* ppd) {
@@ -29,12 +22,16 @@ PackedPpd PackPpdData(PPDOBJ* ppd) {
     return image;
 }
 
-PPDOBJ* PpdCreate(const WCHAR* ppdPath) {
+PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source) {
+    if (source) *source = PpdImageSource::None;
     if (ppdPath == nullptr) return nullptr;
     const PackedPpd stored = GetBinaryPpdData(ppdPath);
     if (!stored.empty()) {
         if (PPDOBJ* image = UnpackPpdData(stored)) {
-            if (SameFileName(image->pwstrPpdFile, ppdPath)) return image;
+            if (SameFileName(image->pwstrPpdFile, ppdPath)) {
+                if (source) *source = PpdImageSource::BinaryFile;
+                return image;
+            }
             PpdDelete(image);
         }
     }
@@ -46,6 +43,10 @@ PPDOBJ* PpdCreate(const WCHAR* ppdPath) {
     const PackedPpd packed = PackPpdData(PPDOBJ_Create(ppdPath));
     if (packed.empty()) return nullptr;
     // A failed write only costs the next load a parse.
-    if (SaveBinaryPpdData(ppdPath, packed) && haveTime) StampBinaryPpdFile(ppdPath, ppdTime);
-    return UnpackPpdData(packed);
+    if (saveBinaryFile) SaveBinaryPpdData(ppdPath, packed, haveTime ? &ppdTime : nullptr);
+    PPDOBJ* image = UnpackPpdData(packed);
+    if (image && source) *source = PpdImageSource::Parsed;
+    return image;
 }
+
+PPDOBJ* PpdCreate(const WCHAR* ppdPath) { return PpdLoadImage(ppdPath, true); }

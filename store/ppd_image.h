@@ -10,6 +10,7 @@
 // UnpackPpdData checks every offset, record, string, list and count first.
 #pragma once
 
+#include "platform/file_store.h"
 #include "ppd/ppdobj.h"
 
 #include <cstddef>
@@ -37,7 +38,8 @@ PackedPpd GetBinaryPpdData(const WCHAR* ppdPath);
 
 // Writes the binary PPD file for ppdPath through a temporary file in the same
 // directory renamed over the old one; a failure leaves the old file as it was.
-BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image);
+// With writeTime, the file appears with that last-write time already set.
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image, const FileWriteTime* writeTime = nullptr);
 
 // Sorts the groups, applies the packing fixes and packs the parsed object.
 // Always deletes ppd (PPDOBJ_Delete). Empty on failure.
@@ -59,6 +61,12 @@ PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error = nullptr)
 // rewriting the binary PPD file). Null on failure. Release with PpdDelete.
 // Parsing must run under psuiSemaphore (store/ppd_cache.h).
 PPDOBJ* PpdCreate(const WCHAR* ppdPath);
+
+// PpdCreate's steps with a choice: whether a freshly packed image is written
+// as the binary PPD file (tools that only look leave the file alone), and
+// where the image came from.
+enum class PpdImageSource { None, BinaryFile, Parsed };
+PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source = nullptr);
 
 // Releases a native image as a whole.
 void PpdDelete(PPDOBJ* image);

@@ -1,0 +1,149 @@
+// psui ppd conflicts: which document choices the PPD's constraints rule out,
+// given some document selections and installed options (the rest at their
+// defaults, installed options repaired as the printer sheet's defaults are).
+#include "cli/ppd_image_cmd.h"
+#include "cli/ppd_load.h"
+#include "store/ppd_queries.h"
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+namespace psui_cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Options {
+    std::string ppd;
+    std::vector<std::string> selections, installed;
+    bool json = false;
+};
+
+const UIGROUP* GroupAt(const PPDOBJ* image, WORD feature) {
+    const UIGROUP* g = image->pUiGroups;
+    for (; g && feature > 0; --feature) g = g->pNext;
+    return g;
+}
+
+const char* OptionName(const UIGROUP* g, WORD option) {
+    const UIOPTION* o = g ? g->pOptions : nullptr;
+    for (; o && option > 0; --option) o = o->pNext;
+    return o ? o->pstrName : nullptr;
+}
+
+// "Feature=Option" (a leading * is allowed) to a feature number and option position.
+std::pair<WORD, BYTE> ParseSelection(const PPDOBJ* image, const std::string& text, bool installable) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) throw CommandError("'" + text + "': expected Feature=Option");
+    const std::string feature = text.substr(text[0] == '*' ? 1 : 0, eq - (text[0] == '*' ? 1 : 0));
+    const std::string option = text.substr(eq + 1);
+    WORD f = 0;
+    for (const UIGROUP* g = image->pUiGroups; g; g = g->pNext, ++f) {
+        if (feature != g->pstrName) continue;
+        if ((g->bInstallable != 0) != installable)
+            throw CommandError(feature + (installable ? " is not an installable option; give it without --installed"
+                                                      : " is an installable option; give it with --installed"));
+        BYTE k = 0;
+        std::string known;
+        for (const UIOPTION* o = g->pOptions; o; o = o->pNext, ++k) {
+            if (option == o->pstrName) return {f, k};
+            known += std::string(known.empty() ? "" : ", ") + o->pstrName;
+        }
+        throw CommandError(feature + " has no option " + option + " (options: " + known + ")");
+    }
+    throw CommandError("the PPD has no feature " + feature);
+}
+
+struct Conflict {
+    WORD feature;
+    WORD option;
+    DWORD result;
+    bool selected;
+};
+
+void PrintText(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
+    if (conflicts.empty()) {
+        std::cout << "No document choice is ruled out.\n";
+        return;
+    }
+    std::cout << conflicts.size() << (conflicts.size() == 1 ? " choice is" : " choices are") << " ruled out:\n";
+    std::vector<std::string> left;
+    std::size_t width = 0;
+    for (const Conflict& c : conflicts) {
+        const UIGROUP* g = GroupAt(image, c.feature);
+        left.push_back(std::string(g->pstrName) + "=" + OptionName(g, c.option) + (c.selected ? " (selected)" : ""));
+        width = std::max(width, left.back().size());
+    }
+    for (std::size_t k = 0; k < conflicts.size(); ++k) {
+        const DWORD r = conflicts[k].result;
+        const UIGROUP* ruler = GroupAt(image, static_cast<WORD>((r & CONSTRAINT_FEATURE_MASK) >> CONSTRAINT_FEATURE_SHIFT));
+        const char* rulerOption = OptionName(ruler, static_cast<WORD>(r & CONSTRAINT_OPTION_MASK));
+        std::cout << "  " << left[k] << std::string(width - left[k].size(), ' ') << "  ruled out by "
+                  << (r & CONSTRAINT_INSTALLABLE ? "installed option " : "") << ruler->pstrName << "="
+                  << (rulerOption ? rulerOption : "(none)") << "\n";
+    }
+}
+
+Json ToJson(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
+    Json all = Json::array();
+    for (const Conflict& c : conflicts) {
+        const UIGROUP* g = GroupAt(image, c.feature);
+        const UIGROUP* ruler =
+            GroupAt(image, static_cast<WORD>((c.result & CONSTRAINT_FEATURE_MASK) >> CONSTRAINT_FEATURE_SHIFT));
+        const char* rulerOption = OptionName(ruler, static_cast<WORD>(c.result & CONSTRAINT_OPTION_MASK));
+        all.push_back({{"feature", g->pstrName},
+                       {"option", OptionName(g, c.option)},
+                       {"ruledOutBy",
+                        {{"feature", ruler->pstrName},
+                         {"option", rulerOption ? Json(rulerOption) : Json(nullptr)},
+                         {"installable", (c.result & CONSTRAINT_INSTALLABLE) != 0}}}});
+    }
+    return all;
+}
+
+void Run(const Options& opts) {
+    ImagePtr image = LoadImageOrThrow(opts.ppd);
+    const PPDOBJ* ppd = image.get();
+    std::vector<BYTE> doc(ppd->cGroups + 1u, NO_SELECTION), inst(ppd->cInstallableGroups + 1u, NO_SELECTION);
+    PpdDefaultDocumentStickyFeatures(ppd, doc.data());
+    PpdDefaultPrinterStickyFeatures(ppd, inst.data());
+    for (const std::string& s : opts.installed) {
+        const auto [f, o] = ParseSelection(ppd, s, true);
+        inst[f - ppd->cGroups] = o;
+    }
+    for (const std::string& s : opts.selections) {
+        const auto [f, o] = ParseSelection(ppd, s, false);
+        doc[f] = o;
+    }
+    std::vector<Conflict> conflicts;
+    WORD f = 0;
+    for (const UIGROUP* g = ppd->pUiGroups; g && f < ppd->cGroups; g = g->pNext, ++f) {
+        WORD o = 0;
+        for (const UIOPTION* opt = g->pOptions; opt && o < ANY_OPTION; opt = opt->pNext, ++o)
+            if (const DWORD r = PpdFeatureConstrained(ppd, inst.data(), doc.data(), f, o))
+                conflicts.push_back({f, o, r, doc[f] == o});
+    }
+    if (opts.json) {
+        std::cout << ToJson(ppd, conflicts).dump(2) << "\n";
+    } else {
+        PrintText(ppd, conflicts);
+    }
+}
+
+}  // namespace
+
+void AddConflictsCommand(CLI::App& ppd) {
+    auto opts = std::make_shared<Options>();
+    CLI::App* cmd = ppd.add_subcommand(
+        "conflicts", "List the document choices the PPD's constraints rule out, and by which feature and option");
+    cmd->add_option("PPD", opts->ppd, "PPD file")->required();
+    cmd->add_option("SELECTION", opts->selections, "Document selections as Feature=Option (others at their defaults)");
+    cmd->add_option("--installed", opts->installed, "Installed options as Feature=Option (others at their defaults)")
+        ->take_first();
+    cmd->add_flag("--json", opts->json, "Machine-readable output");
+    cmd->callback([opts] { Run(*opts); });
+}
+
+}  // namespace psui_cli

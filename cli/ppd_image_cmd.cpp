@@ -1,0 +1,126 @@
+// psui ppd dump / compile / conflicts: the PPD image as the module uses it.
+#include "cli/ppd_image_cmd.h"
+
+#include "cli/ppd_json.h"
+#include "cli/ppd_load.h"
+#include "platform/file_store.h"
+#include "store/ppd_cache.h"
+#include "store/ppd_image.h"
+#include "store/ppd_queries.h"
+
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+namespace psui_cli {
+
+using Json = nlohmann::ordered_json;
+
+void ImageDeleter::operator()(PPDOBJ* image) const { PpdDelete(image); }
+
+ImagePtr LoadImageOrThrow(const std::string& path) {
+    if (!std::filesystem::exists(path)) throw CommandError(path + ": no such file");
+    const std::u16string wide = std::filesystem::path(path).u16string();
+    {
+        CriticalSectionLock lock(&psuiSemaphore);
+        if (PPDOBJ* image = PpdLoadImage(wide.c_str(), false)) return ImagePtr(image);
+    }
+    LoadPpdOrThrow(path);  // throws with the parser's reason
+    throw CommandError(path + ": cannot build the PPD image");
+}
+
+Json OrderDepArrayJson(const PPDOBJ* image) {
+    const ORDERDEPARRAY* a = image->pOrderDepArray;
+    Json entries = Json::array();
+    for (WORD k = 0; a && k < a->wCount; ++k)
+        entries.push_back({{"wFeature", (*a)[k].wFeature},
+                           {"wOption", (*a)[k].wOption},
+                           {"psrOrder", (*a)[k].psrOrder},
+                           {"wSection", (*a)[k].wSection}});
+    return {{"wCount", a ? a->wCount : 0}, {"wEntrySize", a ? a->wEntrySize : 0}, {"entries", std::move(entries)}};
+}
+
+Json ConstraintArrayJson(const PPDOBJ* image) {
+    const UICONSTRAINTARRAY* a = image->pConstraintArray;
+    Json entries = Json::array();
+    for (WORD k = 0; a && k < a->wCount; ++k)
+        entries.push_back({{"wFeature1", (*a)[k].wFeature1},
+                           {"wOption1", (*a)[k].wOption1},
+                           {"wFeature2", (*a)[k].wFeature2},
+                           {"wOption2", (*a)[k].wOption2}});
+    return {{"wCount", a ? a->wCount : 0}, {"wEntrySize", a ? a->wEntrySize : 0}, {"entries", std::move(entries)}};
+}
+
+void DumpPpdImage(std::ostream& out, const std::string& path) {
+    ImagePtr image = LoadImageOrThrow(path);
+    out << PpdToJson(image.get(), true).dump(2) << "\n";
+}
+
+namespace {
+
+void AddCompileCommand(CLI::App& ppd) {
+    struct Options {
+        std::string ppd, output;
+    };
+    auto opts = std::make_shared<Options>();
+    CLI::App* cmd = ppd.add_subcommand("compile", "Write the binary PPD file (beside the PPD unless -o says where)");
+    cmd->add_option("PPD", opts->ppd, "PPD file")->required();
+    cmd->add_option("-o,--output", opts->output, "Where to write it instead");
+    cmd->callback([opts] {
+        PpdPtr parsed = LoadPpdOrThrow(opts->ppd);
+        const PackedPpd packed = PackPpdData(parsed.release());
+        if (packed.empty()) throw CommandError(opts->ppd + ": cannot pack the PPD image");
+        const std::u16string ppdPath = std::filesystem::path(opts->ppd).u16string();
+        std::u16string target;
+        if (opts->output.empty()) {
+            WCHAR bpd[PSUI_MAX_PATH];
+            if (!GenerateBpdFilename(bpd, ppdPath.c_str())) throw CommandError(opts->ppd + ": path too long");
+            target = bpd;
+        } else {
+            target = std::filesystem::path(opts->output).u16string();
+        }
+        const std::string shown = std::filesystem::path(target).string();
+        if (!ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
+            throw CommandError(shown + ": cannot write (error " + std::to_string(GetLastError()) + ")");
+        std::cout << "wrote " << shown << " (" << packed.size() << " bytes)\n";
+    });
+}
+
+}  // namespace
+
+void AddConflictsCommand(CLI::App& ppd);
+
+void AddPpdImageCommands(CLI::App& ppd, GlobalOptions&) {
+    AddCompileCommand(ppd);
+    AddConflictsCommand(ppd);
+}
+
+}  // namespace psui_cli
+
+namespace psui_cli {
+
+Json PrinterPpdSummaryJson(HANDLE hPrinter) {
+    PPDOBJ* image = LoadPpdFile(hPrinter, TRUE);
+    if (image == nullptr) return nullptr;
+    Json j{{"pstrNickName", image->pstrNickName ? PpdText(image->pstrNickName, image->wLangEncoding) : ""},
+           {"pwstrPpdFile", WideToUtf8(image->pwstrPpdFile)},
+           {"cbImage", image->cbImage},
+           {"cGroups", image->cGroups},
+           {"cInstallableGroups", image->cInstallableGroups},
+           {"constraints", image->pConstraintArray->wCount}};
+    UnloadPpdFile(image);
+    return j;
+}
+
+void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter) {
+    const Json j = PrinterPpdSummaryJson(hPrinter);
+    if (j.is_null()) {
+        out << "PPD image:    (cannot be loaded)\n";
+        return;
+    }
+    out << "PPD image:    " << j["pstrNickName"].get<std::string>() << ", " << j["cGroups"] << " document features, "
+        << j["cInstallableGroups"] << " installable options, " << j["constraints"] << " constraints ("
+        << j["cbImage"] << " bytes)\n";
+}
+
+}  // namespace psui_cli

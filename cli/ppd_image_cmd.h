@@ -1,0 +1,39 @@
+// psui ppd dump (the image), compile and conflicts, and the PPD image summary
+// that `psui printer show` prints.
+#pragma once
+
+#include "cli/commands.h"
+#include "ppd/ppdobj.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace psui_cli {
+
+// Registers compile and conflicts under `psui ppd`.
+void AddPpdImageCommands(CLI::App& ppd, GlobalOptions& global);
+
+// The image of the PPD at path as PpdCreate gives it (through a valid binary
+// PPD file, else parsed), without writing any file. Throws CommandError.
+struct ImageDeleter {
+    void operator()(PPDOBJ* image) const;
+};
+using ImagePtr = std::unique_ptr<PPDOBJ, ImageDeleter>;
+ImagePtr LoadImageOrThrow(const std::string& path);
+
+// `psui ppd dump PPD`: the image as JSON under the record field names.
+void DumpPpdImage(std::ostream& out, const std::string& path);
+
+// The image's two arrays as JSON: {wCount, wEntrySize, entries}.
+nlohmann::ordered_json OrderDepArrayJson(const PPDOBJ* image);
+nlohmann::ordered_json ConstraintArrayJson(const PPDOBJ* image);
+
+// What `psui printer show` says about the printer's PPD image: nickname,
+// feature counts, constraint count; null/empty when it cannot be loaded.
+nlohmann::ordered_json PrinterPpdSummaryJson(HANDLE hPrinter);
+void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter);
+
+}  // namespace psui_cli
