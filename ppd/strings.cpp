@@ -19,18 +19,31 @@ WCHAR* CopyStr2Unicode(WCHAR* pwstrDst, const char* pstrSrc, int cch) {
     return pwstrDst;
 }
 
+namespace {
+
+// Bytes of the longest prefix of whole characters of src (cch units) whose
+// conversion fits in cbMax bytes, written to dst. Cutting a double-byte code
+// page's output at a byte count could leave a lone lead byte.
+int ConvertWholeCharacters(UINT cp, const WCHAR* src, int cch, char* dst, int cbMax) {
+    for (int n = cch; n > 0; --n) {
+        if (n < cch && src[n - 1] >= 0xD800 && src[n - 1] <= 0xDBFF) continue;  // inside a surrogate pair
+        int cb = WideCharToMultiByte(cp, src, n, nullptr, 0);
+        if (cb > 0 && cb <= cbMax) return WideCharToMultiByte(cp, src, n, dst, cb);
+    }
+    return 0;
+}
+
+}  // namespace
+
 char* CopyUnicode2Str(char* pstrDst, const WCHAR* pwstrSrc, int cb) {
     UINT cp = GetACP();
-    if (cb <= 0) {
-        int cch = 0;
-        while (pwstrSrc[cch] != 0) ++cch;
-        cb = cch + 1;
-    }
-    int need = WideCharToMultiByte(cp, pwstrSrc, -1, nullptr, 0);
-    std::vector<char> tmp(static_cast<std::size_t>(std::max(need, 1)), 0);
-    if (need > 0) WideCharToMultiByte(cp, pwstrSrc, -1, tmp.data(), need);
-    std::size_t n = std::min<std::size_t>(tmp.size(), static_cast<std::size_t>(cb));
-    std::memcpy(pstrDst, tmp.data(), n);
+    int cch = 0;
+    while (pwstrSrc[cch] != 0) ++cch;
+    if (cb <= 0) cb = cch + 1;
+    int need = WideCharToMultiByte(cp, pwstrSrc, cch, nullptr, 0);
+    int written = need <= cb - 1 ? WideCharToMultiByte(cp, pwstrSrc, cch, pstrDst, cb)
+                                 : ConvertWholeCharacters(cp, pwstrSrc, cch, pstrDst, cb - 1);
+    pstrDst[std::max(written, 0)] = 0;
     pstrDst[cb - 1] = 0;
     return pstrDst;
 }

@@ -55,8 +55,11 @@ TEST(Strings, AnsiConversionsTerminateInsideTheBuffer) {
 
     setenv("PSUI_ACP", "932", 1);
     CopyStr2Unicode(wide, "\x83\x65\x83\x58", 16);
-    unsetenv("PSUI_ACP");
     EXPECT_EQ(std::u16string(wide), u"\u30C6\u30B9");
+    char sjis[8];
+    CopyUnicode2Str(sjis, u"\u30C6\u30B9\u30C8", 6);  // 6 bytes needed, 5 fit
+    EXPECT_EQ(std::string(sjis), "\x83\x65\x83\x58");   // no lone lead byte left
+    unsetenv("PSUI_ACP");
 
     char narrow[16];
     CopyUnicode2Str(narrow, u"caf\u00E9", 16);
