@@ -19,7 +19,7 @@ namespace {
 
 bool Referenced(sqlite::Database& db, const std::filesystem::path& path) {
     auto row = db.Prepare("SELECT 1 FROM printers WHERE data_file = ?1 OR help_file = ?1 LIMIT 1");
-    return row.Bind(1, path.string()).Step();
+    return row.Bind(1, path.filename().string()).Step();
 }
 
 bool SameContent(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -90,6 +90,13 @@ PlacedFile PlaceDriverFile(sqlite::Database& db, const std::filesystem::path& di
         WriteWhole(candidate, bytes);
         return {candidate, true};
     }
+}
+
+std::filesystem::path DriverFilePath(const std::filesystem::path& dir, std::string_view storedName) {
+    if (storedName.empty() || storedName == "." || storedName == ".." ||
+        storedName.find_first_of("/\\") != std::string_view::npos || storedName.find('\0') != std::string_view::npos)
+        throw StoreFailure(ERROR_INVALID_DATA, "stored driver file name \"" + std::string(storedName) + "\" is not a file name");
+    return dir / storedName;
 }
 
 void RemoveDriverFile(const std::filesystem::path& path) {

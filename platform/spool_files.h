@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace psui::spool {
@@ -28,5 +29,10 @@ PlacedFile PlaceDriverFile(sqlite::Database& db, const std::filesystem::path& di
 // Removes a driver file no printer refers to any more, with the binary PPD
 // file written beside it.
 void RemoveDriverFile(const std::filesystem::path& path);
+
+// The store keeps driver files by their name inside the driver directory, so
+// a store can be moved or copied whole. A stored name that is not a plain
+// file name is refused rather than followed out of the directory.
+std::filesystem::path DriverFilePath(const std::filesystem::path& dir, std::string_view storedName);
 
 }  // namespace psui::spool

@@ -69,9 +69,10 @@ std::string PrinterKey(const std::string& name) {
     return *key;
 }
 
-PrinterSummary SummaryOf(const sqlite::Statement& row) {
-    PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), std::string(row.Text(2)),
-                     std::string(row.Text(3)), !row.IsNull(4)};
+PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row) {
+    PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), DriverFilePath(store.driverDirectory(), row.Text(2)),
+                     {}, row.Int(4) != 0};
+    if (!row.IsNull(3)) s.helpFile = DriverFilePath(store.driverDirectory(), row.Text(3));
     return s;
 }
 
@@ -144,10 +145,10 @@ Status AddPrinter(const PrinterSpec& spec) {
                     placed.push_back(PlaceDriverFile(db, store->driverDirectory(), spec.ppd.filename(), ppd));
                     auto insert = db.Prepare(
                         "INSERT INTO printers (name, name_key, driver_name, data_file, help_file) VALUES (?1, ?2, ?3, ?4, ?5)");
-                    insert.Bind(1, spec.name).Bind(2, key).Bind(3, driver).Bind(4, placed.back().path.string());
+                    insert.Bind(1, spec.name).Bind(2, key).Bind(3, driver).Bind(4, placed.back().path.filename().string());
                     if (help) {
                         placed.push_back(PlaceDriverFile(db, store->driverDirectory(), spec.helpFile.filename(), *help));
-                        insert.Bind(5, placed.back().path.string());
+                        insert.Bind(5, placed.back().path.filename().string());
                     }
                     insert.Run();
                 });
@@ -167,7 +168,7 @@ Status RemovePrinter(const std::string& name) {
         auto store = SelectedStoreObject();
         if (!store->administrator())
             throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + store->dir().string() + " is not writable");
-        std::vector<std::filesystem::path> unused;
+        std::vector<std::string> unused;
         store->Run([&](sqlite::Database& db) {
             db.WriteTransaction([&] {
                 unused.clear();
@@ -185,20 +186,25 @@ Status RemovePrinter(const std::string& name) {
             return 0;
         });
         // Only after the commit: a failed removal keeps the printer's files.
-        for (const auto& f : unused) RemoveDriverFile(f);
+        // A stored name that isn't a plain file name is left alone: the
+        // printer goes, nothing outside the driver directory is touched.
+        for (const auto& f : unused) {
+            try {
+                RemoveDriverFile(DriverFilePath(store->driverDirectory(), f));
+            } catch (const StoreFailure&) {
+            }
+        }
     });
 }
 
 Status ListPrinters(std::vector<PrinterSummary>& out) {
     out.clear();
     return Guarded([&] {
-        SelectedStoreObject()->Run([&](sqlite::Database& db) {
+        auto store = SelectedStoreObject();
+        store->Run([&](sqlite::Database& db) {
             auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode IS NOT NULL FROM printers "
                                   "ORDER BY name_key");
-            while (row.Step()) {
-                out.push_back(SummaryOf(row));
-                out.back().hasDevMode = row.Int(4) != 0;
-            }
+            while (row.Step()) out.push_back(SummaryOf(*store, row));
             return 0;
         });
     });
@@ -207,13 +213,13 @@ Status ListPrinters(std::vector<PrinterSummary>& out) {
 Status FindPrinter(const std::string& name, PrinterSummary& out) {
     return Guarded([&] {
         std::string key = PrinterKey(name);
-        SelectedStoreObject()->Run([&](sqlite::Database& db) {
+        auto store = SelectedStoreObject();
+        store->Run([&](sqlite::Database& db) {
             auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode IS NOT NULL FROM printers "
                                   "WHERE name_key = ?1");
             if (!row.Bind(1, key).Step())
                 throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "unknown printer " + Quoted(name));
-            out = SummaryOf(row);
-            out.hasDevMode = row.Int(4) != 0;
+            out = SummaryOf(*store, row);
             return 0;
         });
     });

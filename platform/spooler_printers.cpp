@@ -1,4 +1,5 @@
 // Opening printers and reading their printer and driver information.
+#include "platform/spool_files.h"
 #include "platform/spool_handles.h"
 #include "platform/spool_names.h"
 #include "platform/spool_pack.h"
@@ -39,8 +40,10 @@ PrinterFields ReadPrinter(Store& store, std::int64_t id, bool withDevmode) {
         auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode FROM printers WHERE id = ?1");
         row.Bind(1, id);
         if (!row.Step()) throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "printer no longer exists");
-        PrinterFields f{Wide(row.Text(0)), Wide(row.Text(1)), Wide(row.Text(2)), std::nullopt, std::nullopt};
-        if (!row.IsNull(3)) f.helpFile = Wide(row.Text(3));
+        const auto dir = store.driverDirectory();
+        PrinterFields f{Wide(row.Text(0)), Wide(row.Text(1)), Wide(psui::spool::DriverFilePath(dir, row.Text(2)).string()),
+                        std::nullopt, std::nullopt};
+        if (!row.IsNull(3)) f.helpFile = Wide(psui::spool::DriverFilePath(dir, row.Text(3)).string());
         if (withDevmode && !row.IsNull(4)) {
             auto blob = row.Blob(4);
             f.devmode.emplace(blob.begin(), blob.end());

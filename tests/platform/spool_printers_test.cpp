@@ -3,6 +3,8 @@
 
 #include "platform/module.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 namespace {
@@ -219,6 +221,45 @@ TEST_F(SpoolTest, SpoolerLibraryIdentityTokensPairUp) {
     EXPECT_FALSE(impersonate(token));  // a token returns once
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     FreeLibrary(lib);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpoolTest, StoreMovesWholeAndStoredFileNamesStayInsideIt) {
+    AddPrinter("Mover");
+    AddPrinter("Tampered", "other.ppd");
+    psui::spool::ReleaseStores();
+    auto moved = temp_.path() / "moved";
+    std::filesystem::rename(store_, moved);
+    psui::spool::SelectStore(moved);
+
+    HANDLE h = Open(u"Mover");
+    DWORD needed = 0;
+    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, buf.data(), needed, &needed));
+    EXPECT_EQ(Narrow(reinterpret_cast<DRIVER_INFO_2*>(buf.data())->pDataFile), (moved / "drivers" / "tiny.ppd").string());
+    ClosePrinter(h);
+
+    // A database edited behind the store's back can't point outside it.
+    auto victim = WriteFile("victim.txt", "keep me");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((moved / "spool.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE printers SET data_file = '../../victim.txt' WHERE name = 'Tampered'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    h = Open(u"Tampered");
+    EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    ClosePrinter(h);
+    EXPECT_TRUE(psui::spool::RemovePrinter("Tampered").ok());
+    EXPECT_TRUE(std::filesystem::exists(victim));
+    std::vector<psui::spool::PrinterSummary> left;
+    ASSERT_TRUE(psui::spool::ListPrinters(left).ok());
+    EXPECT_EQ(left.size(), 1u);
 }
 
 }  // namespace
