@@ -7,7 +7,7 @@
 namespace {
 
 TEST(ModuleRegistry, SpoolerLibraryResolvesItsIdentityCalls) {
-    for (const char16_t* name : {u"spoolss.dll", u"SPOOLSS.DLL", u"spoolss", u"C:\\Windows\\System32\\spoolss.dll"}) {
+    for (const char16_t* name : {u"spoolss.dll", u"SPOOLSS.DLL", u"spoolss", u"C:\\drivers\\spoolss.dll"}) {
         HMODULE lib = LoadLibraryW(name);
         ASSERT_NE(lib, nullptr);
         EXPECT_EQ(GetProcAddress(lib, "RevertToPrinterSelf"), reinterpret_cast<FARPROC>(&RevertToPrinterSelf));
