@@ -43,8 +43,18 @@ ppd_seeds() {
 target_options() {
   case $1 in
     ppd) echo "-max_len=131072 -dict=$root/fuzz/ppd.dict" ;;
+    ppdquery) echo "-max_len=16384 -dict=$root/fuzz/ppd.dict" ;;
     dqpsprintf) echo "-max_len=1024 -dict=$root/fuzz/dqpsprintf.dict" ;;
     *) echo "-max_len=65536" ;;
+  esac
+}
+
+# Environment per target: the query target reads PPD text in a multi-byte
+# ANSI code page (Shift-JIS), the others in the default one.
+target_env() {
+  case $1 in
+    ppdquery) echo "PSUI_ACP=932" ;;
+    *) echo "PSUI_ACP=1252" ;;
   esac
 }
 
@@ -57,7 +67,7 @@ stage_seeds() {
   if [ -d "$root/tests/fixtures/fuzz-regressions/$target" ]; then
     cp "$root/tests/fixtures/fuzz-regressions/$target"/* "$dir"/ 2>/dev/null || true
   fi
-  if [ "$target" = ppd ]; then
+  if [ "$target" = ppd ] || [ "$target" = ppdquery ]; then
     ppd_seeds | while read -r f; do cp "$f" "$dir/$(basename "$f")"; done
   else
     ppd_seeds | PSUI_FUZZ_SEEDS_OUT=$dir "$out/fuzz/fuzz-$target" >"$out/logs/$target.seeds.log" 2>&1 ||
@@ -71,7 +81,7 @@ run_target() {
   mkdir -p "$corpus" "$artifacts"
   stage_seeds "$target" || return 1
   # shellcheck disable=SC2046
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  env "$(target_env "$target")" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$out/fuzz/fuzz-$target" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" $(target_options "$target") \
