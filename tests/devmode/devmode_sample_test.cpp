@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -59,6 +60,20 @@ TEST_F(SamplePrinter, DriverDefaultIsTheDefaultRecordOfThePrintersPpd) {
     EXPECT_EQ(dm.dmPrivate.wFeatureCount, ppd->cGroups);
     ASSERT_NE(Group(UIGRP_RESOLUTION), nullptr);
     EXPECT_EQ(dm.dmPrivate.aFeatures[Group(UIGRP_RESOLUTION)->wSortIndex], 0xFF);
+}
+
+TEST_F(SamplePrinter, DriverDefaultFailsWhenThePpdCannotBeLoaded) {
+    psui::spool::PrinterSummary summary;
+    ASSERT_TRUE(psui::spool::FindPrinter("Demo", summary).ok());
+    std::filesystem::path bpd = summary.dataFile;
+    bpd.replace_extension(".BPD");
+    std::filesystem::remove(summary.dataFile);
+    std::filesystem::remove(bpd);
+
+    DRVDEVMODE dm;
+    LONG cb = sizeof(dm);
+    EXPECT_FALSE(DrvConvertDevMode(const_cast<PWSTR>(u"Demo"), nullptr, &dm.dmPublic, &cb, CDM_DRIVER_DEFAULT));
+    EXPECT_EQ(cb, 1088);
 }
 
 TEST_F(SamplePrinter, EarlierGenerationRoundTripKeepsWhatItCarries) {
