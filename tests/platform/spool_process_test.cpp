@@ -123,7 +123,7 @@ TEST_F(SpoolTest, WriterKilledMidWriteLeavesEveryCommittedValueWhole) {
 }
 
 // What a reader who can't write the store sees, as a list of complaints.
-std::string ReaderChecks() {
+std::string ReaderChecks(const std::filesystem::path& store) {
     std::string problems;
     auto check = [&](bool ok, const char* what) {
         if (!ok) problems += std::string(what) + " (error " + std::to_string(GetLastError()) + "); ";
@@ -148,6 +148,12 @@ std::string ReaderChecks() {
     check(psui::spool::AddPrinter({"Another", "", psui_test::SamplePpd(), {}}).code == ERROR_ACCESS_DENIED,
           "add printer refused");
     ClosePrinter(h);
+    // Nor can this user create a store where it may not write.
+    psui::spool::SelectStore(store / "fresh");
+    auto fresh = psui::spool::CheckStore();
+    check(fresh.code == ERROR_ACCESS_DENIED && fresh.message.find("fresh") != std::string::npos, "new store refused");
+    check(!std::filesystem::exists(store / "fresh"), "nothing created");
+    psui::spool::SelectStore(store);
     return problems;
 }
 
@@ -179,7 +185,7 @@ TEST_F(SpoolTest, UsersWhoCannotWriteTheStoreOnlyRead) {
             constexpr uid_t kNobody = 65534;
             if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 77;
         }
-        std::string problems = ReaderChecks();
+        std::string problems = ReaderChecks(store_);
         return write(fds[1], problems.data(), problems.size()) == static_cast<ssize_t>(problems.size()) ? 0 : 1;
     });
     close(fds[1]);
