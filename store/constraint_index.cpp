@@ -61,15 +61,17 @@ const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* i
     return new (index) CONSTRAINTINDEX{cFeatures, groups, optionCount, firstOption, switchedOff, bucket, entries};
 }
 
+bool IndexEntryMatches(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, WORD o1, WORD o2) {
+    const bool first = e.wOption1 == o1 || (e.wOption1 == ANY_OPTION && !SwitchedOff(x, e.wFeature1, o1));
+    return first && (e.wOption2 == o2 || (e.wOption2 == ANY_OPTION && !SwitchedOff(x, e.wFeature2, o2)));
+}
+
 BOOL IndexSearchUiConstraints(const CONSTRAINTINDEX* x, WORD f1, WORD o1, WORD f2, WORD o2) {
     if (f1 == NO_FEATURE || f2 >= x->cFeatures) return FALSE;
     const UICONSTRAINTENTRY* begin = x->aEntries + x->adwBucket[f2];
     const UICONSTRAINTENTRY* end = x->aEntries + x->adwBucket[f2 + 1];
     const auto* e = std::lower_bound(begin, end, f1, [](const UICONSTRAINTENTRY& a, WORD f) { return a.wFeature1 < f; });
-    for (; e != end && e->wFeature1 == f1; ++e) {
-        const bool first = e->wOption1 == o1 || (e->wOption1 == ANY_OPTION && !SwitchedOff(x, f1, o1));
-        const bool second = e->wOption2 == o2 || (e->wOption2 == ANY_OPTION && !SwitchedOff(x, f2, o2));
-        if (first && second) return TRUE;
-    }
+    for (; e != end && e->wFeature1 == f1; ++e)
+        if (IndexEntryMatches(x, *e, o1, o2)) return TRUE;
     return FALSE;
 }

@@ -50,3 +50,15 @@ const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* i
 // The index's answer to SearchUiConstraints.
 BOOL IndexSearchUiConstraints(const CONSTRAINTINDEX* index, WORD feature1, WORD option1, WORD feature2,
                               WORD option2);
+
+// Whether entry e says that option1 of its first feature rules out option2
+// of its second (both numbered as the entry numbers them).
+bool IndexEntryMatches(const CONSTRAINTINDEX* index, const UICONSTRAINTENTRY& e, WORD option1, WORD option2);
+
+// The entries that can rule out a choice of feature2, in ruling-feature order.
+inline const UICONSTRAINTENTRY* IndexBucketBegin(const CONSTRAINTINDEX* x, WORD feature2) {
+    return x->aEntries + (feature2 < x->cFeatures ? x->adwBucket[feature2] : 0);
+}
+inline const UICONSTRAINTENTRY* IndexBucketEnd(const CONSTRAINTINDEX* x, WORD feature2) {
+    return x->aEntries + (feature2 < x->cFeatures ? x->adwBucket[feature2 + 1] : 0);
+}

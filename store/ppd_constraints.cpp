@@ -64,36 +64,64 @@ DWORD RuledOut(DWORD kind, WORD feature, BYTE option) {
     return kind | (DWORD{feature} << CONSTRAINT_FEATURE_SHIFT) | option;
 }
 
-// Whether any entry can rule out a choice of this feature at all: most
-// features are named by no constraint, and then no selection needs asking.
-bool MayBeRuledOut(const PPDOBJ* ppd, WORD feature) {
-    const CONSTRAINTINDEX* index = ppd->pConstraintIndex;
-    if (index == nullptr) return true;
-    return feature < index->cFeatures && index->adwBucket[feature] != index->adwBucket[feature + 1];
+// The questions below ask every ruling feature in number order and stop at
+// the first that rules the choice out. Through the index this is one walk
+// over the entries that name the feature asked about, which are sorted by
+// ruling feature: the first match there is the same first ruler.
+struct Question {
+    const BYTE* p;
+    const BYTE* d;  // null for the installable question
+    WORD G, cDocument, cInstallable;
+    WORD asked;     // feature number of the choice
+    WORD option;
+
+    // The ruling feature's selection, or false when the loop would not ask it.
+    // A feature never rules out its own options.
+    bool Selection(WORD f, BYTE* sel, DWORD* kind) const {
+        if (f < G) {
+            if (d == nullptr || f >= cDocument || f == asked || d[f] == NO_SELECTION) return false;
+            *sel = d[f];
+            *kind = CONSTRAINT_DOCUMENT;
+            return true;
+        }
+        if (f - G >= cInstallable || (d == nullptr && f == asked)) return false;
+        *sel = p[f - G];
+        *kind = CONSTRAINT_INSTALLABLE;
+        return true;
+    }
+};
+
+DWORD AskIndex(const CONSTRAINTINDEX* index, const Question& q) {
+    const UICONSTRAINTENTRY* end = IndexBucketEnd(index, q.asked);
+    for (const UICONSTRAINTENTRY* e = IndexBucketBegin(index, q.asked); e != end; ++e) {
+        BYTE sel;
+        DWORD kind;
+        if (q.Selection(e->wFeature1, &sel, &kind) && IndexEntryMatches(index, *e, sel, q.option))
+            return RuledOut(kind, e->wFeature1, sel);
+    }
+    return 0;
+}
+
+DWORD AskEach(const PPDOBJ* ppd, const Question& q) {
+    for (WORD f = 0; f < q.G + q.cInstallable; ++f) {
+        BYTE sel;
+        DWORD kind;
+        if (q.Selection(f, &sel, &kind) && SearchUiConstraints(ppd, f, sel, q.asked, q.option))
+            return RuledOut(kind, f, sel);
+    }
+    return 0;
 }
 
 }  // namespace
 
 DWORD PpdFeatureConstrained(const PPDOBJ* ppd, const BYTE* p, const BYTE* d, WORD feature, WORD option) {
     const WORD G = ppd->cGroups, N = ppd->cInstallableGroups;
+    if (d != nullptr && option == ANY_OPTION) return 0;
     // The selection arrays hold no more than the records have room for.
-    const WORD cDocument = std::min(G, MAX_SELECTIONS), cInstallable = std::min(N, MAX_SELECTIONS);
-    if (d != nullptr) {
-        if (option == ANY_OPTION || !MayBeRuledOut(ppd, feature)) return 0;
-        for (WORD f = 0; f < cDocument; ++f)
-            if (f != feature && d[f] != NO_SELECTION && SearchUiConstraints(ppd, f, d[f], feature, option))
-                return RuledOut(CONSTRAINT_DOCUMENT, f, d[f]);
-        for (WORD i = 0; i < cInstallable; ++i)
-            if (SearchUiConstraints(ppd, static_cast<WORD>(G + i), p[i], feature, option))
-                return RuledOut(CONSTRAINT_INSTALLABLE, static_cast<WORD>(G + i), p[i]);
-        return 0;
-    }
-    const auto target = static_cast<WORD>(G + feature);
-    if (!MayBeRuledOut(ppd, target)) return 0;
-    for (WORD i = 0; i < cInstallable; ++i)
-        if (i != feature && SearchUiConstraints(ppd, static_cast<WORD>(G + i), p[i], target, option))
-            return RuledOut(CONSTRAINT_INSTALLABLE, static_cast<WORD>(G + i), p[i]);
-    return 0;
+    const auto asked = static_cast<WORD>(d ? feature : G + feature);
+    const Question q{p, d, G, std::min(G, MAX_SELECTIONS), std::min(N, MAX_SELECTIONS), asked, option};
+    if (const CONSTRAINTINDEX* index = ppd->pConstraintIndex) return AskIndex(index, q);
+    return AskEach(ppd, q);
 }
 
 WORD PpdDefaultPrinterStickyFeatures(const PPDOBJ* ppd, BYTE* s) {
