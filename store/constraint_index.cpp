@@ -1,6 +1,6 @@
-// The constraint index: entries bucketed by the feature they rule out, then
-// ordered by the ruling feature, so one question is a binary search and a
-// short walk. Buckets keep array order among equal ruling features.
+// The constraint index: entries grouped by the feature and option they rule
+// out, then ordered by the ruling feature, so one question is a binary search
+// and a short walk. Groups keep array order among equal ruling features.
 #include "store/constraint_index.h"
 
 #include <algorithm>
@@ -14,27 +14,64 @@ bool IsSwitchedOffName(const char* name) {
     return name && (std::strcmp(name, "None") == 0 || std::strcmp(name, "False") == 0);
 }
 
-// Entries that can match some question (a verified image has no others).
-bool Indexed(const UICONSTRAINTENTRY& e, DWORD cFeatures) {
-    return e.wFeature1 != NO_FEATURE && e.wFeature2 < cFeatures;
-}
-
 bool SwitchedOff(const CONSTRAINTINDEX* x, WORD feature, WORD option) {
     // As the walk looks options up: 0xFF finds nothing, so it is not switched off.
     if (feature >= x->cFeatures || option == ANY_OPTION || option >= x->adwOptionCount[feature]) return false;
     return x->abSwitchedOff[x->adwFirstOption[feature] + option] != 0;
 }
 
+// The slot of an entry's second half, or false for one that can match no
+// question (a verified image has no such entries besides the 0xFFFF ones).
+bool SlotOf(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, DWORD* slot) {
+    if (e.wFeature1 >= x->cFeatures || e.wFeature2 >= x->cFeatures) return false;
+    const DWORD count = x->adwOptionCount[e.wFeature2];
+    if (e.wOption2 != ANY_OPTION && e.wOption2 >= count) return false;
+    *slot = x->adwFirstOption[e.wFeature2] + e.wFeature2 + (e.wOption2 == ANY_OPTION ? count : e.wOption2);
+    return true;
+}
+
+// Two stable counting sorts of the usable entries: by wFeature1, then by
+// slot, so each slot is ordered by wFeature1 and then by array order.
+void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWORD cAll, DWORD cSlots,
+                   DWORD* slotStart, UICONSTRAINTENTRY* out) {
+    struct Keyed {
+        DWORD slot;
+        UICONSTRAINTENTRY e;
+    };
+    std::vector<Keyed> usable, byFeature1;
+    usable.reserve(cAll);
+    for (DWORD k = 0; k < cAll; ++k) {
+        DWORD slot;
+        if (SlotOf(x, (*array)[k], &slot)) usable.push_back({slot, (*array)[k]});
+    }
+    std::vector<DWORD> start(x->cFeatures + 1u, 0);
+    for (const Keyed& k : usable) ++start[k.e.wFeature1 + 1u];
+    for (DWORD f = 0; f < x->cFeatures; ++f) start[f + 1] += start[f];
+    byFeature1.resize(usable.size());
+    for (const Keyed& k : usable) byFeature1[start[k.e.wFeature1]++] = k;
+
+    std::fill(slotStart, slotStart + cSlots + 1, 0);
+    for (const Keyed& k : byFeature1) ++slotStart[k.slot + 1];
+    for (DWORD s = 0; s < cSlots; ++s) slotStart[s + 1] += slotStart[s];
+    std::vector<DWORD> fill(slotStart, slotStart + cSlots);
+    for (const Keyed& k : byFeature1) out[fill[k.slot]++] = k.e;
+}
+
+EntryRun Slot(const CONSTRAINTINDEX* x, DWORD slot) {
+    return {x->aEntries + x->adwSlot[slot], x->aEntries + x->adwSlot[slot + 1]};
+}
+
 }  // namespace
 
 const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* image, DWORD cFeatures,
                                             DWORD cOptions, DWORD cConstraints) {
+    const DWORD cSlots = cOptions + cFeatures;
     auto* index = carver.TakeArray<CONSTRAINTINDEX>(1);
     auto* groups = carver.TakeArray<UIGROUP*>(cFeatures);
     auto* optionCount = carver.TakeArray<DWORD>(cFeatures);
     auto* firstOption = carver.TakeArray<DWORD>(cFeatures);
     auto* switchedOff = carver.TakeArray<BYTE>(cOptions);
-    auto* bucket = carver.TakeArray<DWORD>(cFeatures + 1);
+    auto* slots = carver.TakeArray<DWORD>(cSlots + 1);
     auto* entries = carver.TakeArray<UICONSTRAINTENTRY>(cConstraints);
     if (!carver.Filling()) return nullptr;
 
@@ -46,32 +83,36 @@ const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* i
         for (const UIOPTION* o = g->pOptions; o && flag < cOptions; o = o->pNext, ++optionCount[f])
             switchedOff[flag++] = IsSwitchedOffName(o->pstrName) ? 1 : 0;
     }
+    auto* x = new (index) CONSTRAINTINDEX{f, groups, optionCount, firstOption, switchedOff, slots, entries};
     const UICONSTRAINTARRAY* array = image->pConstraintArray;
     const DWORD cAll = array ? std::min<DWORD>(array->wCount, cConstraints) : 0;
-    std::fill(bucket, bucket + cFeatures + 1, 0);
-    for (DWORD k = 0; k < cAll; ++k)
-        if (Indexed((*array)[k], cFeatures)) ++bucket[(*array)[k].wFeature2 + 1];
-    for (DWORD b = 0; b < cFeatures; ++b) bucket[b + 1] += bucket[b];
-    std::vector<DWORD> fill(bucket, bucket + cFeatures);
-    for (DWORD k = 0; k < cAll; ++k)
-        if (Indexed((*array)[k], cFeatures)) entries[fill[(*array)[k].wFeature2]++] = (*array)[k];
-    for (DWORD b = 0; b < cFeatures; ++b)
-        std::stable_sort(entries + bucket[b], entries + bucket[b + 1],
-                         [](const UICONSTRAINTENTRY& a, const UICONSTRAINTENTRY& c) { return a.wFeature1 < c.wFeature1; });
-    return new (index) CONSTRAINTINDEX{cFeatures, groups, optionCount, firstOption, switchedOff, bucket, entries};
+    SortIntoSlots(x, array, cAll, x->cFeatures ? firstOption[f - 1] + optionCount[f - 1] + f : 0, slots, entries);
+    return x;
 }
 
-bool IndexEntryMatches(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, WORD o1, WORD o2) {
-    const bool first = e.wOption1 == o1 || (e.wOption1 == ANY_OPTION && !SwitchedOff(x, e.wFeature1, o1));
-    return first && (e.wOption2 == o2 || (e.wOption2 == ANY_OPTION && !SwitchedOff(x, e.wFeature2, o2)));
+void IndexCandidates(const CONSTRAINTINDEX* x, WORD f2, WORD o2, EntryRun* named, EntryRun* any) {
+    *named = *any = {x->aEntries, x->aEntries};
+    if (f2 >= x->cFeatures) return;
+    const DWORD base = x->adwFirstOption[f2] + f2, count = x->adwOptionCount[f2];
+    // An entry naming no option matches o2 by equality when o2 is 0xFF, and
+    // otherwise unless o2 is switched off.
+    if (o2 == ANY_OPTION || !SwitchedOff(x, f2, o2)) *any = Slot(x, base + count);
+    if (o2 < count) *named = Slot(x, base + o2);
+}
+
+bool IndexFirstMatches(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, WORD o1) {
+    return e.wOption1 == o1 || (e.wOption1 == ANY_OPTION && !SwitchedOff(x, e.wFeature1, o1));
 }
 
 BOOL IndexSearchUiConstraints(const CONSTRAINTINDEX* x, WORD f1, WORD o1, WORD f2, WORD o2) {
-    if (f1 == NO_FEATURE || f2 >= x->cFeatures) return FALSE;
-    const UICONSTRAINTENTRY* begin = x->aEntries + x->adwBucket[f2];
-    const UICONSTRAINTENTRY* end = x->aEntries + x->adwBucket[f2 + 1];
-    const auto* e = std::lower_bound(begin, end, f1, [](const UICONSTRAINTENTRY& a, WORD f) { return a.wFeature1 < f; });
-    for (; e != end && e->wFeature1 == f1; ++e)
-        if (IndexEntryMatches(x, *e, o1, o2)) return TRUE;
+    if (f1 == NO_FEATURE) return FALSE;
+    EntryRun runs[2];
+    IndexCandidates(x, f2, o2, &runs[0], &runs[1]);
+    for (const EntryRun& run : runs) {
+        const auto* e = std::lower_bound(run.begin, run.end, f1,
+                                         [](const UICONSTRAINTENTRY& a, WORD f) { return a.wFeature1 < f; });
+        for (; e != run.end && e->wFeature1 == f1; ++e)
+            if (IndexFirstMatches(x, *e, o1)) return TRUE;
+    }
     return FALSE;
 }

@@ -9,14 +9,16 @@
 
 struct CONSTRAINTINDEX {
     DWORD cFeatures;
-    UIGROUP* const* apGroups;       // by feature number
-    const DWORD* adwOptionCount;    // by feature number
-    const DWORD* adwFirstOption;    // by feature number: first flag in abSwitchedOff
-    const BYTE* abSwitchedOff;      // 1 for an option named "None" or "False"
-    // The entries that can rule out a choice of feature f2 are
-    // aEntries[adwBucket[f2] .. adwBucket[f2 + 1]), sorted by wFeature1 and
-    // within one wFeature1 in array order. Entries that match nothing are left out.
-    const DWORD* adwBucket;
+    UIGROUP* const* apGroups;     // by feature number
+    const DWORD* adwOptionCount;  // by feature number
+    const DWORD* adwFirstOption;  // by feature number: first flag in abSwitchedOff
+    const BYTE* abSwitchedOff;    // 1 for an option named "None" or "False"
+    // Entries are grouped by what they rule out: slot adwFirstOption[f] + f + o
+    // holds those naming option o of feature f, and slot adwFirstOption[f] + f +
+    // count(f) those naming no option of f. Slot s is aEntries[adwSlot[s] ..
+    // adwSlot[s + 1]), ordered by wFeature1 and within it by array order.
+    // Entries that match nothing are left out.
+    const DWORD* adwSlot;
     const UICONSTRAINTENTRY* aEntries;
 };
 
@@ -51,14 +53,14 @@ const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* i
 BOOL IndexSearchUiConstraints(const CONSTRAINTINDEX* index, WORD feature1, WORD option1, WORD feature2,
                               WORD option2);
 
-// Whether entry e says that option1 of its first feature rules out option2
-// of its second (both numbered as the entry numbers them).
-bool IndexEntryMatches(const CONSTRAINTINDEX* index, const UICONSTRAINTENTRY& e, WORD option1, WORD option2);
+// The entries that can rule out option2 of feature2, as up to two runs each
+// ordered by wFeature1: those naming option2 and, when they apply, those
+// naming no option of feature2.
+struct EntryRun {
+    const UICONSTRAINTENTRY* begin;
+    const UICONSTRAINTENTRY* end;
+};
+void IndexCandidates(const CONSTRAINTINDEX* index, WORD feature2, WORD option2, EntryRun* named, EntryRun* any);
 
-// The entries that can rule out a choice of feature2, in ruling-feature order.
-inline const UICONSTRAINTENTRY* IndexBucketBegin(const CONSTRAINTINDEX* x, WORD feature2) {
-    return x->aEntries + (feature2 < x->cFeatures ? x->adwBucket[feature2] : 0);
-}
-inline const UICONSTRAINTENTRY* IndexBucketEnd(const CONSTRAINTINDEX* x, WORD feature2) {
-    return x->aEntries + (feature2 < x->cFeatures ? x->adwBucket[feature2 + 1] : 0);
-}
+// Whether the first half of entry e holds for option1 of its first feature.
+bool IndexFirstMatches(const CONSTRAINTINDEX* index, const UICONSTRAINTENTRY& e, WORD option1);

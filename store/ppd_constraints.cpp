@@ -91,13 +91,20 @@ struct Question {
     }
 };
 
+// The two candidate runs merged in ruling-feature order; the first entry
+// whose ruling feature is asked and whose first half holds decides.
 DWORD AskIndex(const CONSTRAINTINDEX* index, const Question& q) {
-    const UICONSTRAINTENTRY* end = IndexBucketEnd(index, q.asked);
-    for (const UICONSTRAINTENTRY* e = IndexBucketBegin(index, q.asked); e != end; ++e) {
+    EntryRun named, any;
+    IndexCandidates(index, q.asked, q.option, &named, &any);
+    const UICONSTRAINTENTRY* a = named.begin;
+    const UICONSTRAINTENTRY* b = any.begin;
+    while (a != named.end || b != any.end) {
+        const bool takeA = b == any.end || (a != named.end && a->wFeature1 <= b->wFeature1);
+        const UICONSTRAINTENTRY& e = takeA ? *a++ : *b++;
         BYTE sel;
         DWORD kind;
-        if (q.Selection(e->wFeature1, &sel, &kind) && IndexEntryMatches(index, *e, sel, q.option))
-            return RuledOut(kind, e->wFeature1, sel);
+        if (q.Selection(e.wFeature1, &sel, &kind) && IndexFirstMatches(index, e, sel))
+            return RuledOut(kind, e.wFeature1, sel);
     }
     return 0;
 }
