@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace psui_test {
@@ -147,6 +151,34 @@ TEST_F(BpdFaultTest, FilesThatAreDirectoriesOrMissing) {
     std::filesystem::remove(bpd_);
     std::filesystem::create_directory(ppd_);
     EXPECT_EQ(Load(), nullptr);
+}
+
+TEST_F(BpdFaultTest, FileRewrittenInPlaceWhileLoading) {
+    // Another process saving the binary PPD file in place (cut, then write)
+    // while loads read it: each load gets the PPD whole, from the file or by
+    // parsing.
+    WriteBpd(good_);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) {
+            int fd = open(bpd_.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0) continue;
+            if (ftruncate(fd, 0) == 0) {
+                for (std::size_t at = 0; at < good_.size(); at += 256)
+                    if (write(fd, good_.data() + at, std::min<std::size_t>(256, good_.size() - at)) < 0) break;
+            }
+            close(fd);
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    for (int loads = 0; std::chrono::steady_clock::now() < until || loads < 100; ++loads) {
+        PPDOBJ* image = Load();
+        ExpectSameAsReference(image);
+        PpdDelete(image);
+        if (HasFailure()) break;
+    }
+    stop = true;
+    writer.join();
 }
 
 TEST_F(BpdFaultTest, AGoodFileIsServedAsItIs) {
