@@ -1,16 +1,17 @@
 // Decoding the settings store's printer data values for display.
 #include "cli/printer_values.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "cli/printer_data_view.h"
 #include "devmode/forms.h"
 #include "platform/halftone.h"
 #include "platform/spool_text.h"
 #include "store/form_tray.h"
 #include "store/printer_data.h"
 #include "store/tt_subst.h"
-
-#include <algorithm>
-#include <cstring>
-#include <string>
 
 namespace psui_cli {
 namespace {
@@ -51,7 +52,7 @@ json DecodeFormsFlag(const Bytes& bytes) {
     json v = DecodeDword(bytes);
     if (!v.is_number()) return v;
     std::uint32_t flag = v.get<std::uint32_t>();
-    const char* meaning = flag == FORMS_ADDED ? "page sizes added as printer forms"
+    const char* meaning = flag == FORMS_ADDED      ? "page sizes added as printer forms"
                           : flag == FORMS_READDING ? "page sizes being re-added"
                                                    : "unknown";
     return json{{"value", flag}, {"meaning", meaning}};
@@ -65,9 +66,10 @@ json DecodePrinterHT(const Bytes& bytes) {
 
 json FlagNames(std::uint32_t flags) {
     json names = json::array();
-    const std::pair<std::uint32_t, const char*> bits[] = {
-        {PDF_METRIC, "PDF_METRIC"}, {PDF_PRINTERHT, "PDF_PRINTERHT"},
-        {PDF_IGNOREDEVFONT, "PDF_IGNOREDEVFONT"}, {PDF_SLOWFONTSUBST, "PDF_SLOWFONTSUBST"}};
+    const std::pair<std::uint32_t, const char*> bits[] = {{PDF_METRIC, "PDF_METRIC"},
+                                                          {PDF_PRINTERHT, "PDF_PRINTERHT"},
+                                                          {PDF_IGNOREDEVFONT, "PDF_IGNOREDEVFONT"},
+                                                          {PDF_SLOWFONTSUBST, "PDF_SLOWFONTSUBST"}};
     for (const auto& [bit, name] : bits) {
         if (flags & bit) names.push_back(name);
     }
@@ -87,11 +89,15 @@ json DecodePrinterData(const Bytes& bytes) {
     if (present(20)) out["dwWaitTimeout"] = pd.dwWaitTimeout;
     if (present(38)) out["wChecksum"] = pd.wChecksum;
     if (present(40)) out["wFeatureCount"] = pd.wFeatureCount;
-    std::size_t stored = bytes.size() > 48 ? std::min<std::size_t>(bytes.size() - 48, MAX_PRINTER_FEATURES) : 0;
+    std::size_t stored =
+        bytes.size() > 48 ? std::min<std::size_t>(bytes.size() - 48, MAX_PRINTER_FEATURES) : 0;
     std::size_t count = std::min<std::size_t>(pd.wFeatureCount, stored);
     json features = json::array();
     for (std::size_t i = 0; i < count; ++i) {
-        if (pd.aFeatures[i] == 0xFF) features.push_back(nullptr); else features.push_back(pd.aFeatures[i]);
+        if (pd.aFeatures[i] == 0xFF)
+            features.push_back(nullptr);
+        else
+            features.push_back(pd.aFeatures[i]);
     }
     out["aFeatures"] = features;
     if (bytes.size() < sizeof(PRINTERDATA)) out["note"] = "shorter than 112 bytes: read over the defaults";
@@ -110,7 +116,9 @@ json DecodeFormTrayTable(const Bytes& bytes) {
         const WCHAR *tray, *form, *printerForm;
         DWORD flag = 0;
         pos = EnumFormTrayTable(pos, &tray, &form, &printerForm, &flag);
-        entries.push_back({{"tray", Utf8(tray)}, {"form", Utf8(form)}, {"printerForm", Utf8(printerForm)},
+        entries.push_back({{"tray", Utf8(tray)},
+                           {"form", Utf8(form)},
+                           {"printerForm", Utf8(printerForm)},
                            {"defaultTray", flag == FORMTRAY_DEFAULT_TRAY}});
     }
     return json{{"cbTable", units[0]}, {"entries", entries}};
@@ -130,22 +138,35 @@ json DecodeTTSubstTable(const Bytes& bytes) {
     return pairs;
 }
 
-json Chroma(const CIECHROMA& c) { return json{{"x", c.x}, {"y", c.y}, {"Y", c.Y}}; }
+json Chroma(const CIECHROMA& c) {
+    return json{{"x", c.x}, {"y", c.y}, {"Y", c.Y}};
+}
 
 json DecodeDevHTInfo(const Bytes& bytes) {
     if (bytes.size() != sizeof(DEVHTINFO)) return Malformed(bytes, "not a 132-byte halftone record");
     DEVHTINFO ht;
     std::memcpy(&ht, bytes.data(), sizeof(ht));
     const COLORINFO& c = ht.ColorInfo;
-    return json{{"HTFlags", ht.HTFlags}, {"HTPatternSize", ht.HTPatternSize}, {"DevPelsDPI", ht.DevPelsDPI},
+    return json{{"HTFlags", ht.HTFlags},
+                {"HTPatternSize", ht.HTPatternSize},
+                {"DevPelsDPI", ht.DevPelsDPI},
                 {"ColorInfo",
-                 {{"Red", Chroma(c.Red)}, {"Green", Chroma(c.Green)}, {"Blue", Chroma(c.Blue)},
-                  {"Cyan", Chroma(c.Cyan)}, {"Magenta", Chroma(c.Magenta)}, {"Yellow", Chroma(c.Yellow)},
-                  {"AlignmentWhite", Chroma(c.AlignmentWhite)}, {"RedGamma", c.RedGamma},
-                  {"GreenGamma", c.GreenGamma}, {"BlueGamma", c.BlueGamma},
-                  {"MagentaInCyanDye", c.MagentaInCyanDye}, {"YellowInCyanDye", c.YellowInCyanDye},
-                  {"CyanInMagentaDye", c.CyanInMagentaDye}, {"YellowInMagentaDye", c.YellowInMagentaDye},
-                  {"CyanInYellowDye", c.CyanInYellowDye}, {"MagentaInYellowDye", c.MagentaInYellowDye}}}};
+                 {{"Red", Chroma(c.Red)},
+                  {"Green", Chroma(c.Green)},
+                  {"Blue", Chroma(c.Blue)},
+                  {"Cyan", Chroma(c.Cyan)},
+                  {"Magenta", Chroma(c.Magenta)},
+                  {"Yellow", Chroma(c.Yellow)},
+                  {"AlignmentWhite", Chroma(c.AlignmentWhite)},
+                  {"RedGamma", c.RedGamma},
+                  {"GreenGamma", c.GreenGamma},
+                  {"BlueGamma", c.BlueGamma},
+                  {"MagentaInCyanDye", c.MagentaInCyanDye},
+                  {"YellowInCyanDye", c.YellowInCyanDye},
+                  {"CyanInMagentaDye", c.CyanInMagentaDye},
+                  {"YellowInMagentaDye", c.YellowInMagentaDye},
+                  {"CyanInYellowDye", c.CyanInYellowDye},
+                  {"MagentaInYellowDye", c.MagentaInYellowDye}}}};
 }
 
 struct DecoderRow {
@@ -175,10 +196,31 @@ PrinterValueDecoder FindPrinterValueDecoder(std::string_view valueName) {
     return nullptr;
 }
 
-std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueName, const std::vector<std::uint8_t>& bytes) {
+std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueName,
+                                                         const std::vector<std::uint8_t>& bytes) {
     PrinterValueDecoder decoder = FindPrinterValueDecoder(valueName);
     if (decoder == nullptr) return std::nullopt;
     return decoder(bytes);
 }
 
+}  // namespace psui_cli
+
+namespace psui_cli {
+namespace {
+
+// `psui printer show` presents every value it finds; these are the ones the
+// settings store defines.
+const bool kDecodersRegistered = [] {
+    for (const DecoderRow& row : kDecoders) {
+        PrinterValueDecoder decoder = row.decoder;
+        RegisterDataDecoder(
+            std::string(row.name),
+            [decoder](const psui::spool::DataValue& value) -> std::optional<nlohmann::ordered_json> {
+                return decoder(value.bytes);
+            });
+    }
+    return true;
+}();
+
+}  // namespace
 }  // namespace psui_cli
