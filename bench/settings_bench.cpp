@@ -2,6 +2,13 @@
 // standard forms database against a PPD's page sizes (what the paper
 // capability queries and the job check do per form), reading the printer-
 // sticky record from the spool store, and a font substitution lookup.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "devmode/forms.h"
 #include "platform/global_memory.h"
 #include "platform/spool_forms.h"
@@ -11,13 +18,6 @@
 #include "store/printer_data.h"
 #include "store/tt_subst.h"
 #include "tests/test_support.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -53,7 +53,8 @@ void BM_FormSupportedOnPrinterStandardForms(benchmark::State& state) {
         return;
     }
     std::vector<std::u16string> names;
-    for (const auto& f : psui::spool::kStandardForms) names.emplace_back(f.name, f.name + std::strlen(f.name));
+    for (const auto& f : psui::spool::kStandardForms)
+        names.emplace_back(f.name, f.name + std::strlen(f.name));
     std::vector<FORM_INFO_1W> forms;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto& f = psui::spool::kStandardForms[i];

@@ -4,9 +4,8 @@
 // what is there and says what it could not decode.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,6 +19,7 @@ using PrinterValueDecoder = nlohmann::ordered_json (*)(const std::vector<std::ui
 PrinterValueDecoder FindPrinterValueDecoder(std::string_view valueName);
 
 // The decoded value, or nothing when no decoder knows the name.
-std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueName, const std::vector<std::uint8_t>& bytes);
+std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueName,
+                                                         const std::vector<std::uint8_t>& bytes);
 
 }  // namespace psui_cli

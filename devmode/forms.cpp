@@ -2,19 +2,21 @@
 // the match of a form with the PPD's page sizes.
 #include "devmode/forms.h"
 
-#include "platform/global_memory.h"
-#include "store/ppd_queries.h"
-#include "store/printer_data_values.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "platform/global_memory.h"
+#include "store/ppd_queries.h"
+#include "store/printer_data_values.h"
+
 namespace {
 
-const UIGROUP* PageSizeGroup(const PPDOBJ* ppd) { return ppd->apBuiltinGroups[UIGRP_PAGESIZE]; }
+const UIGROUP* PageSizeGroup(const PPDOBJ* ppd) {
+    return ppd->apBuiltinGroups[UIGRP_PAGESIZE];
+}
 
 const MEDIAOPTION* FirstPageSize(const UIGROUP* group) {
     return static_cast<const MEDIAOPTION*>(group->pOptions);
@@ -206,7 +208,8 @@ void RemovePrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     DWORD count = 0;
     FORM_INFO_1W* forms = GetDatabaseForms(hPrinter, &count);
     if (forms == nullptr) return;
-    if (flag > 0 && HasUserForm(forms, count) && DeleteUserFormsNamedLikePageSizes(hPrinter, group, forms, count)) {
+    if (flag > 0 && HasUserForm(forms, count) &&
+        DeleteUserFormsNamedLikePageSizes(hPrinter, group, forms, count)) {
         WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_READDING);
         AddPrinterForms(hPrinter, ppd);
     }
@@ -246,7 +249,8 @@ int ValidateDevModeForm(HANDLE hPrinter, DEVMODEW* pdm, FORMBUF* pFormBuf) {
     return result;
 }
 
-BOOL FormSupportedOnPrinter(const PPDOBJ* ppd, const FORM_INFO_1W* pForm, PRINTERFORM* pPrinterForm, BOOL bStrict) {
+BOOL FormSupportedOnPrinter(const PPDOBJ* ppd, const FORM_INFO_1W* pForm, PRINTERFORM* pPrinterForm,
+                            BOOL bStrict) {
     const UIGROUP* group = PageSizeGroup(ppd);
     if (group == nullptr) return FALSE;
     PSREAL w = MicronToPSReal(pForm->Size.cx);

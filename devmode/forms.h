@@ -18,7 +18,7 @@ constexpr int CCHPAPERNAME = 32;
 
 // The result of the devmode form check: the form and its own name storage.
 struct FORMBUF {
-    FORM_INFO_1W FormInfo;     // FormInfo.pName points at wszName
+    FORM_INFO_1W FormInfo;  // FormInfo.pName points at wszName
     WCHAR wszName[CCHFORMNAME];
 };
 
@@ -63,9 +63,11 @@ int ValidateDevModeForm(HANDLE hPrinter, DEVMODEW* pdm, FORMBUF* pFormBuf);
 
 // TRUE when the PPD can print the form; fills pPrinterForm when not null.
 // bStrict: a printer form is matched by name only, never by size.
-BOOL FormSupportedOnPrinter(const PPDOBJ* ppd, const FORM_INFO_1W* pForm, PRINTERFORM* pPrinterForm, BOOL bStrict);
+BOOL FormSupportedOnPrinter(const PPDOBJ* ppd, const FORM_INFO_1W* pForm, PRINTERFORM* pPrinterForm,
+                            BOOL bStrict);
 
-void FillStandardPrinterFormInfo(PRINTERFORM* pPrinterForm, const FORM_INFO_1W* pForm, const MEDIAOPTION* pPageSize);
+void FillStandardPrinterFormInfo(PRINTERFORM* pPrinterForm, const FORM_INFO_1W* pForm,
+                                 const MEDIAOPTION* pPageSize);
 void FillPrinterFormInfoCommon(PRINTERFORM* pPrinterForm, const FORM_INFO_1W* pForm);
 
 // The name under which a PPD page size is added to the forms database: its

@@ -8,7 +8,9 @@ const RESOURCEMODULE psuiModuleResources = {
     cModuleStringTable,
 };
 
-BOOL AttachModuleResources(HINSTANCE hModule) { return RegisterModuleResources(hModule, &psuiModuleResources); }
+BOOL AttachModuleResources(HINSTANCE hModule) {
+    return RegisterModuleResources(hModule, &psuiModuleResources);
+}
 
 HINSTANCE PsuiModuleInstance() {
     // The block's own address serves as its handle; registering is idempotent.

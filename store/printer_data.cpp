@@ -2,15 +2,15 @@
 // storage under "PrinterData" with the companion size value.
 #include "store/printer_data.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "devmode/devmode.h"
 #include "platform/codepage.h"
 #include "platform/global_memory.h"
 #include "store/ppd_queries.h"
 #include "store/printer_data_values.h"
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
 
 const PRINTERREGINFO printerRegInfo[REGINFO_ROWS] = {
     {u"TTFontSubTableSize", u"TTFontSubTable"},
@@ -20,19 +20,34 @@ const PRINTERREGINFO printerRegInfo[REGINFO_ROWS] = {
 };
 
 const DEVHTINFO DefDevHTInfo = {
-    2, 5, 0,
+    2,
+    5,
+    0,
     {
-        {6380, 3350, 0}, {2345, 6075, 0}, {1410, 932, 0},
-        {2000, 2450, 0}, {5210, 2100, 0}, {4750, 5100, 0},
+        {6380, 3350, 0},
+        {2345, 6075, 0},
+        {1410, 932, 0},
+        {2000, 2450, 0},
+        {5210, 2100, 0},
+        {4750, 5100, 0},
         {3127, 3290, 0},
-        12500, 12500, 12500,
-        585, 120, 0, 0, 0, 10000,
+        12500,
+        12500,
+        12500,
+        585,
+        120,
+        0,
+        0,
+        0,
+        10000,
     },
 };
 
 namespace {
 
-bool ValidRow(int row) { return row >= 0 && row < REGINFO_ROWS; }
+bool ValidRow(int row) {
+    return row >= 0 && row < REGINFO_ROWS;
+}
 
 // The installable features' default selections. PRINTERDATA keeps the first
 // MAX_PRINTER_FEATURES of them; a PPD with more installable features gets its
@@ -109,7 +124,8 @@ BYTE* GetPrinterDataFromRegistry(HANDLE hPrinter, DWORD* pcbSize, int row) {
     // Allocate only what is really stored: a size value that disagrees with
     // the data is the trace of an interrupted write.
     DWORD cbStored = 0;
-    if (!QueryPrinterValueSize(hPrinter, printerRegInfo[row].pwstrDataValue, &cbStored) || cbStored != cbSize) {
+    if (!QueryPrinterValueSize(hPrinter, printerRegInfo[row].pwstrDataValue, &cbStored) ||
+        cbStored != cbSize) {
         return nullptr;
     }
     auto* data = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, cbSize));
@@ -135,7 +151,8 @@ BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pData, DWORD cbSize,
     if (sizeChanges && !WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, cbSize)) return FALSE;
     if (WritePrinterBinary(hPrinter, printerRegInfo[row].pwstrDataValue, pData, cbSize)) return TRUE;
     // Keep size and data in step: the old data is still there, so is its size.
-    if (sizeChanges) WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, hadPrevious ? previous : 0);
+    if (sizeChanges)
+        WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, hadPrevious ? previous : 0);
     return FALSE;
 }
 

@@ -13,7 +13,7 @@
 
 constexpr WORD PRINTERDATA_VERSION = 0x0400;
 constexpr DWORD MAX_PRINTER_FEATURES = 64;  // selections PRINTERDATA has room for
-constexpr DWORD MIN_FREEMEM = 102400;        // bytes
+constexpr DWORD MIN_FREEMEM = 102400;       // bytes
 
 // dwFlags
 constexpr DWORD PDF_METRIC = 0x1;

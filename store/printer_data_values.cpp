@@ -7,7 +7,9 @@ namespace {
 
 // The spooler's entry points take writable name pointers on some declarations;
 // the names are never modified.
-PWSTR Name(const WCHAR* pwstr) { return const_cast<PWSTR>(pwstr); }
+PWSTR Name(const WCHAR* pwstr) {
+    return const_cast<PWSTR>(pwstr);
+}
 
 }  // namespace
 

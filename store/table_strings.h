@@ -2,9 +2,9 @@
 // the stored tables whose contents are untrusted.
 #pragma once
 
-#include "platform/wintypes.h"
-
 #include <cstddef>
+
+#include "platform/wintypes.h"
 
 // Position just after the terminator of the string at `pos` in units[0..n),
 // or n + 1 when the string runs off the end.

@@ -2,11 +2,11 @@
 // and storage in row REGINFO_TTSUBST.
 #include "store/tt_subst.h"
 
+#include <cstring>
+
 #include "platform/global_memory.h"
 #include "store/printer_data.h"
 #include "store/table_strings.h"
-
-#include <cstring>
 
 // "Century Gothic Italic" is paired with the family's standard italic,
 // "AvantGarde-BookOblique", so that the row can select a printer font like

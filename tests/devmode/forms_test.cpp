@@ -3,21 +3,23 @@
 // form check.
 #include "devmode/forms.h"
 
-#include "platform/global_memory.h"
-#include "store/ppd_image.h"
-#include "tests/store/printer_data_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+
+#include "platform/global_memory.h"
+#include "store/ppd_image.h"
+#include "tests/store/printer_data_fixture.h"
 
 namespace {
 
 using psui_test::HandPpd;
 using psui_test::StorePrinter;
 
-constexpr PSREAL Pt(int points) { return points * 256; }
+constexpr PSREAL Pt(int points) {
+    return points * 256;
+}
 
 // Page sizes: Letter (translated "US Letter"), A4, a page with an empty
 // translation and one with no width.
@@ -49,13 +51,15 @@ TEST(FormSupportedOnPrinter, MatchesByNameThenBySize) {
     const Case cases[] = {
         {"keyword", Form(u"A4", Pt(100), Pt(100)), TRUE, TRUE, "A4", 1},
         {"translation", Form(u"US Letter", Pt(100), Pt(100)), TRUE, TRUE, "Letter", 0},
-        {"name is case-sensitive, size still matches", Form(u"letter", Pt(612), Pt(792)), FALSE, TRUE, "Letter", 0},
+        {"name is case-sensitive, size still matches", Form(u"letter", Pt(612), Pt(792)), FALSE, TRUE,
+         "Letter", 0},
         {"1 point narrower", Form(u"X", Pt(594), Pt(842)), FALSE, TRUE, "A4", 1},
         {"2 points narrower: smallest that holds it", Form(u"X", Pt(593), Pt(840)), FALSE, TRUE, "A4", 1},
         {"held by both: the smaller excess", Form(u"X", Pt(500), Pt(700)), FALSE, TRUE, "Letter", 0},
         {"larger than every page size", Form(u"X", Pt(700), Pt(900)), FALSE, FALSE, "", 0},
         {"strict: printer form by name only", Form(u"Z", Pt(595), Pt(842), FORM_PRINTER), TRUE, FALSE, "", 0},
-        {"not strict: printer form by size", Form(u"Z", Pt(595), Pt(842), FORM_PRINTER), FALSE, TRUE, "A4", 1},
+        {"not strict: printer form by size", Form(u"Z", Pt(595), Pt(842), FORM_PRINTER), FALSE, TRUE, "A4",
+         1},
         {"strict: user form by size", Form(u"Z", Pt(595), Pt(842)), TRUE, TRUE, "A4", 1},
     };
     for (const Case& c : cases) {
@@ -82,10 +86,10 @@ TEST(FormSupportedOnPrinter, PrintableAreaIsWhatFormAndPageSizeBothAllow) {
     ASSERT_TRUE(FormSupportedOnPrinter(ppd.get(), &form, &pf, TRUE));
     EXPECT_EQ(pf.psrWidth, MicronToPSReal(210000));
     EXPECT_EQ(pf.psrHeight, MicronToPSReal(297000));
-    EXPECT_EQ(pf.psrImgLeft, Pt(18));                   // the page size's 18 pt beat 5 mm
-    EXPECT_EQ(pf.psrImgBottom, MicronToPSReal(7000));   // 7 mm from the bottom beat 18 pt
-    EXPECT_EQ(pf.psrImgRight, Pt(577));                 // the page size's right edge is further in
-    EXPECT_EQ(pf.psrImgTop, Pt(824));                   // as is its top
+    EXPECT_EQ(pf.psrImgLeft, Pt(18));                  // the page size's 18 pt beat 5 mm
+    EXPECT_EQ(pf.psrImgBottom, MicronToPSReal(7000));  // 7 mm from the bottom beat 18 pt
+    EXPECT_EQ(pf.psrImgRight, Pt(577));                // the page size's right edge is further in
+    EXPECT_EQ(pf.psrImgTop, Pt(824));                  // as is its top
     EXPECT_EQ(pf.dwReserved, 0u);
 
     PRINTERFORM common{};
@@ -171,7 +175,8 @@ TEST(ValidateDevModeForm, FindsTheFormTheDevmodeNames) {
         std::u16string nameAfter;
     };
     const Case cases[] = {
-        {"custom size of Letter", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 2159, 2794, u"", FORMCHECK_DATABASE, 1, u"Letter"},
+        {"custom size of Letter", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 2159, 2794, u"", FORMCHECK_DATABASE, 1,
+         u"Letter"},
         {"1.1 mm wider", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 2170, 2794, u"", FORMCHECK_CUSTOM, 0, u""},
         {"never swapped", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 2794, 2159, u"", FORMCHECK_CUSTOM, 0, u""},
         {"paper number 9", DM_PAPERSIZE, 9, 0, 0, u"", FORMCHECK_DATABASE, 9, u"A4"},

@@ -1,13 +1,14 @@
 // LoadStringW with the platform's semantics, and the module's string table.
 #include "platform/strings.h"
-#include "resources/module_resources.h"
-#include "resources/string_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+
+#include "resources/module_resources.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -20,13 +21,16 @@ HINSTANCE Handle(const RESOURCEMODULE&) {
 }
 
 TEST(LoadString, CopiesTruncatesAndTerminates) {
-    struct Case { UINT id; int cch; int result; std::u16string text; };
+    struct Case {
+        UINT id;
+        int cch;
+        int result;
+        std::u16string text;
+    };
     const Case cases[] = {
-        {7, 64, 5, u"Seven"},
-        {7, 6, 5, u"Seven"},  // exactly enough room
-        {7, 5, 4, u"Seve"},   // one short: cut, still terminated
-        {7, 1, 0, u""},
-        {8, 64, 0, u""},      // an empty string exists but loads as nothing
+        {7, 64, 5, u"Seven"}, {7, 6, 5, u"Seven"},  // exactly enough room
+        {7, 5, 4, u"Seve"},                         // one short: cut, still terminated
+        {7, 1, 0, u""},       {8, 64, 0, u""},      // an empty string exists but loads as nothing
     };
     for (const Case& c : cases) {
         WCHAR buffer[65];
@@ -64,7 +68,8 @@ TEST(LoadString, FailsCleanlyForMissingStringsAndBadHandles) {
 TEST(ModuleStringTable, NumbersAreUniqueAndTextsPresent) {
     std::set<UINT> seen;
     for (DWORD i = 0; i < cModuleStringTable; ++i) {
-        EXPECT_TRUE(seen.insert(moduleStringTable[i].uId).second) << "duplicate id " << moduleStringTable[i].uId;
+        EXPECT_TRUE(seen.insert(moduleStringTable[i].uId).second)
+            << "duplicate id " << moduleStringTable[i].uId;
         ASSERT_NE(moduleStringTable[i].pwstrText, nullptr);
     }
     WCHAR buffer[128];

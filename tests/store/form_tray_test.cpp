@@ -72,11 +72,25 @@ TEST(FormTrayTable, RejectsWhatIsNotACurrentWellFormedTable) {
         return t;
     };
     std::vector<WCHAR> sizeWord24 = with([](auto& t) { t[0] = 24; });
-    std::vector<WCHAR> noTerminator = with([](auto& t) { t.pop_back(); t[0] = WCHAR(t.size() * 2); });
-    std::vector<WCHAR> noFlag = with([](auto& t) { t.resize(t.size() - 2); t.push_back(0); t[0] = WCHAR(t.size() * 2); });
-    std::vector<WCHAR> openString = with([](auto& t) { t.resize(4); t[0] = 8; });  // "Upp" and no NUL
+    std::vector<WCHAR> noTerminator = with([](auto& t) {
+        t.pop_back();
+        t[0] = WCHAR(t.size() * 2);
+    });
+    std::vector<WCHAR> noFlag = with([](auto& t) {
+        t.resize(t.size() - 2);
+        t.push_back(0);
+        t[0] = WCHAR(t.size() * 2);
+    });
+    std::vector<WCHAR> openString = with([](auto& t) {
+        t.resize(4);
+        t[0] = 8;
+    });                                                 // "Upp" and no NUL
     std::vector<WCHAR> old = {u'U', 0, u'A', 0, 0, 0};  // older layout: no size word
-    struct Case { const char* what; const std::vector<WCHAR>* t; DWORD cb; };
+    struct Case {
+        const char* what;
+        const std::vector<WCHAR>* t;
+        DWORD cb;
+    };
     const Case cases[] = {
         {"first word not the size", &sizeWord24, 26},
         {"entries without the final empty name", &noTerminator, DWORD(noTerminator.size() * 2)},

@@ -3,18 +3,18 @@
 // built by hand with just the groups a case needs.
 #pragma once
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
-#include "ppd/parser.h"
-#include "ppd/ppdobj.h"
-#include "tests/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "platform/spool_store.h"
+#include "platform/spooler.h"
+#include "ppd/parser.h"
+#include "ppd/ppdobj.h"
+#include "tests/test_support.h"
 
 namespace psui_test {
 
@@ -39,10 +39,12 @@ public:
     HANDLE handle() const { return handle_; }
 
     void SetBinary(const char16_t* name, const void* data, DWORD cb) {
-        ASSERT_EQ(SetPrinterDataW(handle_, name, REG_BINARY, static_cast<const BYTE*>(data), cb), ERROR_SUCCESS);
+        ASSERT_EQ(SetPrinterDataW(handle_, name, REG_BINARY, static_cast<const BYTE*>(data), cb),
+                  ERROR_SUCCESS);
     }
     void SetDword(const char16_t* name, DWORD value) {
-        ASSERT_EQ(SetPrinterDataW(handle_, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+        ASSERT_EQ(SetPrinterDataW(handle_, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+                  ERROR_SUCCESS);
     }
     // The bytes of a value, or nothing when it can't be read.
     std::vector<BYTE> Get(const char16_t* name) {
@@ -93,8 +95,8 @@ public:
     }
 
     // A PageSize option (sizes in PSREAL); the group is made on first use.
-    MEDIAOPTION* AddPageSize(const char* keyword, const char* xlation, PSREAL w, PSREAL h,
-                             PSREAL left = 0, PSREAL bottom = 0, PSREAL right = -1, PSREAL top = -1) {
+    MEDIAOPTION* AddPageSize(const char* keyword, const char* xlation, PSREAL w, PSREAL h, PSREAL left = 0,
+                             PSREAL bottom = 0, PSREAL right = -1, PSREAL top = -1) {
         if (ppd_.apBuiltinGroups[UIGRP_PAGESIZE] == nullptr) {
             UIGROUP* g = NewGroup("PageSize", 0, CB_MEDIAOPTION, sizeof(MEDIAOPTION), false);
             ppd_.apBuiltinGroups[UIGRP_PAGESIZE] = g;
@@ -114,7 +116,8 @@ public:
 private:
     // Only the installable features go into the sorted list; the forms code
     // finds PageSize through its built-in slot.
-    UIGROUP* NewGroup(const std::string& name, int options, DWORD cbOption, std::size_t nativeSize, bool listed) {
+    UIGROUP* NewGroup(const std::string& name, int options, DWORD cbOption, std::size_t nativeSize,
+                      bool listed) {
         groups_.emplace_back();
         UIGROUP* g = &groups_.back();
         std::memset(g, 0, sizeof(*g));

@@ -2,10 +2,6 @@
 // with its size value, and what an untrusted stored value is allowed to do.
 #include "store/printer_data.h"
 
-#include "platform/global_memory.h"
-#include "store/ppd_image.h"
-#include "tests/store/printer_data_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/global_memory.h"
+#include "store/ppd_image.h"
+#include "tests/store/printer_data_fixture.h"
 
 namespace {
 
@@ -29,11 +29,18 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
+
 private:
     const char* name_;
     std::optional<std::string> old_;
@@ -78,13 +85,15 @@ TEST_F(PrinterDataTest, DefaultsComeFromThePpdAndFreeMem) {
     EXPECT_EQ(pd->wFeatureCount, 2);
     EXPECT_EQ(printer.Get(u"PrinterData").size(), 0u) << "reading stores nothing";
 
-    struct Case { DWORD kilobytes; DWORD expected; };
+    struct Case {
+        DWORD kilobytes;
+        DWORD expected;
+    };
     const Case cases[] = {
-        {64, 102400},            // not larger than the minimum
-        {2048, 2097152},
-        {100, 102400},           // exactly the minimum
-        {4194303, 4294966272u},  // the largest that fits
-        {4194304, 4u << 20},     // would not fit: the PPD's figure stays
+        {64, 102400},                           // not larger than the minimum
+        {2048, 2097152},        {100, 102400},  // exactly the minimum
+        {4194303, 4294966272u},                 // the largest that fits
+        {4194304, 4u << 20},                    // would not fit: the PPD's figure stays
     };
     for (const Case& c : cases) {
         printer.SetDword(u"FreeMem", c.kilobytes);
@@ -98,7 +107,11 @@ TEST_F(PrinterDataTest, DefaultsComeFromThePpdAndFreeMem) {
 }
 
 TEST_F(PrinterDataTest, FlagsFollowTheLocaleAndCodePage) {
-    struct Case { const char* acp; const char* country; DWORD flags; };
+    struct Case {
+        const char* acp;
+        const char* country;
+        DWORD flags;
+    };
     const Case cases[] = {
         {"1252", "1", 0},
         {"932", "1", PDF_IGNOREDEVFONT},
@@ -157,7 +170,13 @@ TEST_F(PrinterDataTest, UnsafeStoredRecordsAreNotUsed) {
     custom.dwJobTimeout = 99;
     std::vector<BYTE> longer(200, 0xAB);
     std::memcpy(longer.data(), &custom, sizeof(custom));
-    struct Case { const char* what; const void* data; DWORD cb; DWORD sizeValue; bool used; };
+    struct Case {
+        const char* what;
+        const void* data;
+        DWORD cb;
+        DWORD sizeValue;
+        bool used;
+    };
     const Case cases[] = {
         {"data longer than its size value", &custom, 112, 100, false},
         {"data shorter than its size value", &custom, 100, 112, false},
@@ -266,8 +285,10 @@ TEST(PrinterDataDemo, DefaultsFromTheDemoPpd) {
         LISTOBJ* option = LISTOBJ_FindIndexed(AsList(group->pOptions), pd->aFeatures[i]);
         ASSERT_NE(option, nullptr) << name << " selection " << int(pd->aFeatures[i]);
         std::string chosen = option->pstrName;
-        if (name == "Option1" || name == "Option2" || name == "EnvFeeder") EXPECT_EQ(chosen, "False") << name;
-        else EXPECT_EQ(chosen, "256MB") << name;
+        if (name == "Option1" || name == "Option2" || name == "EnvFeeder")
+            EXPECT_EQ(chosen, "False") << name;
+        else
+            EXPECT_EQ(chosen, "256MB") << name;
     }
     PpdDelete(ppd);
 }

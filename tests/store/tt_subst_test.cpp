@@ -3,14 +3,14 @@
 // past its end.
 #include "store/tt_subst.h"
 
-#include "platform/global_memory.h"
-#include "ppd/font_table.h"
-#include "resources/module_resources.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/global_memory.h"
+#include "ppd/font_table.h"
+#include "resources/module_resources.h"
 
 namespace {
 
@@ -56,7 +56,10 @@ TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithAStandardDeviceFont) {
 TEST(DefaultTrueTypeSubstTable, LookupsAreExact) {
     TablePtr table(DefaultTrueTypeSubstTable(PsuiModuleInstance()));
     ASSERT_NE(table, nullptr);
-    struct Case { const char16_t* face; const char16_t* devFont; };
+    struct Case {
+        const char16_t* face;
+        const char16_t* devFont;
+    };
     const Case cases[] = {
         {u"Arial", u"Helvetica"},
         {u"arial", nullptr},  // case-sensitive
@@ -95,7 +98,12 @@ TEST(TrueTypeSubstTableCheck, AcceptsOnlyTablesEndingInsideTheValue) {
     std::vector<WCHAR> halfPair = Units({u"Arial"});
     std::vector<WCHAR> padded = good;
     padded.push_back(u'x');  // bytes after the end are never read
-    struct Case { const char* what; const std::vector<WCHAR>* units; DWORD cb; bool valid; };
+    struct Case {
+        const char* what;
+        const std::vector<WCHAR>* units;
+        DWORD cb;
+        bool valid;
+    };
     const Case cases[] = {
         {"one pair", &good, DWORD(good.size() * 2), true},
         {"trailing bytes", &padded, DWORD(padded.size() * 2), true},
