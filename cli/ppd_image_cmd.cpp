@@ -115,10 +115,10 @@ Json PrinterPpdSummaryJson(HANDLE hPrinter) {
 void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter) {
     const Json j = PrinterPpdSummaryJson(hPrinter);
     if (j.is_null()) {
-        out << "PPD image:    (cannot be loaded)\n";
+        out << "  PPD image: (cannot be loaded)\n";
         return;
     }
-    out << "PPD image:    " << j["pstrNickName"].get<std::string>() << ", " << j["cGroups"] << " document features, "
+    out << "  PPD image: " << j["pstrNickName"].get<std::string>() << ", " << j["cGroups"] << " document features, "
         << j["cInstallableGroups"] << " installable options, " << j["constraints"] << " constraints ("
         << j["cbImage"] << " bytes)\n";
 }

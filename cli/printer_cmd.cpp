@@ -1,6 +1,7 @@
 // psui printer ...: add, remove, list and show printers of the spool store,
 // and read or write single printer data values.
 #include "cli/commands.h"
+#include "cli/ppd_image_cmd.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
 #include "platform/spool_store.h"
@@ -36,8 +37,10 @@ void Show(const std::string& name, bool asJson) {
     Check(psui::spool::FindPrinter(name, p));
     std::vector<psui::spool::DataValue> values;
     Check(psui::spool::ListPrinterData(name, values));
+    OpenedPrinter h(name, PRINTER_ACCESS_USE);
     if (asJson) {
         json j = PrinterJson(p);
+        j["ppdImage"] = PrinterPpdSummaryJson(h.get());
         j["printerData"] = json::array();
         for (const auto& v : values) j["printerData"].push_back(DataValueJson(v));
         std::cout << j.dump(2) << "\n";
@@ -47,8 +50,9 @@ void Show(const std::string& name, bool asJson) {
               << "  Driver:    " << p.driverName << "\n"
               << "  Data file: " << p.dataFile.string() << "\n"
               << "  Help file: " << (p.helpFile.empty() ? "(none)" : p.helpFile.string()) << "\n"
-              << "  Devmode:   " << (p.hasDevMode ? "stored" : "(none)") << "\n"
-              << "  Printer data: " << values.size() << (values.size() == 1 ? " value" : " values") << "\n";
+              << "  Devmode:   " << (p.hasDevMode ? "stored" : "(none)") << "\n";
+    PrintPrinterPpdSummary(std::cout, h.get());
+    std::cout << "  Printer data: " << values.size() << (values.size() == 1 ? " value" : " values") << "\n";
     for (const auto& v : values) std::cout << DataValueText(v, "    ");
 }
 
