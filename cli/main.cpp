@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help and the like
+        // Usage errors are one line too, and a failure like any other.
+        std::fprintf(stderr, "psui: %s (see --help)\n", e.what());
+        return 1;
     } catch (const CommandError& e) {
         std::fprintf(stderr, "psui: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -105,8 +106,14 @@ TEST_F(PpdCommand, FailuresAreOneLineNamingTheFile) {
             << args;
     }
     CommandResult r = Psui("ppd show --bogus " + bad);
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.out.find("--bogus"), std::string::npos);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "psui: The following argument was not expected: --bogus (see --help)\n");
+    r = Psui("ppd check");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    r = Psui("ppd check --help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--quiet"), std::string::npos);
 }
 
 TEST_F(PpdCommand, ShowSummarisesTheDemoPrinter) {
