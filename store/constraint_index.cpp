@@ -30,31 +30,27 @@ bool SlotOf(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, DWORD* slot) {
     return true;
 }
 
-// Two stable counting sorts of the usable entries: by wFeature1, then by
-// slot, so each slot is ordered by wFeature1 and then by array order.
+// Places the usable entries into their slots, each slot ordered by
+// wFeature1 and then by array order: the array is visited one ruling feature
+// at a time (through per-feature chains in array order), so one counting
+// pass by slot keeps that order.
 void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWORD cAll, DWORD cSlots,
                    DWORD* slotStart, UICONSTRAINTENTRY* out) {
-    struct Keyed {
-        DWORD slot;
-        UICONSTRAINTENTRY e;
-    };
-    std::vector<Keyed> usable, byFeature1;
-    usable.reserve(cAll);
-    for (DWORD k = 0; k < cAll; ++k) {
-        DWORD slot;
-        if (SlotOf(x, (*array)[k], &slot)) usable.push_back({slot, (*array)[k]});
-    }
-    std::vector<DWORD> start(x->cFeatures + 1u, 0);
-    for (const Keyed& k : usable) ++start[k.e.wFeature1 + 1u];
-    for (DWORD f = 0; f < x->cFeatures; ++f) start[f + 1] += start[f];
-    byFeature1.resize(usable.size());
-    for (const Keyed& k : usable) byFeature1[start[k.e.wFeature1]++] = k;
-
+    constexpr DWORD kEnd = 0xFFFFFFFF;
+    std::vector<DWORD> head(x->cFeatures, kEnd), tail(x->cFeatures, kEnd), next(cAll, kEnd), slotOf(cAll);
     std::fill(slotStart, slotStart + cSlots + 1, 0);
-    for (const Keyed& k : byFeature1) ++slotStart[k.slot + 1];
+    for (DWORD k = 0; k < cAll; ++k) {
+        const UICONSTRAINTENTRY& e = (*array)[k];
+        if (!SlotOf(x, e, &slotOf[k])) continue;
+        ++slotStart[slotOf[k] + 1];
+        const WORD f = e.wFeature1;
+        (tail[f] == kEnd ? head[f] : next[tail[f]]) = k;
+        tail[f] = k;
+    }
     for (DWORD s = 0; s < cSlots; ++s) slotStart[s + 1] += slotStart[s];
     std::vector<DWORD> fill(slotStart, slotStart + cSlots);
-    for (const Keyed& k : byFeature1) out[fill[k.slot]++] = k.e;
+    for (DWORD f = 0; f < x->cFeatures; ++f)
+        for (DWORD k = head[f]; k != kEnd; k = next[k]) out[fill[slotOf[k]]++] = (*array)[k];
 }
 
 EntryRun Slot(const CONSTRAINTINDEX* x, DWORD slot) {
