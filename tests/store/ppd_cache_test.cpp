@@ -115,6 +115,21 @@ TEST_F(PpdCacheTest, FailedLoadLeavesTheCacheAndFlushReleasesAHeldImage) {
     EXPECT_EQ(State().cacheRefCount, 0);
 }
 
+TEST_F(PpdCacheTest, AFullHolderCountHandsOutPrivateImagesInsteadOfWrapping) {
+    constexpr int kMax = 0xFFFF;
+    PPDOBJ* cached = Load(first_);
+    for (int k = 1; k < kMax; ++k) ASSERT_EQ(Load(first_), cached);
+    ASSERT_EQ(State().cacheRefCount, kMax);
+    PPDOBJ* extra = Load(first_);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_NE(extra, cached) << "a wrapped count would let the next miss release an image in use";
+    EXPECT_EQ(State().cacheRefCount, kMax);
+    UnloadPpdFile(extra);
+    for (int k = 0; k < kMax; ++k) UnloadPpdFile(cached);
+    EXPECT_EQ(State().cacheRefCount, 0);
+    EXPECT_EQ(State().cachedPpdData, cached);
+}
+
 class PpdCacheSpoolTest : public psui_test::SpoolTest {
 protected:
     void SetUp() override {
