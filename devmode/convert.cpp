@@ -10,6 +10,8 @@
 #include "store/spooler_info.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 const DRIVER_VERSIONS psDriverVersions = {DRIVER_VERSION, CB_DRVEXTRA, 0x0350, 112};
 
@@ -46,12 +48,17 @@ int ConvertToEarlierGeneration(const DEVMODEW* pdmIn, std::size_t cbIn, DEVMODEW
     // An unusable input is refused before the output's header is touched, so
     // an input sharing the output's memory is never half rewritten.
     if (CheckDevmodeVersion(pdmIn, cbIn) == 0) return Fail(ERROR_INVALID_PARAMETER);
-    pdmOut->dmSpecVersion = DM_SPECVERSION_320;
-    pdmOut->dmSize = CB_DEVMODE_320;
-    pdmOut->dmDriverVersion = versions.wDriverVersion351;
-    pdmOut->dmDriverExtra = versions.wDriverExtra351;
-    if (ConvertDevmode(pdmIn, cbIn, pdmOut, static_cast<std::size_t>(cbNeed)) <= 0)
-        return Fail(ERROR_INVALID_PARAMETER);
+    // The result is assembled apart and written at once: an input converted
+    // in place must still be read where its own header puts its parts.
+    auto* pOut = reinterpret_cast<BYTE*>(pdmOut);
+    std::vector<BYTE> result(pOut, pOut + cbNeed);
+    auto* pdmResult = reinterpret_cast<DEVMODEW*>(result.data());
+    pdmResult->dmSpecVersion = DM_SPECVERSION_320;
+    pdmResult->dmSize = CB_DEVMODE_320;
+    pdmResult->dmDriverVersion = versions.wDriverVersion351;
+    pdmResult->dmDriverExtra = versions.wDriverExtra351;
+    if (ConvertDevmode(pdmIn, cbIn, pdmResult, result.size()) <= 0) return Fail(ERROR_INVALID_PARAMETER);
+    std::memcpy(pOut, result.data(), result.size());
     *pcbNeeded = cbNeed;
     return CONVERT_DONE;
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 using devmode_test::RawRecord;
 
 namespace {
@@ -78,6 +81,20 @@ TEST(DrvConvertDevMode, EarlierGenerationOfTheDriversRecord) {
     EXPECT_EQ(std::memcmp(out.at(188), "PRIV", 4), 0);
     EXPECT_EQ(*out.at(299), 0x22);
     EXPECT_EQ(*out.at(300), 0x00);
+}
+
+// A caller may convert its record in place: the earlier layout is written
+// over the very bytes it is taken from.
+TEST(DrvConvertDevMode, EarlierGenerationInPlaceTakesThePrivatePartFromWhereItWas) {
+    RawRecord rec(220, 868, 0x0401, 0x11, 0x22);
+    std::vector<BYTE> original = rec.bytes;
+    LONG cb = static_cast<LONG>(rec.size());
+    ASSERT_TRUE(DrvConvertDevMode(nullptr, rec.dm(), rec.dm(), &cb, CDM_CONVERT351));
+    EXPECT_EQ(cb, 300);
+    EXPECT_EQ(rec.dm()->dmSize, 188);
+    EXPECT_EQ(rec.dm()->dmDriverExtra, 112);
+    EXPECT_EQ(std::memcmp(rec.at(72), original.data() + 72, 188 - 72), 0);
+    EXPECT_EQ(std::memcmp(rec.at(188), original.data() + 220, 112), 0);
 }
 
 TEST(DrvConvertDevMode, IntoALayoutTheCallerPrepared) {
