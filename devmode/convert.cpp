@@ -114,13 +114,28 @@ bool FillDriverDefault(PCWSTR pPrinterName, DEVMODEW* pdmOut) {
 
 }  // namespace
 
-extern "C" BOOL DrvConvertDevMode(PWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
-                                  DWORD fMode) {
+namespace {
+
+int Convert(PWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded, DWORD fMode) {
     std::size_t cbIn = pdmIn ? std::size_t{pdmIn->dmSize} + pdmIn->dmDriverExtra : 0;
     int r = CommonDrvConvertDevmode(pPrinterName, pdmIn, cbIn, pdmOut, pcbNeeded, fMode, psDriverVersions);
     // A PPD that can't be loaded is a failure, not a success with an empty
     // record.
     if (r == CONVERT_CALLER_ACTS && fMode == CDM_DRIVER_DEFAULT)
         r = FillDriverDefault(pPrinterName, pdmOut) ? CONVERT_DONE : CONVERT_FAILED;
-    return r == CONVERT_DONE ? TRUE : FALSE;
+    return r;
+}
+
+}  // namespace
+
+extern "C" BOOL DrvConvertDevMode(PWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                  DWORD fMode) {
+    // No exception may cross into a C caller; the only ones below are
+    // allocation failures.
+    try {
+        return Convert(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode) == CONVERT_DONE ? TRUE : FALSE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
 }
