@@ -1,6 +1,6 @@
 // The user locale's country code, as the platform's locale information gives
 // it: PSUI_COUNTRY when set, else the telephone country code of the territory
-// named by LC_PAPER, LC_ALL or LANG (US 1, DE 49, ...).
+// named by the first of LC_ALL, LC_PAPER and LANG that is set (US 1, DE 49, ...).
 #pragma once
 
 #include "platform/wintypes.h"
