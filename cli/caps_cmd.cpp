@@ -61,7 +61,9 @@ CapabilityInfo ParseCapability(const std::string& text) {
     std::size_t used = 0;
     unsigned long value = 0;
     try {
-        value = std::stoul(text, &used, 0);
+        // Decimal, a leading zero included (016 is DC_PAPERNAMES); 0x for hexadecimal.
+        bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        value = std::stoul(text, &used, hex ? 16 : 10);
     } catch (const std::exception&) {
         used = 0;
     }

@@ -96,6 +96,12 @@ TEST_F(QueryCommands, CapsPrintsResultAndDecodedEntries) {
     EXPECT_EQ(names.exitCode, 0);
     EXPECT_EQ(names.out.substr(0, names.out.find('\n', names.out.find('\n') + 1)),
               "DC_PAPERNAMES: 28\n  Letter");
+
+    // A number is decimal, with a leading zero too; 0x makes it hexadecimal.
+    for (const char* number : {"16", "016", "0x10"}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(Psui(std::string("caps Demo ") + number).out, names.out);
+    }
 }
 
 TEST_F(QueryCommands, CapsFailures) {
@@ -132,6 +138,9 @@ TEST_F(QueryCommands, JobCheckAnswersWithItsExitCode) {
         {"job check Demo --devmode " + duplex + " --json", 2,
          "{\n  \"accepted\": false,\n  \"reason\": \"Conflicting printer feature selection\"\n}\n"},
         {"job check Demo", 1, ""},
+        {"job check", 1, ""},                         // no printer
+        {"job check Demo --devmode", 1, ""},          // no file after the option
+        {"job check Demo --devmode " + simplex + " --bogus", 1, ""},
         {"job check Demo --devmode " + cut, 1, ""},  // shorter than its own sizes say
         {"job check Nobody --devmode " + simplex, 1, ""},
     };
