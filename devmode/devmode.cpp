@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 const COLORADJUSTMENT DefHTClrAdj = {24, 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
@@ -206,7 +207,15 @@ BOOL ValidateSetDevMode(DRVDEVMODE* pdm, const DEVMODEW* pdmIn, std::size_t cbIn
     // T receives what pdmIn has and keeps pdm's values everywhere else.
     DRVDEVMODE t = *pdm;
     if (ConvertDevmode(pdmIn, cbIn, &t.dmPublic, sizeof(t)) < 0) return FALSE;
-    MergePublic(&pdm->dmPublic, t.dmPublic, ppd);
-    MergePrivate(&pdm->dmPrivate, t.dmPrivate, ppd);
+    // Merged apart and stored at once: running out of memory while the
+    // selections are re-defaulted leaves pdm as it was.
+    DRVDEVMODE merged = *pdm;
+    try {
+        MergePublic(&merged.dmPublic, t.dmPublic, ppd);
+        MergePrivate(&merged.dmPrivate, t.dmPrivate, ppd);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    *pdm = merged;
     return TRUE;
 }

@@ -378,8 +378,8 @@ constexpr WORD CB_DRVDEVMODE = sizeof(DRVDEVMODE);
 // Defaults, merge and generations.
 BOOL SetDefaultDevMode(DRVDEVMODE* pdm, const WCHAR* pDeviceName, const PPDOBJ* ppd, BOOL bMetric);
 // Merges the cbIn bytes at pdmIn (any known generation) into the complete
-// record pdm. FALSE, pdm unchanged, when pdmIn's sizes don't fit cbIn or its
-// generation is unknown; TRUE when pdmIn is null.
+// record pdm. FALSE, pdm unchanged, when pdmIn's sizes don't fit cbIn, its
+// generation is unknown or memory runs out; TRUE when pdmIn is null.
 BOOL ValidateSetDevMode(DRVDEVMODE* pdm, const DEVMODEW* pdmIn, std::size_t cbIn, const PPDOBJ* ppd);
 // The record's generation (a dmSpecVersion), 0 for null, unknown, or sizes
 // (dmSize + dmDriverExtra) larger than the cb bytes held.
