@@ -65,9 +65,16 @@ void SetData(const std::string& printer, const std::string& value, const std::op
         bytes.resize(4);
         std::memcpy(bytes.data(), &*dword, 4);
     } else {
+        // Read at most one byte past the store's bound: the file may be a
+        // device or pipe that never ends.
         std::ifstream in(binaryFile, std::ios::binary);
         if (!in) throw CommandError("cannot read " + binaryFile);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        bytes.resize(psui::spool::kMaxValueBytes + 1);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (in.bad()) throw CommandError("cannot read " + binaryFile);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > psui::spool::kMaxValueBytes)
+            throw CommandError(binaryFile + " is too large for a printer data value (at most 16 MiB)");
     }
     OpenedPrinter h(printer, PRINTER_ALL_ACCESS);
     std::u16string wide = WideName(value, "value name");

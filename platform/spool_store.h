@@ -60,6 +60,10 @@ struct PrinterSummary {
 Status ListPrinters(std::vector<PrinterSummary>& out);
 Status FindPrinter(const std::string& name, PrinterSummary& out);
 
+// The largest printer data value the store keeps, so that no caller can make
+// it hold unbounded data.
+constexpr DWORD kMaxValueBytes = 16u << 20;
+
 struct DataValue {
     std::string name;
     DWORD type = REG_NONE;

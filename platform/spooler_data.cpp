@@ -1,6 +1,7 @@
 // Printer data values: named, typed byte strings kept per printer.
 #include "platform/spool_handles.h"
 #include "platform/spool_names.h"
+#include "platform/spool_store.h"
 #include "platform/spool_text.h"
 #include "platform/spooler.h"
 
@@ -9,9 +10,6 @@
 using psui::spool::NameKind;
 
 namespace {
-
-// A bound on one value, so a caller can't make the store hold unbounded data.
-constexpr DWORD kMaxValueBytes = 16u << 20;
 
 bool KnownType(DWORD type) { return type == REG_NONE || type == REG_SZ || type == REG_BINARY || type == REG_DWORD; }
 
@@ -57,7 +55,7 @@ DWORD SetPrinterDataW(HANDLE hPrinter, PCWSTR pValueName, DWORD Type, const BYTE
     if (!name) return ERROR_INVALID_PARAMETER;
     auto key = psui::spool::KeyFromWide(NameKind::Value, pValueName);
     if (!KnownType(Type) || (Type == REG_DWORD && cbData != sizeof(DWORD))) return ERROR_INVALID_PARAMETER;
-    if (cbData > kMaxValueBytes) return ERROR_NOT_ENOUGH_MEMORY;
+    if (cbData > psui::spool::kMaxValueBytes) return ERROR_NOT_ENOUGH_MEMORY;
     if (pData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
     try {
         handle->store->Run([&](psui::sqlite::Database& db) {

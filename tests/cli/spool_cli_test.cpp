@@ -103,6 +103,9 @@ TEST_F(PsuiCommand, FormsListAddAndDelete) {
 TEST_F(PsuiCommand, BadInputGivesOneLineAndExitOne) {
     auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n");
     ASSERT_EQ(Run({"printer", "add", "P", "--ppd", ppd.string()}).exit, 0);
+    auto oversized = temp_.path() / "oversized";
+    std::ofstream(oversized).close();
+    std::filesystem::resize_file(oversized, (16u << 20) + 1);  // sparse: one byte over the bound
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -116,6 +119,9 @@ TEST_F(PsuiCommand, BadInputGivesOneLineAndExitOne) {
         {{"forms", "delete", "Letter"}, "built-in"},
         {{"forms", "add", "Letter", "--size", "1x1"}, "already exists"},
         {{"forms", "add", "X", "--size", "wide"}, "invalid form size"},
+        // A value file is read only up to the largest value the store keeps.
+        {{"printer", "set-data", "P", "V", "--binary-file", oversized.string()}, "too large"},
+        {{"printer", "set-data", "P", "V", "--binary-file", "/dev/zero"}, "too large"},
     };
     for (const Case& c : cases) {
         Result r = Run(c.args);
