@@ -76,6 +76,26 @@ PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row) {
     return s;
 }
 
+// Removes those of `files` that no printer refers to. Inside a write
+// transaction: a printer added meanwhile may have taken up the very same copy,
+// and must not lose it. A failure here only leaves an unused file behind.
+void RemoveUnusedDriverFiles(Store& store, const std::vector<std::filesystem::path>& files) {
+    if (files.empty()) return;
+    try {
+        store.Run([&](sqlite::Database& db) {
+            db.WriteTransaction([&] {
+                for (const auto& f : files)
+                    if (!db.Prepare("SELECT 1 FROM printers WHERE data_file = ?1 OR help_file = ?1")
+                             .Bind(1, f.filename().string())
+                             .Step())
+                        RemoveDriverFile(f);
+            });
+            return 0;
+        });
+    } catch (const StoreFailure&) {
+    }
+}
+
 }  // namespace
 
 std::filesystem::path ResolveStoreDir(const std::filesystem::path& explicitDir) {
@@ -155,8 +175,10 @@ Status AddPrinter(const PrinterSpec& spec) {
                 return 0;
             });
         } catch (...) {
+            std::vector<std::filesystem::path> created;
             for (const PlacedFile& f : placed)
-                if (f.created) RemoveDriverFile(f.path);
+                if (f.created) created.push_back(f.path);
+            RemoveUnusedDriverFiles(*store, created);
             throw;
         }
     });
@@ -188,12 +210,14 @@ Status RemovePrinter(const std::string& name) {
         // Only after the commit: a failed removal keeps the printer's files.
         // A stored name that isn't a plain file name is left alone: the
         // printer goes, nothing outside the driver directory is touched.
+        std::vector<std::filesystem::path> paths;
         for (const auto& f : unused) {
             try {
-                RemoveDriverFile(DriverFilePath(store->driverDirectory(), f));
+                paths.push_back(DriverFilePath(store->driverDirectory(), f));
             } catch (const StoreFailure&) {
             }
         }
+        RemoveUnusedDriverFiles(*store, paths);
     });
 }
 

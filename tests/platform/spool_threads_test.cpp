@@ -38,3 +38,29 @@ TEST_F(SpoolTest, ThreadsReadAndWriteOneStoreAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printers of the same PPD share one copy in the driver directory. Removing
+// one must never take the copy from a printer added at the same moment.
+TEST_F(SpoolTest, SharedDriverFileSurvivesAConcurrentRemoval) {
+    auto ppd = WriteFile("shared.ppd", psui_test::kTinyPpd);
+    constexpr int kRounds = 60;
+    std::atomic<int> missing{0}, failures{0};
+    auto churn = [&](const std::string& name) {
+        for (int k = 0; k < kRounds; ++k) {
+            if (!psui::spool::AddPrinter({name, "", ppd, {}}).ok()) ++failures;
+            psui::spool::PrinterSummary added;
+            if (!psui::spool::FindPrinter(name, added).ok()) ++failures;
+            else if (!std::filesystem::exists(added.dataFile)) ++missing;
+            if (!psui::spool::RemovePrinter(name).ok()) ++failures;
+        }
+    };
+    std::thread a(churn, "A"), b(churn, "B");
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(missing.load(), 0);
+}
+
+}  // namespace
