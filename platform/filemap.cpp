@@ -65,7 +65,9 @@ std::u16string WidePath(const std::string& path) {
 BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* pcbSize) {
     std::string path = NativePath(pwstrPath);
     if (path.empty()) return Fail(ERROR_INVALID_NAME);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a named pipe or device fails the type check below
+    // instead of waiting in open(); reads of a regular file are unaffected.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(ErrorFromErrno(errno));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

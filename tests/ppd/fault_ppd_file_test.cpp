@@ -3,6 +3,7 @@
 // see either content, but it must never bring the process down.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -89,6 +91,26 @@ TEST(PpdFileFaults, NotARegularFile) {
     }
     std::u16string fifo = Wide("/dev/null");
     EXPECT_EQ(PPDOBJ_Create(fifo.c_str()), nullptr);
+}
+
+// A named pipe with no writer: opening it to read would wait for one, with the
+// module's lock held, so every other parse in the process would wait as well.
+TEST(PpdFileFaults, NamedPipeFailsWithoutWaitingForAWriter) {
+    psui_test::TempDir dir;
+    std::filesystem::path pipe = dir.path() / "pipe.ppd";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::u16string wide = Wide(pipe);
+    auto parse = std::async(std::launch::async, [&] { return PPDOBJ_Create(wide.c_str()); });
+    bool waited = parse.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    if (waited) {
+        // Release the blocked reader so the test can end.
+        int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    }
+    PPDOBJ* ppd = parse.get();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(ppd, nullptr);
+    PPDOBJ_Delete(ppd);
 }
 
 }  // namespace
