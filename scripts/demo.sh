@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds psui and runs the main job on the embedded default store: the demo
-# printer from the shipped sample PPD, created on first run, then shown.
+# printer from the shipped sample PPD, created on first run, then what the
+# module answers for it: the printer and its PPD image, the choices its
+# constraints rule out, what a print dialog asks, and the check of a job
+# with the driver's default settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,3 +18,20 @@ if ! "$psui" printer list | cut -f1 | grep -qxF "$printer"; then
   echo "Created \"$printer\" in the spool store."
 fi
 "$psui" printer show "$printer"
+
+echo
+echo "== Choices ruled out at the printer's defaults"
+"$psui" ppd conflicts samples/psui-demo.ppd
+
+echo
+echo "== What a print dialog asks"
+"$psui" caps "$printer" DC_PAPERNAMES
+"$psui" caps "$printer" DC_BINNAMES
+"$psui" caps "$printer" DC_ENUMRESOLUTIONS
+
+echo
+echo "== A job with the driver's default settings"
+devmode=$(mktemp)
+trap 'rm -f "$devmode"' EXIT
+"$psui" devmode default "$printer" -o "$devmode" >/dev/null
+"$psui" job check "$printer" --devmode "$devmode"
