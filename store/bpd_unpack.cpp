@@ -60,8 +60,12 @@ private:
     }
     bool String(DWORD off, bool required, const char* what) {
         if (off == 0) return required ? Fail(std::string(what) + " is missing") : true;
-        if (off < CB_PPDHEADER || off >= n_ || std::memchr(p_ + off, 0, n_ - off) == nullptr)
+        const void* nul = off < CB_PPDHEADER || off >= n_ ? nullptr : std::memchr(p_ + off, 0, n_ - off);
+        if (nul == nullptr)
             return Fail(std::string(what) + " at offset " + std::to_string(off) + " is not a string inside the image");
+        if (off < end_)
+            return Fail(std::string(what) + " at offset " + std::to_string(off) + " overlaps an earlier piece");
+        end_ = static_cast<DWORD>(static_cast<const BYTE*>(nul) - p_) + 1;
         return true;
     }
     bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
@@ -70,8 +74,13 @@ private:
             return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
         return true;
     }
-    // Lists must run forward without overlapping (checked at each link),
-    // which also rules out cycles and bounds the walk by the image size.
+    // The body holds every piece once, in the stored order (the header's
+    // strings; each group, its strings, then its options each followed by
+    // their strings; the fonts): each record and string must start where the
+    // pieces checked before it end. This rules out cycles, and lists or
+    // strings shared between records, which would let a small file unpack
+    // into a huge image or make every check rescan one long string; the work
+    // stays linear in the image size.
 
     bool Header() {
         if (n_ < BPD_MIN_FILE_SIZE) return Fail("image too small");
@@ -82,7 +91,10 @@ private:
         if (path == 0) return Fail("pwstrPpdFile is missing");
         if (path % 2 != 0 || path < CB_PPDHEADER || path >= n_) return Fail("pwstrPpdFile lies outside the image");
         for (DWORD at = path; at + 1 < n_; at += 2)
-            if (Get<WORD>(at) == 0) return true;
+            if (Get<WORD>(at) == 0) {
+                end_ = at + 2;
+                return true;
+            }
         return Fail("pwstrPpdFile is not terminated inside the image");
     }
 
@@ -100,10 +112,10 @@ private:
         const DWORD size = Get<DWORD>(group + kGrpCbOption);
         if (slot > UIGRP_GENERIC) return Fail("group with an unknown slot");
         if (size != OptionSizeForSlot(slot)) return Fail("option record size does not match its group");
-        DWORD prevEnd = CB_PPDHEADER;
         for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext)) {
             if (!Record(off, size, "option")) return false;
-            if (off < prevEnd) return Fail("option list links backwards");
+            if (off < end_) return Fail("option list links backwards");
+            end_ = off + size;
             if (!NamedRecord(off, kOptName, kOptHash, "option name") ||
                 !String(Get<DWORD>(off + kOptXlation), false, "option translation") ||
                 !String(Get<DWORD>(off + kOptInvocation), false, "option invocation"))
@@ -114,7 +126,6 @@ private:
                                              !String(Get<DWORD>(off + kResSetResolution), false, "resolution string")))
                 return false;
             plan->options.push_back(off);
-            prevEnd = off + size;
         }
         const DWORD def = Get<DWORD>(group + kGrpDefault);
         if (slot != UIGRP_RESOLUTION && def != 0 && def >= plan->options.size())
@@ -125,10 +136,11 @@ private:
     bool Groups(Plan* plan) {
         const DWORD cDoc = Get<WORD>(kCGroups), cInst = Get<WORD>(kCInstallableGroups);
         bool slotTaken[MAX_BUILTIN_GROUPS] = {};
-        DWORD prevEnd = CB_PPDHEADER, count = 0;
+        DWORD count = 0;
         for (DWORD off = Get<DWORD>(kUiGroups); off != 0; off = Get<DWORD>(off + kGrpNext), ++count) {
             if (!Record(off, CB_UIGROUP, "group")) return false;
-            if (off < prevEnd) return Fail("group list links backwards");
+            if (off < end_) return Fail("group list links backwards");
+            end_ = off + CB_UIGROUP;
             if (count == cDoc + cInst) return Fail("more groups than cGroups and cInstallableGroups count");
             if (!NamedRecord(off, kGrpName, kGrpHash, "group name") ||
                 !String(Get<DWORD>(off + kGrpXlation), false, "group translation"))
@@ -144,22 +156,20 @@ private:
                 return Fail("two groups claim one built-in slot");
             plan->groups.push_back({off, {}});
             if (!Options(off, &plan->groups.back())) return false;
-            prevEnd = off + CB_UIGROUP;
         }
         if (count != cDoc + cInst) return Fail("fewer groups than cGroups and cInstallableGroups count");
         return true;
     }
 
     bool Fonts(Plan* plan) {
-        DWORD prevEnd = CB_PPDHEADER;
         for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext)) {
             if (!Record(off, CB_DEVFONT, "font")) return false;
-            if (off < prevEnd) return Fail("font list links backwards");
+            if (off < end_) return Fail("font list links backwards");
+            end_ = off + CB_DEVFONT;
             if (!NamedRecord(off, kFontName, kFontHash, "font name") ||
                 !String(Get<DWORD>(off + kFontXlation), false, "font translation"))
                 return false;
             plan->fonts.push_back(off);
-            prevEnd = off + CB_DEVFONT;
         }
         return true;
     }
@@ -204,6 +214,7 @@ private:
     const BYTE* p_;
     std::size_t n_;
     std::string* error_;
+    DWORD end_ = CB_PPDHEADER;  // where the pieces checked so far end
 };
 
 // Lays out the native image in one block; with a measuring carver it only

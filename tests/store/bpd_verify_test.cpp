@@ -119,6 +119,16 @@ TEST(BpdVerify, EachCorruptionIsRejectedWithItsReason) {
         {"constraint option outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 10, 2); }, "outside"},
         {"order dependency feature outside", [](PackedPpd& p) { Set16(p, U32(p, bpd::kOrderDeps) + 4, 7); }, "outside"},
         {"font list past the end", [](PackedPpd& p) { Set32(p, bpd::kDevFonts, U32(p, 0) - 20); }, "outside"},
+        // Every piece is stored once: lists or strings shared between records
+        // would let a small file unpack into a huge image (a few thousand
+        // groups sharing one long option list) or make each check rescan one
+        // long string.
+        {"a group sharing another's options", [](PackedPpd& p) { Set32(p, U32(p, SecondGroup(p) + bpd::kGrpNext) + bpd::kGrpOptions, U32(p, FirstGroup(p) + bpd::kGrpOptions)); }, "backwards"},
+        {"two option names in one string", [](PackedPpd& p) {
+             const DWORD first = U32(p, FirstGroup(p) + bpd::kGrpOptions), second = U32(p, first + bpd::kOptNext);
+             Set32(p, second + bpd::kOptName, U32(p, first + bpd::kOptName));
+             Set32(p, second + bpd::kOptHash, Hash("None"));
+         }, "overlaps"},
     };
     for (const Corruption& c : cases) {
         PackedPpd p = Fixture();
