@@ -259,7 +259,11 @@ BOOL FormSupportedOnPrinter(const PPDOBJ* ppd, const FORM_INFO_1W* pForm, PRINTE
     CopyUnicode2Str(name, pForm->pName ? pForm->pName : u"", sizeof(name));
     WORD index = 0xFFFF;
     auto* options = const_cast<UIOPTION*>(group->pOptions);
-    const auto* pageSize = static_cast<const MEDIAOPTION*>(PpdFindUiOptionWithXlation(options, name, &index));
+    // A nameless form (a custom size) names no page size, not even one whose
+    // translation is empty.
+    const MEDIAOPTION* pageSize = nullptr;
+    if (name[0] != 0)
+        pageSize = static_cast<const MEDIAOPTION*>(PpdFindUiOptionWithXlation(options, name, &index));
     if (pageSize == nullptr && !(bStrict && (pForm->Flags & FORM_PRINTER))) {
         pageSize = FindPageSizeBySize(group, w, h, &index);
     }

@@ -61,6 +61,9 @@ TEST(FormSupportedOnPrinter, MatchesByNameThenBySize) {
         {"not strict: printer form by size", Form(u"Z", Pt(595), Pt(842), FORM_PRINTER), FALSE, TRUE, "A4",
          1},
         {"strict: user form by size", Form(u"Z", Pt(595), Pt(842)), TRUE, TRUE, "A4", 1},
+        // A custom size has no name; Postcard's empty translation is no name either.
+        {"nameless form: by size only", Form(u"", Pt(700), Pt(900)), FALSE, FALSE, "", 0},
+        {"nameless form held by a page size", Form(u"", Pt(280), Pt(400)), FALSE, TRUE, "Postcard", 2},
     };
     for (const Case& c : cases) {
         PRINTERFORM pf{};
