@@ -95,14 +95,31 @@ void RepairSelections(const PPDOBJ* ppd, PRINTERDATA* pd, const BYTE* defaults) 
     }
 }
 
+// The stored bytes that hold whole fields: a field cut by the end of the
+// value is half garbage and keeps its default instead.
+DWORD WholeFieldBytes(DWORD cbStored) {
+    if (cbStored >= offsetof(PRINTERDATA, aFeatures)) return std::min<DWORD>(cbStored, sizeof(PRINTERDATA));
+    constexpr DWORD ends[] = {
+        offsetof(PRINTERDATA, dwFlags),       offsetof(PRINTERDATA, dwFreeMem),
+        offsetof(PRINTERDATA, dwJobTimeout),  offsetof(PRINTERDATA, dwWaitTimeout),
+        offsetof(PRINTERDATA, reserved1),     offsetof(PRINTERDATA, wChecksum),
+        offsetof(PRINTERDATA, wFeatureCount), offsetof(PRINTERDATA, reserved2),
+    };
+    DWORD whole = 0;
+    for (DWORD end : ends) {
+        if (end <= cbStored) whole = end;
+    }
+    return whole;
+}
+
 // Copies a stored record of any length over the defaults: fields it doesn't
-// carry keep their defaults, bytes past 112 are ignored. The selections are
-// kept only when they belong to this PPD and were stored in full.
+// carry whole keep their defaults, bytes past 112 are ignored. The selections
+// are kept only when they belong to this PPD and were stored in full.
 void MergeStoredRecord(const PPDOBJ* ppd, PRINTERDATA* pd, const BYTE* stored, DWORD cbStored) {
     BYTE defaults[MAX_PRINTER_FEATURES];
     std::memcpy(defaults, pd->aFeatures, sizeof(defaults));
     WORD count = pd->wFeatureCount;
-    std::memcpy(pd, stored, std::min<DWORD>(cbStored, sizeof(PRINTERDATA)));
+    std::memcpy(pd, stored, WholeFieldBytes(cbStored));
     bool complete = cbStored >= offsetof(PRINTERDATA, aFeatures) + count;
     if (pd->wChecksum != ppd->wChecksum || !complete) {
         std::memcpy(pd->aFeatures, defaults, sizeof(defaults));

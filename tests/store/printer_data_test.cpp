@@ -217,6 +217,32 @@ TEST_F(PrinterDataTest, ShortOlderRecordIsWidenedOverTheDefaults) {
     EXPECT_EQ(pd->aFeatures[1], 1);
 }
 
+TEST_F(PrinterDataTest, FieldCutByTheStoredLengthKeepsItsDefault) {
+    RecordPtr defaults(DefaultPrinterProperties(printer.handle(), ppd.get()));
+    PRINTERDATA old{};
+    old.wVersion = 0x0300;
+    old.dwFlags = 0x11110008;
+    old.dwFreeMem = 0x22222222;
+    old.dwJobTimeout = 0x33333333;
+    old.dwWaitTimeout = 0x44444444;
+    for (DWORD cb : {6u, 10u, 14u, 18u, 21u}) {
+        old.wSize = WORD(cb);
+        StoreRaw(&old, cb, cb);
+        RecordPtr pd(GetPrinterProperties(printer.handle(), ppd.get()));
+        ASSERT_NE(pd, nullptr) << cb;
+        auto expect = [&](DWORD got, DWORD stored, DWORD def, std::size_t offset) {
+            EXPECT_EQ(got, offset + 4 <= cb ? stored : def) << cb << " bytes, field at " << offset;
+        };
+        expect(pd->dwFlags, old.dwFlags, defaults->dwFlags, offsetof(PRINTERDATA, dwFlags));
+        expect(pd->dwFreeMem, old.dwFreeMem, defaults->dwFreeMem, offsetof(PRINTERDATA, dwFreeMem));
+        expect(pd->dwJobTimeout, old.dwJobTimeout, defaults->dwJobTimeout,
+               offsetof(PRINTERDATA, dwJobTimeout));
+        expect(pd->dwWaitTimeout, old.dwWaitTimeout, defaults->dwWaitTimeout,
+               offsetof(PRINTERDATA, dwWaitTimeout));
+        EXPECT_EQ(pd->wVersion, 0x0300) << cb;
+    }
+}
+
 TEST_F(PrinterDataTest, StoredSelectionsAreBoundedByThePpd) {
     RecordPtr pd(DefaultPrinterProperties(printer.handle(), ppd.get()));
     pd->wFeatureCount = 200;  // more than the record holds
