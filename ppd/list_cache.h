@@ -1,5 +1,5 @@
-// Bracket of one parse for the list append cache (see lists.cpp): appends
-// during a parse find the tail of long lists without walking them.
+// Bracket of one parse for the side index of long lists (see lists.cpp):
+// appends and lookups during a parse don't walk long lists.
 #pragma once
 
 void LISTOBJ_BeginParse();

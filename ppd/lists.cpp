@@ -2,68 +2,100 @@
 // Lookups compare the stored hash before the name.
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "ppd/list_cache.h"
 #include "ppd/parser.h"
 
 namespace {
 
-// Appending walks to the tail, which made a file with 9,000 constraints
-// quadratic. While a parse runs, the thread remembers recent tails by list
-// head. A remembered tail is trusted only for the same head with the same
-// first item (list items live in the arena and are never removed, so within
-// one parse that pair names one list), and the walk still continues from it
-// should anything have been linked behind it.
-struct TailEntry {
-    LISTOBJ** ppHead;
-    LISTOBJ* pFirst;
-    LISTOBJ* pTail;
+// Appending walks to the tail and lookups walk the list, which made files with
+// thousands of constraints, fonts or options quadratic to parse (a crafted
+// file with 160,000 options took 30 s). While a parse runs, each list that
+// grows past a few items gets an index on the side: its tail, its length and
+// the first item of each name with its position. A list is known by its first
+// item: items live in the arena, are never removed and are linked only by
+// LISTOBJ_Add, so within one parse that pointer names one list. Answers are
+// the walk's answers; short lists are still walked.
+struct ListIndex {
+    LISTOBJ* pTail = nullptr;
+    DWORD count = 0;
+    std::unordered_map<std::string_view, std::pair<LISTOBJ*, DWORD>> byName;
 };
-constexpr std::size_t kTailSlots = 16;
-thread_local bool t_tailCacheOn = false;
-thread_local TailEntry t_tails[kTailSlots];
+constexpr DWORD kIndexFrom = 16;  // items a list holds before it is indexed
 
-TailEntry& SlotFor(LISTOBJ** ppHead) {
-    auto bits = reinterpret_cast<std::uintptr_t>(ppHead);
-    return t_tails[(bits >> 3) % kTailSlots];
-}
-
-LISTOBJ* KnownTail(LISTOBJ** ppHead) {
-    if (!t_tailCacheOn) return *ppHead;
-    const TailEntry& e = SlotFor(ppHead);
-    return e.ppHead == ppHead && e.pFirst == *ppHead ? e.pTail : *ppHead;
-}
-
-void RememberTail(LISTOBJ** ppHead, LISTOBJ* pTail) {
-    if (t_tailCacheOn) SlotFor(ppHead) = TailEntry{ppHead, *ppHead, pTail};
-}
+thread_local bool t_indexOn = false;
+thread_local std::unordered_map<const LISTOBJ*, ListIndex>* t_lists = nullptr;
 
 bool Matches(const LISTOBJ* item, DWORD hash, const char* name) {
     return item->dwHash == hash && std::strcmp(item->pstrName, name) == 0;
 }
 
+ListIndex* IndexOf(const LISTOBJ* pFirst) {
+    if (!t_indexOn || t_lists == nullptr || pFirst == nullptr) return nullptr;
+    auto it = t_lists->find(pFirst);
+    return it == t_lists->end() ? nullptr : &it->second;
+}
+
+// Appends to an indexed list; false when the index could not take the item
+// (no memory), in which case the list is no longer indexed.
+bool AppendIndexed(LISTOBJ* pFirst, ListIndex& index, LISTOBJ* pItem) {
+    try {
+        index.byName.emplace(pItem->pstrName, std::make_pair(pItem, index.count));
+    } catch (const std::bad_alloc&) {
+        t_lists->erase(pFirst);
+        return false;
+    }
+    index.pTail->pNext = pItem;
+    index.pTail = pItem;
+    ++index.count;
+    return true;
+}
+
+// Builds the index of a list that has just reached kIndexFrom items.
+void StartIndex(LISTOBJ* pFirst, LISTOBJ* pTail) {
+    try {
+        ListIndex index;
+        index.pTail = pTail;
+        for (LISTOBJ* item = pFirst; item != nullptr; item = item->pNext)
+            index.byName.emplace(item->pstrName, std::make_pair(item, index.count++));
+        t_lists->emplace(pFirst, std::move(index));
+    } catch (const std::bad_alloc&) {
+        // Without an index the list is walked, as when not parsing.
+    }
+}
+
 }  // namespace
 
 void LISTOBJ_BeginParse() {
-    for (TailEntry& e : t_tails) e = TailEntry{};
-    t_tailCacheOn = true;
+    LISTOBJ_EndParse();
+    t_lists = new (std::nothrow) std::unordered_map<const LISTOBJ*, ListIndex>();
+    t_indexOn = t_lists != nullptr;
 }
 
 void LISTOBJ_EndParse() {
-    t_tailCacheOn = false;
-    for (TailEntry& e : t_tails) e = TailEntry{};
+    t_indexOn = false;
+    delete t_lists;
+    t_lists = nullptr;
 }
 
 void LISTOBJ_Add(LISTOBJ** ppHead, LISTOBJ* pItem) {
     pItem->dwHash = HashKeyword(pItem->pstrName);
     if (*ppHead == nullptr) {
         *ppHead = pItem;
-    } else {
-        LISTOBJ* last = KnownTail(ppHead);
-        while (last->pNext != nullptr) last = last->pNext;
-        last->pNext = pItem;
+        return;
     }
-    RememberTail(ppHead, pItem);
+    if (ListIndex* index = IndexOf(*ppHead)) {
+        if (AppendIndexed(*ppHead, *index, pItem)) return;
+    }
+    DWORD count = 1;
+    LISTOBJ* last = *ppHead;
+    for (; last->pNext != nullptr; last = last->pNext) ++count;
+    last->pNext = pItem;
+    if (t_indexOn && count + 1 == kIndexFrom) StartIndex(*ppHead, pItem);
 }
 
 LISTOBJ* LISTOBJ_Find(LISTOBJ* pHead, const char* pstrName) {
@@ -72,6 +104,18 @@ LISTOBJ* LISTOBJ_Find(LISTOBJ* pHead, const char* pstrName) {
 }
 
 LISTOBJ* LISTOBJ_FindItemIndex(LISTOBJ* pHead, const char* pstrName, WORD* pwIndex) {
+    if (const ListIndex* index = IndexOf(pHead)) {
+        auto it = index->byName.find(pstrName);
+        if (it == index->byName.end()) {
+            *pwIndex = 0xFFFF;
+            return nullptr;
+        }
+        if (it->second.second < 0xFFFF) {
+            *pwIndex = static_cast<WORD>(it->second.second);
+            return it->second.first;
+        }
+        // Past the 16-bit positions: answer as the walk does.
+    }
     DWORD hash = HashKeyword(pstrName);
     WORD index = 0;
     for (LISTOBJ* item = pHead; item != nullptr; item = item->pNext, ++index) {

@@ -149,6 +149,35 @@ TEST(Groups, OutOfMemoryIsFatal) {
 
 namespace {
 
+TEST(Lists, LookupsDuringAParseAnswerAsTheWalkDoes) {
+    // Long enough to be indexed; every name appears twice, so the first must win.
+    constexpr int kItems = 200;
+    static LISTOBJ items[kItems];
+    static char names[kItems][8];
+    LISTOBJ* head = nullptr;
+    LISTOBJ_BeginParse();
+    for (int i = 0; i < kItems; ++i) {
+        std::snprintf(names[i], sizeof names[i], "n%d", i % (kItems / 2));
+        items[i] = LISTOBJ{nullptr, names[i], 0};
+        LISTOBJ_Add(&head, &items[i]);
+        for (int probe : {0, i / 2, i}) {
+            WORD during = 0;
+            LISTOBJ* found = LISTOBJ_FindItemIndex(head, names[probe], &during);
+            ASSERT_EQ(found, &items[probe % (kItems / 2)]) << "after " << i + 1 << " items";
+            ASSERT_EQ(during, static_cast<WORD>(probe % (kItems / 2)));
+        }
+    }
+    WORD missing = 0;
+    EXPECT_EQ(LISTOBJ_FindItemIndex(head, "absent", &missing), nullptr);
+    EXPECT_EQ(missing, 0xFFFF);
+    LISTOBJ_EndParse();
+    ASSERT_EQ(LISTOBJ_Count(head), static_cast<DWORD>(kItems));
+    for (int i = 0; i < kItems; ++i) ASSERT_EQ(LISTOBJ_FindIndexed(head, i), &items[i]);
+    WORD walked = 0;
+    EXPECT_EQ(LISTOBJ_FindItemIndex(head, "n7", &walked), &items[7]);
+    EXPECT_EQ(walked, 7);
+}
+
 TEST(Lists, AppendsDuringAParseStayInOrderAcrossInterleavedLists) {
     // Many lists appended in turn, so remembered tails collide and get evicted.
     constexpr int kLists = 40, kItems = 30;
