@@ -23,14 +23,23 @@ namespace {
 
 // Bytes of the longest prefix of whole characters of src (cch units) whose
 // conversion fits in cbMax bytes, written to dst. Cutting a double-byte code
-// page's output at a byte count could leave a lone lead byte.
+// page's output at a byte count could leave a lone lead byte. The ANSI code
+// pages are stateless, so the prefix converts character by character; one
+// pass, however long the source (names from stored data can be any length).
 int ConvertWholeCharacters(UINT cp, const WCHAR* src, int cch, char* dst, int cbMax) {
-    for (int n = cch; n > 0; --n) {
-        if (n < cch && src[n - 1] >= 0xD800 && src[n - 1] <= 0xDBFF) continue;  // inside a surrogate pair
-        int cb = WideCharToMultiByte(cp, src, n, nullptr, 0);
-        if (cb > 0 && cb <= cbMax) return WideCharToMultiByte(cp, src, n, dst, cb);
+    int used = 0;
+    for (int i = 0; i < cch;) {
+        bool pair = i + 1 < cch && src[i] >= 0xD800 && src[i] <= 0xDBFF && src[i + 1] >= 0xDC00 &&
+                    src[i + 1] <= 0xDFFF;
+        int units = pair ? 2 : 1;
+        char bytes[16];
+        int cb = WideCharToMultiByte(cp, src + i, units, bytes, sizeof(bytes));
+        if (cb > cbMax - used) break;
+        std::memcpy(dst + used, bytes, static_cast<std::size_t>(cb));
+        used += cb;
+        i += units;
     }
-    return 0;
+    return used;
 }
 
 }  // namespace

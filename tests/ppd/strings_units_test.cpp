@@ -70,4 +70,14 @@ TEST(Strings, AnsiConversionsTerminateInsideTheBuffer) {
     EXPECT_EQ(std::string(narrow), "xyz");
 }
 
+// A name from stored data can be any length; cutting it to a small field must
+// cost what the field holds, not a conversion per character of the source.
+TEST(Strings, AnsiConversionOfAHugeSourceIntoASmallField) {
+    std::u16string huge(300000, u'n');
+    huge[0] = u'\u00E9';
+    char name[32];
+    CopyUnicode2Str(name, huge.c_str(), sizeof(name));
+    EXPECT_EQ(std::string(name), "\xE9" + std::string(30, 'n'));
+}
+
 }  // namespace
