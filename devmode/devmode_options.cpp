@@ -52,7 +52,9 @@ BYTE FormSelection(const UIGROUP* pGroup, const WCHAR* pwszFormName) {
     CopyBoundedW(wszName, pwszFormName, CCHFORMNAME);
     char szName[CCHFORMNAME];
     CopyUnicode2Str(szName, wszName, sizeof(szName));
+    // A form without a name names no page size, not one whose translation is empty.
     WORD wIndex = 0;
+    if (szName[0] == '\0') return NO_SELECTION;
     if (PpdFindUiOptionWithXlation(pGroup->pOptions, szName, &wIndex) == nullptr) return NO_SELECTION;
     return PositionByte(wIndex);
 }

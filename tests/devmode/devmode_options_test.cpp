@@ -13,7 +13,7 @@ namespace {
 class OptionsTest : public ::testing::Test {
 protected:
     OptionsTest() {
-        pageSize = f.AddGroup("PageSize", UIGRP_PAGESIZE, {{"Letter", "US Letter"}, {"A4"}});
+        pageSize = f.AddGroup("PageSize", UIGRP_PAGESIZE, {{"Letter", "US Letter"}, {"A4"}, {"Postcard", ""}});
         slot = f.AddGroup("InputSlot", UIGRP_INPUTSLOT, {{"Upper"}, {"Lower"}});
         resolution = f.AddGroup("Resolution", UIGRP_RESOLUTION, {{"300dpi"}, {"abc"}, {"600dpi"}}, 300);
         collate = f.AddGroup("Collate", UIGRP_COLLATE, {{"False"}});
@@ -45,6 +45,7 @@ TEST_F(OptionsTest, EachFieldGivesItsFeaturesSelection) {
         {"collate off", DM_COLLATE, [](DEVMODEW& d) { d.dmCollate = 0; }, &OptionsTest::collate, 0},
         {"form by translation", DM_FORMNAME, [](DEVMODEW& d) { std::memcpy(d.dmFormName, u"US Letter", 20); }, &OptionsTest::pageSize, 0},
         {"form by keyword", DM_FORMNAME, [](DEVMODEW& d) { std::memcpy(d.dmFormName, u"A4", 6); }, &OptionsTest::pageSize, 1},
+        {"an empty form name names no page size", DM_FORMNAME, [](DEVMODEW&) {}, &OptionsTest::pageSize, 0xFF},
         {"form names are case-sensitive", DM_FORMNAME, [](DEVMODEW& d) { std::memcpy(d.dmFormName, u"a4", 6); }, &OptionsTest::pageSize, 0xFF},
     };
     for (const Case& c : cases) {
