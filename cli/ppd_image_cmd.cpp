@@ -74,7 +74,9 @@ void AddCompileCommand(CLI::App& ppd) {
         std::u16string target;
         if (opts->output.empty()) {
             WCHAR bpd[PSUI_MAX_PATH];
-            if (!GenerateBpdFilename(bpd, ppdPath.c_str())) throw CommandError(opts->ppd + ": path too long");
+            if (!GenerateBpdFilename(bpd, ppdPath.c_str()))
+                throw CommandError(opts->ppd + ": no binary PPD file name for it (path too long, or its extension is "
+                                               "BPD); give -o");
             target = bpd;
         } else {
             target = std::filesystem::path(opts->output).u16string();

@@ -4,6 +4,7 @@
 #include "store/ppd_image.h"
 
 #include "store/bpd_layout.h"
+#include "store/path_compare.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath) {
     }
     const std::size_t stem = haveDot ? dot : len;
     if (stem + 1 + 3 + 1 > PSUI_MAX_PATH) return FALSE;
+    // A PPD whose own extension is "BPD" would be its binary file: writing
+    // that would replace the PPD with its image. Such a PPD gets none.
+    if (haveDot && len - dot == 4 && psui_store::EqualPathsNoCase(ppdPath + dot + 1, kExtension)) return FALSE;
     for (std::size_t i = 0; i < stem; ++i) bpdPath[i] = ppdPath[i];
     bpdPath[stem] = u'.';
     for (std::size_t i = 0; i < 4; ++i) bpdPath[stem + 1 + i] = kExtension[i];

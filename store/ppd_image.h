@@ -28,7 +28,8 @@ using PackedPpd = std::vector<BYTE>;
 
 // Writes the binary PPD file's path for ppdPath (everything after the last
 // "." replaced by "BPD", or ".BPD" appended) into a buffer of PSUI_MAX_PATH
-// characters. FALSE, with bpdPath empty, when the result would not fit.
+// characters. FALSE, with bpdPath empty, when the result would not fit or
+// would be the PPD's own path (a PPD with the extension "BPD").
 BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath);
 
 // The bytes of the binary PPD file for ppdPath when it exists, is not older

@@ -167,6 +167,33 @@ TEST_F(BpdFileTest, FailedWriteKeepsTheOldFileAndTheImage) {
     EXPECT_EQ(entries, 2) << "no temporary file is left behind";
 }
 
+TEST_F(BpdFileTest, APpdNamedLikeItsBinaryFileIsNeverOverwritten) {
+    // With the extension "BPD" (in any letter case, as the platform's file
+    // names compare) the binary PPD file's name is the PPD's own: writing it
+    // would replace the PPD with its image. Such a PPD is parsed every time.
+    for (const char* name : {"printer.BPD", "printer.bpd"}) {
+        SCOPED_TRACE(name);
+        const fs::path dir = temp_.path() / (std::string(name) + ".d");
+        fs::create_directory(dir);
+        const fs::path ppd = dir / name;
+        std::ofstream(ppd) << kPpd;
+        const std::u16string path = ppd.u16string();
+        WCHAR out[PSUI_MAX_PATH];
+        EXPECT_FALSE(GenerateBpdFilename(out, path.c_str()));
+        for (int load = 0; load < 2; ++load) {
+            CriticalSectionLock lock(&psuiSemaphore);
+            ImagePtr image(PpdCreate(path.c_str()));
+            ASSERT_TRUE(image);
+            EXPECT_STREQ(image->pstrNickName, "File Test");
+        }
+        std::ifstream in(ppd, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPpd);
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+        EXPECT_EQ(entries, 1);
+    }
+}
+
 TEST_F(BpdFileTest, MissingPpdGivesNoImage) {
     fs::remove(ppd_);
     EXPECT_FALSE(Create());
