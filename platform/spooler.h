@@ -124,8 +124,9 @@ static_assert(offsetof(FORM_INFO_1W, pName) == 8 && offsetof(FORM_INFO_1W, Size)
 static_assert(offsetof(FORM_INFO_1W, ImageableArea) == 24 && sizeof(FORM_INFO_1W) == 40);
 
 // Printers. A null pDefault opens for PRINTER_ACCESS_USE. An unknown printer
-// fails with ERROR_INVALID_PRINTER_NAME; asking for administration without the
-// right to write the store fails with ERROR_ACCESS_DENIED.
+// fails with ERROR_INVALID_PRINTER_NAME, whatever the access asked for;
+// asking for administration without the right to write the store fails with
+// ERROR_ACCESS_DENIED.
 BOOL OpenPrinterW(PCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault);
 BOOL ClosePrinter(HANDLE hPrinter);
 

@@ -80,7 +80,6 @@ BOOL OpenPrinterW(PCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDe
     try {
         std::shared_ptr<Store> store = psui::spool::SelectedStoreObject();
         ACCESS_MASK wanted = pDefault ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
-        if ((wanted & ~kReaderRights) != 0 && !store->administrator()) return Failed(ERROR_ACCESS_DENIED);
         std::int64_t id = 0;
         if (pPrinterName != nullptr && *pPrinterName != 0) {
             auto key = psui::spool::PrinterKeyFromWide(pPrinterName);
@@ -92,6 +91,8 @@ BOOL OpenPrinterW(PCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDe
             });
             if (id == 0) return Failed(ERROR_INVALID_PRINTER_NAME);
         }
+        // The rights of a printer that exists: an unknown one is reported as such.
+        if ((wanted & ~kReaderRights) != 0 && !store->administrator()) return Failed(ERROR_ACCESS_DENIED);
         *phPrinter = psui::spool::NewHandle(std::move(store), id);
         return TRUE;
     } catch (...) {

@@ -131,6 +131,8 @@ std::string ReaderChecks(const std::filesystem::path& store) {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     check(!OpenPrinterW(u"Guarded", &h, &all) && GetLastError() == ERROR_ACCESS_DENIED, "full access refused");
+    check(!OpenPrinterW(u"Nobody Here", &h, &all) && GetLastError() == ERROR_INVALID_PRINTER_NAME,
+          "unknown printer named as such");
     check(OpenPrinterW(u"Guarded", &h, nullptr), "opened for use");
     DWORD v = 0, type = 0, needed = 0;
     check(GetPrinterDataW(h, u"FreeMem", &type, reinterpret_cast<BYTE*>(&v), 4, &needed) == 0 && v == 4096,
