@@ -56,6 +56,18 @@ std::pair<WORD, BYTE> ParseSelection(const PPDOBJ* image, const std::string& tex
     throw CommandError("the PPD has no feature " + feature);
 }
 
+// The resolution is kept as a number (the devmode's dmPrintQuality), so the
+// defaults leave its selection empty; at its default it is the option of the
+// default resolution, as a sheet mirrors it before asking.
+void DefaultResolutionSelection(const PPDOBJ* image, BYTE* doc) {
+    const UIGROUP* res = image->apBuiltinGroups[UIGRP_RESOLUTION];
+    if (res == nullptr || res->bInstallable) return;
+    const UIOPTION* chosen = PpdFindResolution(image, static_cast<LONG>(PpdDefaultResolution(image)));
+    BYTE k = 0;
+    for (const UIOPTION* o = res->pOptions; o && k < NO_SELECTION; o = o->pNext, ++k)
+        if (o == chosen) doc[res->wSortIndex] = k;
+}
+
 struct Conflict {
     WORD feature;
     WORD option;
@@ -108,6 +120,7 @@ void Run(const Options& opts) {
     const PPDOBJ* ppd = image.get();
     std::vector<BYTE> doc(ppd->cGroups + 1u, NO_SELECTION), inst(ppd->cInstallableGroups + 1u, NO_SELECTION);
     PpdDefaultDocumentStickyFeatures(ppd, doc.data());
+    DefaultResolutionSelection(ppd, doc.data());
     PpdDefaultPrinterStickyFeatures(ppd, inst.data());
     for (const std::string& s : opts.installed) {
         const auto [f, o] = ParseSelection(ppd, s, true);

@@ -125,4 +125,29 @@ TEST_F(PpdCommand, ShowSummarisesTheDemoPrinter) {
     }
 }
 
+TEST_F(PpdCommand, ConflictsCountTheDefaultResolution) {
+    // The resolution's default is a number, not a selection: left unselected,
+    // the constraints it makes would never show.
+    const std::string ppd = Write("res.ppd",
+                                  "*PPD-Adobe: \"4.3\"\n*NickName: \"Res\"\n"
+                                  "*DefaultResolution: 600dpi\n"
+                                  "*Resolution 300dpi: \"\"\n*Resolution 600dpi: \"\"\n"
+                                  "*OpenUI *MediaType/Media: PickOne\n*DefaultMediaType: Plain\n"
+                                  "*MediaType Plain/Plain: \"\"\n*MediaType Transparency/Film: \"\"\n"
+                                  "*CloseUI: *MediaType\n"
+                                  "*UIConstraints: *Resolution 600dpi *MediaType Transparency\n");
+    CommandResult r = Psui("ppd conflicts --json " + ppd, false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto all = nlohmann::json::parse(r.out);
+    ASSERT_EQ(all.size(), 1u) << r.out;
+    EXPECT_EQ(all[0]["feature"], "MediaType");
+    EXPECT_EQ(all[0]["option"], "Transparency");
+    EXPECT_EQ(all[0]["ruledOutBy"]["feature"], "Resolution");
+    EXPECT_EQ(all[0]["ruledOutBy"]["option"], "600dpi");
+    // Another resolution chosen: nothing is ruled out.
+    r = Psui("ppd conflicts --json " + ppd + " Resolution=300dpi", false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(nlohmann::json::parse(r.out).empty()) << r.out;
+}
+
 }  // namespace
