@@ -83,7 +83,9 @@ BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time) {
 }
 
 BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* data, FileWriteTime* time) {
-    Fd fd(::open(NativePathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe or device left in the file's place must not
+    // wait; such a file is then refused (it has no effect on regular files).
+    Fd fd(::open(NativePathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return Fail(errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail(errno);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace psui_test {
 namespace {
@@ -151,6 +152,24 @@ TEST_F(BpdFaultTest, FilesThatAreDirectoriesOrMissing) {
     std::filesystem::remove(bpd_);
     std::filesystem::create_directory(ppd_);
     EXPECT_EQ(Load(), nullptr);
+}
+
+TEST_F(BpdFaultTest, ABinaryFileThatIsAPipeDoesNotBlockTheLoad) {
+    // Opening a pipe for reading waits for a writer: the load (under the
+    // module's lock) must not. Run it in a child with an alarm so a hang
+    // fails the test instead of stalling the suite.
+    ASSERT_EQ(::mkfifo(bpd_.c_str(), 0644), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        PPDOBJ* image = Load();
+        ::_exit(image != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load blocked on the pipe or failed";
+    std::filesystem::remove(bpd_);
 }
 
 TEST_F(BpdFaultTest, FileRewrittenInPlaceWhileLoading) {
