@@ -21,6 +21,9 @@ std::string SpoolErrorText(DWORD code) {
         case ERROR_DISK_FULL: return "disk full";
         case ERROR_BUSY: return "the spool store is busy";
         case ERROR_FILE_CORRUPT: return "the spool store's database is corrupt";
+        // What the store reports when SQLite fails in a way it has no code for,
+        // such as tables missing from a damaged database.
+        case ERROR_GEN_FAILURE: return "the spool store failed (its database may be damaged)";
         case ERROR_INVALID_PRINTER_NAME: return "unknown printer";
         case ERROR_PRINTER_ALREADY_EXISTS: return "printer already exists";
         case ERROR_INVALID_FORM_NAME: return "unknown or invalid form name";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +130,19 @@ TEST_F(PsuiCommand, BadInputGivesOneLineAndExitOne) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    // A store whose tables were damaged behind its back: the forms commands
+    // only get an error code from the spooler calls, and still say what broke.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((store_ / "spool.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE forms", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    for (std::vector<std::string> args : {std::vector<std::string>{"forms", "list"}, {"forms", "add", "X", "--size", "1x1"}}) {
+        Result damaged = Run(args);
+        EXPECT_EQ(damaged.exit, 1);
+        EXPECT_NE(damaged.err.find("spool store"), std::string::npos) << damaged.err;
+        EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1) << damaged.err;
+    }
+
     // A corrupted database is named, and left as it was.
     std::string garbage(4096, 'g');
     Write("store/spool.db", garbage);
