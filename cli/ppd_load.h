@@ -35,7 +35,7 @@ PpdPtr LoadPpdOrThrow(const std::string& path);
 
 // A string of the PPD as UTF-8 for people and JSON: kept when it is UTF-8
 // already, else decoded from the PPD's code page (Shift-JIS for JIS83-RKSJ,
-// else Windows Latin-1).
+// else code page 1252).
 std::string PpdText(const char* pstr, WORD wLangEncoding);
 
 std::string WideToUtf8(const WCHAR* pwstr);

@@ -110,7 +110,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     printer->require_subcommand(1);
 
     struct Options {
-        psui::spool::PrinterSpec spec;
+        psui::spool::NewPrinter newPrinter;
         std::string name, value, binaryFile, outFile;
         std::optional<std::uint32_t> dword;
         bool json = false;
@@ -118,13 +118,13 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     auto opt = std::make_shared<Options>();
 
     CLI::App* add = printer->add_subcommand("add", "Add a printer; its PPD is copied into the driver directory");
-    add->add_option("NAME", opt->spec.name, "Printer name")->required();
-    add->add_option("--ppd", opt->spec.ppd, "The printer's PPD file")->required();
-    add->add_option("--driver-name", opt->spec.driverName, "Driver name (default: the PPD's *ModelName)");
-    add->add_option("--help-file", opt->spec.helpFile, "The driver's help file");
+    add->add_option("NAME", opt->newPrinter.name, "Printer name")->required();
+    add->add_option("--ppd", opt->newPrinter.ppd, "The printer's PPD file")->required();
+    add->add_option("--driver-name", opt->newPrinter.driverName, "Driver name (default: the PPD's *ModelName)");
+    add->add_option("--help-file", opt->newPrinter.helpFile, "The driver's help file");
     add->callback([opt, &global] {
         SelectSpoolStore(global);
-        Check(psui::spool::AddPrinter(opt->spec));
+        Check(psui::spool::AddPrinter(opt->newPrinter));
     });
 
     CLI::App* remove = printer->add_subcommand("remove", "Remove a printer and its printer data");

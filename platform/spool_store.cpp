@@ -144,13 +144,13 @@ Status CheckStore() {
 
 std::filesystem::path DriverDirectory() { return SelectedStoreDir() / kDriverDirName; }
 
-Status AddPrinter(const PrinterSpec& spec) {
+Status AddPrinter(const NewPrinter& newPrinter) {
     return Guarded([&] {
-        std::string key = PrinterKey(spec.name);
-        auto ppd = ReadDriverFile(spec.ppd, "PPD file");
+        std::string key = PrinterKey(newPrinter.name);
+        auto ppd = ReadDriverFile(newPrinter.ppd, "PPD file");
         std::optional<std::vector<std::uint8_t>> help;
-        if (!spec.helpFile.empty()) help = ReadDriverFile(spec.helpFile, "help file");
-        std::string driver = spec.driverName.empty() ? DefaultDriverName(ppd, spec.ppd) : spec.driverName;
+        if (!newPrinter.helpFile.empty()) help = ReadDriverFile(newPrinter.helpFile, "help file");
+        std::string driver = newPrinter.driverName.empty() ? DefaultDriverName(ppd, newPrinter.ppd) : newPrinter.driverName;
         if (!ValidName(NameKind::Value, std::string_view(driver)))
             throw StoreFailure(ERROR_INVALID_PARAMETER, "invalid driver name " + Quoted(driver));
         auto store = SelectedStoreObject();
@@ -161,13 +161,13 @@ Status AddPrinter(const PrinterSpec& spec) {
             store->Run([&](sqlite::Database& db) {
                 db.WriteTransaction([&] {
                     if (db.Prepare("SELECT 1 FROM printers WHERE name_key = ?1").Bind(1, key).Step())
-                        throw StoreFailure(ERROR_PRINTER_ALREADY_EXISTS, "printer " + Quoted(spec.name) + " already exists");
-                    placed.push_back(PlaceDriverFile(db, store->driverDirectory(), spec.ppd.filename(), ppd));
+                        throw StoreFailure(ERROR_PRINTER_ALREADY_EXISTS, "printer " + Quoted(newPrinter.name) + " already exists");
+                    placed.push_back(PlaceDriverFile(db, store->driverDirectory(), newPrinter.ppd.filename(), ppd));
                     auto insert = db.Prepare(
                         "INSERT INTO printers (name, name_key, driver_name, data_file, help_file) VALUES (?1, ?2, ?3, ?4, ?5)");
-                    insert.Bind(1, spec.name).Bind(2, key).Bind(3, driver).Bind(4, placed.back().path.filename().string());
+                    insert.Bind(1, newPrinter.name).Bind(2, key).Bind(3, driver).Bind(4, placed.back().path.filename().string());
                     if (help) {
-                        placed.push_back(PlaceDriverFile(db, store->driverDirectory(), spec.helpFile.filename(), *help));
+                        placed.push_back(PlaceDriverFile(db, store->driverDirectory(), newPrinter.helpFile.filename(), *help));
                         insert.Bind(5, placed.back().path.filename().string());
                     }
                     insert.Run();

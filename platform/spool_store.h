@@ -41,13 +41,13 @@ Status CheckStore();
 // The store's driver directory, where `AddPrinter` copies PPD files.
 std::filesystem::path DriverDirectory();
 
-struct PrinterSpec {
+struct NewPrinter {
     std::string name;        // UTF-8; unique case-insensitively
     std::string driverName;  // empty: derived from the PPD's file name
     std::filesystem::path ppd;
     std::filesystem::path helpFile;  // optional
 };
-Status AddPrinter(const PrinterSpec& spec);
+Status AddPrinter(const NewPrinter& newPrinter);
 Status RemovePrinter(const std::string& name);
 
 struct PrinterSummary {

@@ -25,10 +25,10 @@ class DevmodeCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         psui::spool::SelectStore(dir.path() / "spool");
-        psui::spool::PrinterSpec spec;
-        spec.name = "Demo";
-        spec.ppd = psui_test::SamplePpd();
-        ASSERT_TRUE(psui::spool::AddPrinter(spec).ok());
+        psui::spool::NewPrinter newPrinter;
+        newPrinter.name = "Demo";
+        newPrinter.ppd = psui_test::SamplePpd();
+        ASSERT_TRUE(psui::spool::AddPrinter(newPrinter).ok());
     }
 
     // Runs psui with the test's store; stderr joins stdout.

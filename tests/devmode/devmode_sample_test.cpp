@@ -19,11 +19,11 @@ class SamplePrinter : public ::testing::Test {
 protected:
     void SetUp() override {
         psui::spool::SelectStore(store.path());
-        psui::spool::PrinterSpec spec;
-        spec.name = "Demo";
-        spec.driverName = "PSUI Demo Driver";
-        spec.ppd = psui_test::SamplePpd();
-        ASSERT_TRUE(psui::spool::AddPrinter(spec).ok());
+        psui::spool::NewPrinter newPrinter;
+        newPrinter.name = "Demo";
+        newPrinter.driverName = "PSUI Demo Driver";
+        newPrinter.ppd = psui_test::SamplePpd();
+        ASSERT_TRUE(psui::spool::AddPrinter(newPrinter).ok());
         ASSERT_TRUE(OpenPrinterW(u"Demo", &hPrinter, nullptr));
         ppd = LoadPpdFile(hPrinter, TRUE);
         ASSERT_NE(ppd, nullptr);

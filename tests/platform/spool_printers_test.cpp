@@ -185,7 +185,7 @@ TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
     AddPrinter("Laser");
     auto ppd = WriteFile("tiny.ppd", psui_test::kTinyPpd);
     struct Case {
-        psui::spool::PrinterSpec spec;
+        psui::spool::NewPrinter newPrinter;
         DWORD error;
     } cases[] = {
         {{"laser", "", ppd, {}}, ERROR_PRINTER_ALREADY_EXISTS},
@@ -199,8 +199,8 @@ TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
         {{"New", "", ppd, temp_.path() / "missing.hlp"}, ERROR_FILE_NOT_FOUND},
     };
     for (const Case& c : cases) {
-        auto status = psui::spool::AddPrinter(c.spec);
-        EXPECT_EQ(status.code, c.error) << c.spec.name;
+        auto status = psui::spool::AddPrinter(c.newPrinter);
+        EXPECT_EQ(status.code, c.error) << c.newPrinter.name;
         EXPECT_FALSE(status.message.empty());
     }
     std::vector<psui::spool::PrinterSummary> all;
