@@ -141,13 +141,16 @@ void InitKeywordTable() {
 
 KEYWORDENTRY* SearchKeyword(const char* pstrKeyword) {
     DWORD h = HashKeyword(pstrKeyword);
-    // 99 rows in 127 slots: an empty slot always ends the probe.
-    for (DWORD i = h % NUM_HASHSLOTS;; i = (i + 1) % NUM_HASHSLOTS) {
+    // 99 rows in 127 slots: an empty slot ends the probe once the table is
+    // built; before that (all slots zero) the bound ends it.
+    DWORD i = h % NUM_HASHSLOTS;
+    for (DWORD probes = 0; probes < NUM_HASHSLOTS; ++probes, i = (i + 1) % NUM_HASHSLOTS) {
         const HASHSLOT& slot = g_hashTable[i];
-        if (slot.wRow == kEmptySlot) return nullptr;
+        if (slot.wRow >= NUM_KEYWORDS) return nullptr;
         KEYWORDENTRY* row = &keywordTable[slot.wRow];
         if (slot.dwHash == h && std::strcmp(row->pstrKeyword, pstrKeyword) == 0) return row;
     }
+    return nullptr;
 }
 
 const HASHSLOT* KeywordHashTable() {
