@@ -54,11 +54,20 @@ KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword) {
     return nullptr;
 }
 
+// *JCLOpenUI and *JCLCloseUI declare job-control features; they are read as
+// *OpenUI and *CloseUI, and OpenUiProc marks the feature by the keyword's prefix.
+KEYWORDENTRY* SearchKeywordOrJclAlias(const char* keyword) {
+    if (KEYWORDENTRY* entry = SearchKeyword(keyword)) return entry;
+    if (std::strcmp(keyword, "JCLOpenUI") == 0) return SearchKeyword("OpenUI");
+    if (std::strcmp(keyword, "JCLCloseUI") == 0) return SearchKeyword("CloseUI");
+    return nullptr;
+}
+
 // Whether a malformed entry would have been used had it been well formed:
 // the linter stays quiet about broken lines of keywords the reader ignores.
 bool WouldBeInterpreted(const PPDOBJ* ppd, const char* keyword) {
     if (keyword[0] == '?' || keyword[0] == '\0') return keyword[0] == '\0';
-    return OpenFeatureProc(ppd, keyword) != nullptr || SearchKeyword(keyword) != nullptr;
+    return OpenFeatureProc(ppd, keyword) != nullptr || SearchKeywordOrJclAlias(keyword) != nullptr;
 }
 
 }  // namespace
@@ -78,7 +87,7 @@ DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
     if (keyword[0] == '?') return PPDERR_NONE;
     PPD_ClearSkipReason();
     if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword)) return Handled(pParser, proc(ppd, pParser));
-    KEYWORDENTRY* entry = SearchKeyword(keyword);
+    KEYWORDENTRY* entry = SearchKeywordOrJclAlias(keyword);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
         PPD_ReportEntry(pParser, problem, FALSE);

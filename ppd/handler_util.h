@@ -4,6 +4,7 @@
 // word out of a value.
 #pragma once
 
+#include "ppd/heap.h"
 #include "ppd/parser.h"
 
 namespace psui::ppd {

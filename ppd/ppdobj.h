@@ -10,8 +10,6 @@
 using PSREAL = std::int32_t;  // PostScript points x 256
 
 struct HEAPOBJ;
-// Arena allocation: cb bytes (not zeroed) from the object's arena, or null.
-void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb);
 
 // Entry codes shared by the tokenizer, the dispatcher and every handler.
 constexpr DWORD PPDERR_NONE = 0;

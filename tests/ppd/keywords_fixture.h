@@ -5,56 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "ppd/parser.h"
-#include "tests/test_support.h"
+#include "tests/ppd/ppd_fixture.h"
 
 namespace psui_test {
 
-struct PpdDeleter {
-    void operator()(PPDOBJ* ppd) const { PPDOBJ_Delete(ppd); }
-};
-using PpdPtr = std::unique_ptr<PPDOBJ, PpdDeleter>;
-
-inline std::u16string WidePath(const std::filesystem::path& path) {
-    std::string s = path.string();
-    return std::u16string(s.begin(), s.end());  // scratch paths are ASCII
-}
-
-inline PpdPtr ParseFile(const std::filesystem::path& path) {
-    return PpdPtr(PPDOBJ_Create(WidePath(path).c_str()));
-}
+inline PpdPtr ParseFile(const std::filesystem::path& path) { return ParsePath(path); }
 
 // Parses the text as a whole PPD file (a line end is added after the last entry).
-inline PpdPtr ParsePpd(const std::string& text) {
-    TempDir dir;
-    auto path = dir.path() / "test.ppd";
-    std::ofstream(path, std::ios::binary) << text << "\n";
-    return ParseFile(path);
-}
+inline PpdPtr ParsePpd(const std::string& text) { return ParseText(text + "\n"); }
 
-// Entries the reader skipped, as "Keyword: reason", through the linter's hook.
+// Keywords of the entries the reader reported while alive, in file order.
 class SkipLog {
 public:
-    SkipLog() { PPD_SetDiagnosticsHook(&SkipLog::Record, this); }
-    ~SkipLog() { PPD_SetDiagnosticsHook(nullptr, nullptr); }
-    SkipLog(const SkipLog&) = delete;
-    SkipLog& operator=(const SkipLog&) = delete;
-    const std::vector<std::string>& keywords() const { return keywords_; }
+    std::vector<std::string> keywords() const {
+        std::vector<std::string> out;
+        for (const auto& item : log_.items) out.push_back(item.keyword);
+        return out;
+    }
     bool Skipped(const std::string& keyword) const {
-        for (const auto& k : keywords_) if (k == keyword) return true;
+        for (const auto& item : log_.items)
+            if (item.keyword == keyword) return true;
         return false;
     }
 
 private:
-    static void Record(const PPDDIAG* pDiag, void* pUser) {
-        static_cast<SkipLog*>(pUser)->keywords_.emplace_back(pDiag->pstrKeyword ? pDiag->pstrKeyword : "");
-    }
-    std::vector<std::string> keywords_;
+    DiagnosticsLog log_;
 };
 
 inline std::string Str(const char* p) { return p ? std::string(p) : std::string("<null>"); }
