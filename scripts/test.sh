@@ -6,9 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
+# The ThreadSanitizer build only needs the threads tests.
 for preset in default asan tsan; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
+  targets=()
+  [ "$preset" = tsan ] && targets=(--target psui_tests_threads)
+  cmake --build --preset "$preset" -j"$jobs" "${targets[@]}"
 done
 status=0
 ctest --test-dir build/default -j"$jobs" --output-on-failure || status=1
