@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "ppd/parser.h"
 
 namespace {
@@ -19,23 +20,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestCorpusFiles = 3;
 
-fs::path CorpusDir() {
-    if (const char* env = std::getenv("PSUI_CORPUS")) return env;
-    return fs::path(PSUI_SOURCE_DIR).parent_path() / "shared" / "corpus";
-}
-
 std::vector<fs::path> BenchFiles() {
-    std::vector<fs::path> corpus;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(CorpusDir(), ec)) {
-        if (e.path().extension() == ".ppd") corpus.push_back(e.path());
-    }
-    std::sort(corpus.begin(), corpus.end(),
-              [](const fs::path& a, const fs::path& b) { return fs::file_size(a) > fs::file_size(b); });
-    if (corpus.size() > kLargestCorpusFiles) corpus.resize(kLargestCorpusFiles);
-    fs::path sample = fs::path(PSUI_SOURCE_DIR) / "samples" / "psui-demo.ppd";
-    if (fs::exists(sample)) corpus.push_back(sample);
-    return corpus;
+    std::vector<fs::path> files = psui_bench::LargestCorpusPpds(kLargestCorpusFiles);
+    if (fs::exists(psui_bench::SamplePpd())) files.push_back(psui_bench::SamplePpd());
+    return files;
 }
 
 void Parse(benchmark::State& state, const fs::path& path) {

@@ -3,6 +3,7 @@
 // hit including the spooler query (LoadCacheHit), and the constraint question
 // for every option of every document feature of the most constrained corpus
 // PPD, through the index and by the plain walk (MarkSheet/MarkSheetWalk).
+#include "bench/bench_files.h"
 #include "platform/spool_store.h"
 #include "platform/spooler.h"
 #include "store/ppd_cache.h"
@@ -25,18 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestCorpusFiles = 3;
 
-fs::path CorpusDir() {
-    if (const char* env = std::getenv("PSUI_CORPUS")) return env;
-    return fs::path(PSUI_SOURCE_DIR).parent_path() / "shared" / "corpus";
-}
-
-std::vector<fs::path> CorpusFiles() {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(CorpusDir(), ec))
-        if (e.path().extension() == ".ppd") files.push_back(e.path());
-    return files;
-}
+std::vector<fs::path> CorpusFiles() { return psui_bench::CorpusPpds(); }
 
 // A scratch directory for copies, so nothing is written beside the corpus;
 // removed when the program ends.
@@ -101,7 +91,7 @@ void ParsePackFresh(benchmark::State& state, std::u16string path) {
 
 void LoadCacheHit(benchmark::State& state) {
     psui::spool::SelectStore(ScratchDir() / "spool");
-    const fs::path demo = fs::path(PSUI_SOURCE_DIR) / "samples" / "psui-demo.ppd";
+    const fs::path demo = psui_bench::SamplePpd();
     psui::spool::PrinterSummary existing;
     if (!psui::spool::FindPrinter("Bench", existing).ok()) {
         const psui::spool::Status added = psui::spool::AddPrinter({"Bench", "", demo, {}});

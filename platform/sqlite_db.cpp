@@ -56,10 +56,10 @@ Statement Database::Prepare(const char* sql) {
     return Statement(*this, it->second);
 }
 
-void Database::WriteTransaction(const std::function<void()>& body) {
+void Database::RunTransaction(const char* begin, const std::function<void()>& body) {
     for (int attempt = 0;; ++attempt) {
         try {
-            Exec("BEGIN IMMEDIATE");
+            Exec(begin);
             try {
                 body();
                 Exec("COMMIT");
@@ -75,24 +75,10 @@ void Database::WriteTransaction(const std::function<void()>& body) {
     }
 }
 
-void Database::ReadTransaction(const std::function<void()>& body) {
-    for (int attempt = 0;; ++attempt) {
-        try {
-            Exec("BEGIN DEFERRED");
-            try {
-                body();
-                Exec("COMMIT");
-                return;
-            } catch (...) {
-                if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
-            }
-        } catch (const Error& e) {
-            if (!IsBusy(e.code()) || attempt + 1 >= kBusyRetries) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10 << attempt));
-        }
-    }
-}
+// Writers take the write lock up front, so a busy store is met before any work is done.
+void Database::WriteTransaction(const std::function<void()>& body) { RunTransaction("BEGIN IMMEDIATE", body); }
+
+void Database::ReadTransaction(const std::function<void()>& body) { RunTransaction("BEGIN DEFERRED", body); }
 
 std::int64_t Database::LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 int Database::Changes() const { return sqlite3_changes(db_); }

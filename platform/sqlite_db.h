@@ -58,6 +58,7 @@ public:
 
 private:
     [[noreturn]] void Fail(int rc) const;
+    void RunTransaction(const char* begin, const std::function<void()>& body);
     sqlite3* db_ = nullptr;
     bool readOnly_;
     std::map<const char*, sqlite3_stmt*> cache_;

@@ -2,6 +2,7 @@
 // feature order, the fixes applied before packing, and the bytes laid out
 // piece by piece in the stored order with explicit little-endian writes.
 #include "store/bpd_layout.h"
+#include "store/keyword_number.h"
 #include "store/ppd_image.h"
 
 #include <algorithm>
@@ -49,24 +50,11 @@ Selection Lookup(const PPDOBJ* ppd, const char* feature, const char* option) {
     return {o == kNotFound ? kNotFound : f, o};
 }
 
-// Digits at the start of a keyword, as atol reads them, saturated.
-long LeadingNumber(const char* s) {
-    if (s == nullptr) return 0;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
-    bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    long value = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        value = value > (std::numeric_limits<long>::max() - 9) / 10 ? std::numeric_limits<long>::max()
-                                                                   : value * 10 + (*s - '0');
-    return negative ? -value : value;
-}
-
 DWORD GroupDefault(const UIGROUP* group) {
     if (group->wIndex == UIGRP_RESOLUTION) {
         const char* name = group->pstrDefault;
         if (name == nullptr && group->pOptions) name = group->pOptions->pstrName;
-        const long dpi = LeadingNumber(name);
+        const long dpi = KeywordLeadingNumber(name);
         return dpi > 0 ? static_cast<DWORD>(std::min<long>(dpi, std::numeric_limits<LONG>::max())) : 300;
     }
     const WORD pos = FindPosition(group->pOptions, group->pstrDefault);

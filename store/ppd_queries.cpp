@@ -2,8 +2,10 @@
 // default selections. The constraint questions are in ppd_constraints.cpp.
 #include "store/ppd_queries.h"
 
+#include "ppd/parser.h"
+#include "store/keyword_number.h"
+
 #include <cstring>
-#include <limits>
 
 const char duplexTumbleStr[] = "DuplexTumble";
 const char duplexNoTumbleStr[] = "DuplexNoTumble";
@@ -11,27 +13,9 @@ const char duplexNoneStr[] = "None";
 
 namespace {
 
-DWORD KeywordHash(const char* s) {
-    DWORD h = 0;
-    for (; *s; ++s) h = (h << 1) ^ static_cast<BYTE>(*s);
-    return h;
-}
-
-// The number at the start of a keyword, as atol reads it (saturated).
-long LeadingNumber(const char* s) {
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
-    const bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    long value = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        value = value > (std::numeric_limits<long>::max() - 9) / 10 ? std::numeric_limits<long>::max()
-                                                                   : value * 10 + (*s - '0');
-    return negative ? -value : value;
-}
-
 UIOPTION* FindOptionByName(const UIGROUP* group, const char* name) {
     if (group == nullptr || name == nullptr) return nullptr;
-    const DWORD hash = KeywordHash(name);
+    const DWORD hash = HashKeyword(name);
     for (UIOPTION* o = group->pOptions; o; o = o->pNext)
         if (o->dwHash == hash && o->pstrName && std::strcmp(o->pstrName, name) == 0) return o;
     return nullptr;
@@ -46,7 +30,7 @@ DWORD PpdDefaultResolution(const PPDOBJ* ppd) {
 
 BOOL CompareResolution(LISTOBJ* option, void* pDpi) {
     if (option->pstrName == nullptr) return 1;
-    return LeadingNumber(option->pstrName) == *static_cast<const LONG*>(pDpi) ? 0 : 1;
+    return KeywordLeadingNumber(option->pstrName) == *static_cast<const LONG*>(pDpi) ? 0 : 1;
 }
 
 RESOPTION* PpdFindResolution(const PPDOBJ* ppd, LONG dpi) {
@@ -60,7 +44,7 @@ RESOPTION* PpdFindResolution(const PPDOBJ* ppd, LONG dpi) {
 UIOPTION* PpdFindUiOptionWithXlation(UIOPTION* options, const char* name, WORD* pIndex) {
     *pIndex = 0xFFFF;
     if (name == nullptr) return nullptr;
-    const DWORD hash = KeywordHash(name);
+    const DWORD hash = HashKeyword(name);
     WORD index = 0;
     for (UIOPTION* o = options; o; o = o->pNext, ++index) {
         const bool byXlation = o->pstrXlation && std::strcmp(o->pstrXlation, name) == 0;
