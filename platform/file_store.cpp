@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
@@ -59,7 +60,29 @@ bool WriteAll(int fd, const BYTE* p, std::size_t n) {
     return true;
 }
 
+// A writer killed between creating its temporary file and renaming it leaves
+// the file behind. One that old belongs to no live writer (a write takes
+// milliseconds), so the next successful write of the same target removes it.
+// The change time tells: the modification time is set to the source's.
+constexpr time_t kAbandonedTempSeconds = 600;
+
 }  // namespace
+
+void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanSeconds) {
+    namespace fs = std::filesystem;
+    const fs::path targetPath(target);
+    const std::string prefix = targetPath.filename().string() + ".";
+    const time_t now = ::time(nullptr);
+    std::error_code ec;
+    for (fs::directory_iterator it(targetPath.parent_path().empty() ? fs::path(".") : targetPath.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_ctime > olderThanSeconds) ::unlink(it->path().c_str());
+    }
+}
 
 std::string NativePathFromWide(const WCHAR* path) {
     if (path == nullptr) return {};
@@ -130,5 +153,6 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size, 
         ::unlink(temp.c_str());
         return Fail(err);
     }
+    RemoveAbandonedTempFiles(target, kAbandonedTempSeconds);
     return TRUE;
 }

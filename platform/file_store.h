@@ -37,3 +37,8 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
 // it appears.
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size,
                          const FileWriteTime* writeTime = nullptr);
+
+// Removes the temporary files that writers of `target` (a native path) left
+// behind when they were killed: those last changed over olderThanSeconds ago.
+// ReplaceFileContents does this after each successful replacement.
+void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanSeconds);
