@@ -6,6 +6,7 @@
 
 #include "ppd/ppdobj.h"
 
+#include <bit>
 #include <cstring>
 
 namespace bpd {
@@ -127,15 +128,26 @@ void ForEachHeaderString(Ppd& ppd, Visit&& visit) {
 template <typename T>
 inline T LoadLE(const BYTE* p) {
     static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint32_t{p[i]} << (8 * i);
-    return static_cast<T>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        // One unaligned load: the byte loop is not always merged into one.
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint32_t{p[i]} << (8 * i);
+        return static_cast<T>(v);
+    }
 }
 template <typename T>
 inline void StoreLE(BYTE* p, T value) {
     static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-    const auto v = static_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &value, sizeof value);
+    } else {
+        const auto v = static_cast<std::uint32_t>(value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
+    }
 }
 
 }  // namespace bpd

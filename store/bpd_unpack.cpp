@@ -25,15 +25,10 @@ struct GroupPlan {
 struct Plan {
     std::vector<GroupPlan> groups;
     std::vector<DWORD> fonts;
+    std::vector<DWORD> optionCounts;  // by feature number, for the pair checks
     DWORD orderDeps = 0;
     DWORD constraints = 0;
 };
-
-DWORD KeywordHash(const char* s) {
-    DWORD h = 0;
-    for (; *s; ++s) h = (h << 1) ^ static_cast<BYTE>(*s);
-    return h;
-}
 
 class Verifier {
 public:
@@ -41,7 +36,7 @@ public:
 
     bool Run(Plan* plan) {
         return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) &&
-               OrderDeps(plan, plan->groups) && Constraints(plan, plan->groups);
+               Counts(plan) && OrderDeps(plan, plan->optionCounts) && Constraints(plan, plan->optionCounts);
     }
 
 private:
@@ -68,9 +63,18 @@ private:
         end_ = static_cast<DWORD>(static_cast<const BYTE*>(nul) - p_) + 1;
         return true;
     }
+    // The name is scanned once: its hash is taken while looking for its end.
     bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
-        if (!String(Get<DWORD>(off + nameField), true, what)) return false;
-        if (Get<DWORD>(off + hashField) != KeywordHash(reinterpret_cast<const char*>(p_ + Get<DWORD>(off + nameField))))
+        const DWORD name = Get<DWORD>(off + nameField);
+        if (name == 0) return String(name, true, what);
+        DWORD hash = 0, at = name < CB_PPDHEADER ? static_cast<DWORD>(n_) : name;
+        for (; at < n_ && p_[at] != 0; ++at) hash = (hash << 1) ^ p_[at];
+        if (at >= n_)
+            return Fail(std::string(what) + " at offset " + std::to_string(name) + " is not a string inside the image");
+        if (name < end_)
+            return Fail(std::string(what) + " at offset " + std::to_string(name) + " overlaps an earlier piece");
+        end_ = at + 1;
+        if (Get<DWORD>(off + hashField) != hash)
             return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
         return true;
     }
@@ -184,11 +188,17 @@ private:
             return Fail(std::string(what) + " count runs past the image");
         return true;
     }
-    static bool ValidPair(const std::vector<GroupPlan>& groups, WORD feature, WORD option) {
-        return feature < groups.size() && (option == ANY_OPTION || option < groups[feature].options.size());
+    static bool ValidPair(const std::vector<DWORD>& counts, WORD feature, WORD option) {
+        return feature < counts.size() && (option == ANY_OPTION || option < counts[feature]);
     }
 
-    bool OrderDeps(Plan* plan, const std::vector<GroupPlan>& groups) {
+    static bool Counts(Plan* plan) {
+        plan->optionCounts.reserve(plan->groups.size());
+        for (const GroupPlan& g : plan->groups) plan->optionCounts.push_back(static_cast<DWORD>(g.options.size()));
+        return true;
+    }
+
+    bool OrderDeps(Plan* plan, const std::vector<DWORD>& groups) {
         if (!Array(kOrderDeps, CB_ORDERDEPENTRY, "order-dependency array", &plan->orderDeps)) return false;
         const DWORD count = Get<WORD>(plan->orderDeps + kArrayCount);
         for (DWORD k = 0, e = plan->orderDeps + kArrayEntries; k < count; ++k, e += CB_ORDERDEPENTRY) {
@@ -199,7 +209,7 @@ private:
         return true;
     }
 
-    bool Constraints(Plan* plan, const std::vector<GroupPlan>& groups) {
+    bool Constraints(Plan* plan, const std::vector<DWORD>& groups) {
         if (!Array(kConstraints, CB_UICONSTRAINTENTRY, "constraint array", &plan->constraints)) return false;
         const DWORD count = Get<WORD>(plan->constraints + kArrayCount);
         for (DWORD k = 0, e = plan->constraints + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY) {

@@ -31,26 +31,42 @@ bool SlotOf(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, DWORD* slot) {
 }
 
 // Places the usable entries into their slots, each slot ordered by
-// wFeature1 and then by array order: the array is visited one ruling feature
-// at a time (through per-feature chains in array order), so one counting
-// pass by slot keeps that order.
+// wFeature1 and then by array order: a stable counting pass by slot over the
+// entries in wFeature1 order. Arrays usually come ordered by wFeature1
+// already; others first get a stable counting pass by wFeature1.
 void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWORD cAll, DWORD cSlots,
                    DWORD* slotStart, UICONSTRAINTENTRY* out) {
-    constexpr DWORD kEnd = 0xFFFFFFFF;
-    std::vector<DWORD> head(x->cFeatures, kEnd), tail(x->cFeatures, kEnd), next(cAll, kEnd), slotOf(cAll);
+    constexpr DWORD kUnusable = 0xFFFFFFFF;
+    std::vector<DWORD> slotOf(cAll);
     std::fill(slotStart, slotStart + cSlots + 1, 0);
+    bool ordered = true;
+    WORD lastFeature = 0;
+    DWORD cUsable = 0;
     for (DWORD k = 0; k < cAll; ++k) {
         const UICONSTRAINTENTRY& e = (*array)[k];
-        if (!SlotOf(x, e, &slotOf[k])) continue;
+        if (!SlotOf(x, e, &slotOf[k])) {
+            slotOf[k] = kUnusable;
+            continue;
+        }
         ++slotStart[slotOf[k] + 1];
-        const WORD f = e.wFeature1;
-        (tail[f] == kEnd ? head[f] : next[tail[f]]) = k;
-        tail[f] = k;
+        ++cUsable;
+        ordered = ordered && e.wFeature1 >= lastFeature;
+        lastFeature = e.wFeature1;
     }
     for (DWORD s = 0; s < cSlots; ++s) slotStart[s + 1] += slotStart[s];
     std::vector<DWORD> fill(slotStart, slotStart + cSlots);
-    for (DWORD f = 0; f < x->cFeatures; ++f)
-        for (DWORD k = head[f]; k != kEnd; k = next[k]) out[fill[slotOf[k]]++] = (*array)[k];
+    if (ordered) {
+        for (DWORD k = 0; k < cAll; ++k)
+            if (slotOf[k] != kUnusable) out[fill[slotOf[k]]++] = (*array)[k];
+        return;
+    }
+    std::vector<DWORD> featureStart(x->cFeatures + 1, 0), byFeature(cUsable);
+    for (DWORD k = 0; k < cAll; ++k)
+        if (slotOf[k] != kUnusable) ++featureStart[(*array)[k].wFeature1 + 1];
+    for (DWORD f = 0; f < x->cFeatures; ++f) featureStart[f + 1] += featureStart[f];
+    for (DWORD k = 0; k < cAll; ++k)
+        if (slotOf[k] != kUnusable) byFeature[featureStart[(*array)[k].wFeature1]++] = k;
+    for (DWORD k : byFeature) out[fill[slotOf[k]]++] = (*array)[k];
 }
 
 EntryRun Slot(const CONSTRAINTINDEX* x, DWORD slot) {
