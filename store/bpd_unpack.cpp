@@ -16,14 +16,18 @@ using namespace bpd;
 
 namespace {
 
+// A group's options are options[first .. first + count) of the plan: one
+// list for all groups saves an allocation per group.
 struct GroupPlan {
     DWORD offset;
-    std::vector<DWORD> options;
+    DWORD first;
+    DWORD count;
 };
 
 // What verification found: where every record is.
 struct Plan {
     std::vector<GroupPlan> groups;
+    std::vector<DWORD> options;
     std::vector<DWORD> fonts;
     std::vector<DWORD> optionCounts;  // by feature number, for the pair checks
     DWORD orderDeps = 0;
@@ -111,7 +115,7 @@ private:
         return ok;
     }
 
-    bool Options(DWORD group, GroupPlan* plan) {
+    bool Options(DWORD group, GroupPlan* plan, std::vector<DWORD>* options) {
         const WORD slot = Get<WORD>(group + kGrpIndex);
         const DWORD size = Get<DWORD>(group + kGrpCbOption);
         if (slot > UIGRP_GENERIC) return Fail("group with an unknown slot");
@@ -129,10 +133,11 @@ private:
             if (slot == UIGRP_RESOLUTION && (!String(Get<DWORD>(off + kResReserved), false, "resolution string") ||
                                              !String(Get<DWORD>(off + kResSetResolution), false, "resolution string")))
                 return false;
-            plan->options.push_back(off);
+            options->push_back(off);
+            ++plan->count;
         }
         const DWORD def = Get<DWORD>(group + kGrpDefault);
-        if (slot != UIGRP_RESOLUTION && def != 0 && def >= plan->options.size())
+        if (slot != UIGRP_RESOLUTION && def != 0 && def >= plan->count)
             return Fail("group default is not one of its options");
         return true;
     }
@@ -158,8 +163,8 @@ private:
             const WORD slot = Get<WORD>(off + kGrpIndex);
             if (slot < MAX_BUILTIN_GROUPS && std::exchange(slotTaken[slot], true))
                 return Fail("two groups claim one built-in slot");
-            plan->groups.push_back({off, {}});
-            if (!Options(off, &plan->groups.back())) return false;
+            plan->groups.push_back({off, static_cast<DWORD>(plan->options.size()), 0});
+            if (!Options(off, &plan->groups.back(), &plan->options)) return false;
         }
         if (count != cDoc + cInst) return Fail("fewer groups than cGroups and cInstallableGroups count");
         return true;
@@ -194,7 +199,7 @@ private:
 
     static bool Counts(Plan* plan) {
         plan->optionCounts.reserve(plan->groups.size());
-        for (const GroupPlan& g : plan->groups) plan->optionCounts.push_back(static_cast<DWORD>(g.options.size()));
+        for (const GroupPlan& g : plan->groups) plan->optionCounts.push_back(g.count);
         return true;
     }
 
@@ -238,6 +243,7 @@ public:
         auto* ppd = c_.TakeArray<PPDOBJ>(1);
         auto* groups = c_.TakeArray<UIGROUP>(plan_.groups.size());
         std::vector<UIOPTION*> options;
+        options.reserve(plan_.options.size());
         for (const GroupPlan& g : plan_.groups) TakeOptions(g, &options);
         auto* fonts = c_.TakeArray<DEVFONT>(plan_.fonts.size());
         const WORD cOrderDeps = LoadLE<WORD>(image_.data() + plan_.orderDeps + kArrayCount);
@@ -253,8 +259,7 @@ public:
             ppd->pOrderDepArray = FillOrderDeps(orderDeps, cOrderDeps);
             ppd->pConstraintArray = FillConstraints(constraints, cConstraints);
         }
-        std::size_t cOptions = 0;
-        for (const GroupPlan& g : plan_.groups) cOptions += g.options.size();
+        const std::size_t cOptions = plan_.options.size();
         const CONSTRAINTINDEX* index = BuildConstraintIndex(c_, ppd, static_cast<DWORD>(plan_.groups.size()),
                                                             static_cast<DWORD>(cOptions), cConstraints);
         if (c_.Filling()) ppd->pConstraintIndex = index;
@@ -271,7 +276,7 @@ private:
 
     void TakeOptions(const GroupPlan& g, std::vector<UIOPTION*>* out) {
         const WORD slot = LoadLE<WORD>(image_.data() + g.offset + kGrpIndex);
-        for (std::size_t k = 0; k < g.options.size(); ++k) {
+        for (DWORD k = 0; k < g.count; ++k) {
             void* p = c_.Take(NativeOptionSize(OptionSizeForSlot(slot)), 8);
             if (!c_.Filling()) continue;
             switch (slot) {
@@ -336,9 +341,9 @@ private:
             g->wSortIndex = Get<WORD>(off + kGrpSortIndex);
             g->bInstallable = Get<BOOL>(off + kGrpInstallable);
             UIOPTION** optionLink = &g->pOptions;
-            for (DWORD optionOff : plan_.groups[i].options) {
-                UIOPTION* o = options[nextOption++];
-                FillOption(g->wIndex, optionOff, o);
+            for (DWORD k = 0; k < plan_.groups[i].count; ++k, ++nextOption) {
+                UIOPTION* o = options[nextOption];
+                FillOption(g->wIndex, plan_.options[nextOption], o);
                 *optionLink = o;
                 optionLink = &o->pNext;
             }
