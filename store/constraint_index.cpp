@@ -11,7 +11,8 @@
 namespace {
 
 bool IsSwitchedOffName(const char* name) {
-    return name && (std::strcmp(name, "None") == 0 || std::strcmp(name, "False") == 0);
+    return name && ((name[0] == 'N' && std::strcmp(name, "None") == 0) ||
+                    (name[0] == 'F' && std::strcmp(name, "False") == 0));
 }
 
 bool SwitchedOff(const CONSTRAINTINDEX* x, WORD feature, WORD option) {
@@ -32,16 +33,18 @@ bool SlotOf(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, DWORD* slot) {
 
 // Places the usable entries into their slots, each slot ordered by
 // wFeature1 and then by array order: a stable counting pass by slot over the
-// entries in wFeature1 order. Arrays usually come ordered by wFeature1
-// already; others first get a stable counting pass by wFeature1.
+// entries in wFeature1 order. Arrays ordered by wFeature1 are used as they
+// stand; others first get a stable counting pass by wFeature1. Entries come
+// in runs of one wFeature1, so that pass counts and places a run at a time
+// instead of bumping one counter per entry.
 void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWORD cAll, DWORD cSlots,
                    DWORD* slotStart, UICONSTRAINTENTRY* out) {
     constexpr DWORD kUnusable = 0xFFFFFFFF;
-    std::vector<DWORD> slotOf(cAll);
+    std::vector<DWORD> slotOf(cAll), featureStart(x->cFeatures + 1, 0);
     std::fill(slotStart, slotStart + cSlots + 1, 0);
     bool ordered = true;
-    WORD lastFeature = 0;
-    DWORD cUsable = 0;
+    WORD runFeature = 0;
+    DWORD runLength = 0, cUsable = 0;
     for (DWORD k = 0; k < cAll; ++k) {
         const UICONSTRAINTENTRY& e = (*array)[k];
         if (!SlotOf(x, e, &slotOf[k])) {
@@ -50,9 +53,15 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWO
         }
         ++slotStart[slotOf[k] + 1];
         ++cUsable;
-        ordered = ordered && e.wFeature1 >= lastFeature;
-        lastFeature = e.wFeature1;
+        if (e.wFeature1 != runFeature) {
+            ordered = ordered && e.wFeature1 > runFeature;
+            featureStart[runFeature + 1] += runLength;
+            runFeature = e.wFeature1;
+            runLength = 0;
+        }
+        ++runLength;
     }
+    if (cUsable) featureStart[runFeature + 1] += runLength;
     for (DWORD s = 0; s < cSlots; ++s) slotStart[s + 1] += slotStart[s];
     std::vector<DWORD> fill(slotStart, slotStart + cSlots);
     if (ordered) {
@@ -60,12 +69,19 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWO
             if (slotOf[k] != kUnusable) out[fill[slotOf[k]]++] = (*array)[k];
         return;
     }
-    std::vector<DWORD> featureStart(x->cFeatures + 1, 0), byFeature(cUsable);
-    for (DWORD k = 0; k < cAll; ++k)
-        if (slotOf[k] != kUnusable) ++featureStart[(*array)[k].wFeature1 + 1];
     for (DWORD f = 0; f < x->cFeatures; ++f) featureStart[f + 1] += featureStart[f];
-    for (DWORD k = 0; k < cAll; ++k)
-        if (slotOf[k] != kUnusable) byFeature[featureStart[(*array)[k].wFeature1]++] = k;
+    std::vector<DWORD> byFeature(cUsable);
+    for (DWORD k = 0; k < cAll;) {
+        if (slotOf[k] == kUnusable) {
+            ++k;
+            continue;
+        }
+        const WORD f = (*array)[k].wFeature1;
+        DWORD at = featureStart[f];
+        for (; k < cAll && (slotOf[k] == kUnusable || (*array)[k].wFeature1 == f); ++k)
+            if (slotOf[k] != kUnusable) byFeature[at++] = k;
+        featureStart[f] = at;
+    }
     for (DWORD k : byFeature) out[fill[slotOf[k]]++] = (*array)[k];
 }
 
