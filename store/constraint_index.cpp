@@ -34,17 +34,16 @@ bool SlotOf(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, DWORD* slot) {
 // Places the usable entries into their slots, each slot ordered by
 // wFeature1 and then by array order: a stable counting pass by slot over the
 // entries in wFeature1 order. Arrays ordered by wFeature1 are used as they
-// stand; others first get a stable counting pass by wFeature1. Entries come
-// in runs of one wFeature1, so that pass counts and places a run at a time
-// instead of bumping one counter per entry.
+// stand; others first get a stable counting pass by wFeature1, counted in
+// the same first walk over the array.
 void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWORD cAll, DWORD cSlots,
                    DWORD* slotStart, UICONSTRAINTENTRY* out) {
     constexpr DWORD kUnusable = 0xFFFFFFFF;
     std::vector<DWORD> slotOf(cAll), featureStart(x->cFeatures + 1, 0);
     std::fill(slotStart, slotStart + cSlots + 1, 0);
     bool ordered = true;
-    WORD runFeature = 0;
-    DWORD runLength = 0, cUsable = 0;
+    WORD lastFeature = 0;
+    DWORD cUsable = 0;
     for (DWORD k = 0; k < cAll; ++k) {
         const UICONSTRAINTENTRY& e = (*array)[k];
         if (!SlotOf(x, e, &slotOf[k])) {
@@ -52,16 +51,11 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWO
             continue;
         }
         ++slotStart[slotOf[k] + 1];
+        ++featureStart[e.wFeature1 + 1];
         ++cUsable;
-        if (e.wFeature1 != runFeature) {
-            ordered = ordered && e.wFeature1 > runFeature;
-            featureStart[runFeature + 1] += runLength;
-            runFeature = e.wFeature1;
-            runLength = 0;
-        }
-        ++runLength;
+        ordered &= e.wFeature1 >= lastFeature;
+        lastFeature = e.wFeature1;
     }
-    if (cUsable) featureStart[runFeature + 1] += runLength;
     for (DWORD s = 0; s < cSlots; ++s) slotStart[s + 1] += slotStart[s];
     std::vector<DWORD> fill(slotStart, slotStart + cSlots);
     if (ordered) {
@@ -71,17 +65,8 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTARRAY* array, DWO
     }
     for (DWORD f = 0; f < x->cFeatures; ++f) featureStart[f + 1] += featureStart[f];
     std::vector<DWORD> byFeature(cUsable);
-    for (DWORD k = 0; k < cAll;) {
-        if (slotOf[k] == kUnusable) {
-            ++k;
-            continue;
-        }
-        const WORD f = (*array)[k].wFeature1;
-        DWORD at = featureStart[f];
-        for (; k < cAll && (slotOf[k] == kUnusable || (*array)[k].wFeature1 == f); ++k)
-            if (slotOf[k] != kUnusable) byFeature[at++] = k;
-        featureStart[f] = at;
-    }
+    for (DWORD k = 0; k < cAll; ++k)
+        if (slotOf[k] != kUnusable) byFeature[featureStart[(*array)[k].wFeature1]++] = k;
     for (DWORD k : byFeature) out[fill[slotOf[k]]++] = (*array)[k];
 }
 
