@@ -6,9 +6,12 @@
 #include "store/constraint_index.h"
 #include "store/ppd_image.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -217,13 +220,23 @@ private:
     bool Constraints(Plan* plan, const std::vector<DWORD>& groups) {
         if (!Array(kConstraints, CB_UICONSTRAINTENTRY, "constraint array", &plan->constraints)) return false;
         const DWORD count = Get<WORD>(plan->constraints + kArrayCount);
-        for (DWORD k = 0, e = plan->constraints + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY) {
-            if (Get<WORD>(e) == NO_FEATURE) continue;
-            if (!ValidPair(groups, Get<WORD>(e), Get<WORD>(e + 2)) ||
-                !ValidPair(groups, Get<WORD>(e + 4), Get<WORD>(e + 6)))
-                return Fail("constraint names a feature or option outside the PPD");
-        }
+        // Every entry is checked without branching on the data, which the
+        // entries' mix makes unpredictable; one bad entry fails the image.
+        bool bad = false;
+        static const DWORD kNoOptions = 0;  // read for unknown features, so an image without groups reads nothing outside
+        const DWORD* counts = groups.empty() ? &kNoOptions : groups.data();
+        const std::size_t cFeatures = groups.size();
+        for (DWORD k = 0, e = plan->constraints + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY)
+            bad |= (Get<WORD>(e) != NO_FEATURE) &
+                   !(PairInRange(counts, cFeatures, Get<WORD>(e), Get<WORD>(e + 2)) &
+                     PairInRange(counts, cFeatures, Get<WORD>(e + 4), Get<WORD>(e + 6)));
+        if (bad) return Fail("constraint names a feature or option outside the PPD");
         return true;
+    }
+    static bool PairInRange(const DWORD* counts, std::size_t cFeatures, WORD feature, WORD option) {
+        const bool known = feature < cFeatures;
+        const DWORD options = counts[known ? feature : 0];
+        return known & ((option == ANY_OPTION) | (option < options));
     }
 
     const BYTE* p_;
@@ -231,6 +244,22 @@ private:
     std::string* error_;
     DWORD end_ = CB_PPDHEADER;  // where the pieces checked so far end
 };
+
+// The native entries of the two arrays are the stored ones, field for field:
+// on a little-endian machine they are copied as they stand.
+template <typename Entry>
+constexpr bool kNativeIsStored = false;
+template <>
+constexpr bool kNativeIsStored<UICONSTRAINTENTRY> =
+    std::endian::native == std::endian::little && sizeof(UICONSTRAINTENTRY) == CB_UICONSTRAINTENTRY &&
+    offsetof(UICONSTRAINTENTRY, wOption1) == 2 && offsetof(UICONSTRAINTENTRY, wFeature2) == 4 &&
+    offsetof(UICONSTRAINTENTRY, wOption2) == 6 && std::is_trivially_copyable_v<UICONSTRAINTENTRY>;
+template <>
+constexpr bool kNativeIsStored<ORDERDEPENTRY> =
+    std::endian::native == std::endian::little && sizeof(ORDERDEPENTRY) == CB_ORDERDEPENTRY &&
+    offsetof(ORDERDEPENTRY, wOption) == 2 && offsetof(ORDERDEPENTRY, psrOrder) == 4 &&
+    offsetof(ORDERDEPENTRY, wSection) == 8 && offsetof(ORDERDEPENTRY, wPad) == 10 &&
+    sizeof(PSREAL) == 4 && std::is_trivially_copyable_v<ORDERDEPENTRY>;
 
 // Lays out the native image in one block; with a measuring carver it only
 // sizes it. The packed bytes are copied last and the strings point into them.
@@ -373,6 +402,10 @@ private:
     ORDERDEPARRAY* FillOrderDeps(void* at, WORD count) const {
         auto* array = new (at) ORDERDEPARRAY{count, static_cast<WORD>(CB_ORDERDEPENTRY)};
         DWORD e = plan_.orderDeps + kArrayEntries;
+        if constexpr (kNativeIsStored<ORDERDEPENTRY>) {
+            std::memcpy(array->Entries(), bytes_ + e, std::size_t{CB_ORDERDEPENTRY} * count);
+            return array;
+        }
         for (WORD k = 0; k < count; ++k, e += CB_ORDERDEPENTRY)
             new (&array->Entries()[k]) ORDERDEPENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<PSREAL>(e + 4),
                                                      Get<WORD>(e + 8), Get<WORD>(e + 10)};
@@ -382,6 +415,10 @@ private:
     UICONSTRAINTARRAY* FillConstraints(void* at, WORD count) const {
         auto* array = new (at) UICONSTRAINTARRAY{count, static_cast<WORD>(CB_UICONSTRAINTENTRY)};
         DWORD e = plan_.constraints + kArrayEntries;
+        if constexpr (kNativeIsStored<UICONSTRAINTENTRY>) {
+            std::memcpy(array->Entries(), bytes_ + e, std::size_t{CB_UICONSTRAINTENTRY} * count);
+            return array;
+        }
         for (WORD k = 0; k < count; ++k, e += CB_UICONSTRAINTENTRY)
             new (&array->Entries()[k])
                 UICONSTRAINTENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<WORD>(e + 4), Get<WORD>(e + 6)};
