@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -121,6 +123,39 @@ std::string TestName(const ::testing::TestParamInfo<fs::path>& info) {
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name + "_" + std::to_string(info.index);
+}
+
+// The demo PPD, whose constraint array is in file order, and the same image
+// with its array ordered by ruling feature, which the index builds from in one pass.
+TEST(ConstraintIndex, AgreesWithTheWalkForArraysInAnyOrder) {
+    psui_test::TempDir temp;
+    const fs::path copy = temp.path() / "demo.ppd";
+    fs::copy_file(psui_test::SamplePpd(), copy);
+    const std::u16string path = copy.u16string();
+    ImagePtr image;
+    {
+        CriticalSectionLock lock(&psuiSemaphore);
+        image.reset(PpdCreate(path.c_str()));
+    }
+    ASSERT_TRUE(image);
+    ASSERT_GT(CompareIndexWithWalk(image.get()), 0u);
+
+    UICONSTRAINTARRAY& array = *image->pConstraintArray;
+    std::stable_sort(array.Entries(), array.Entries() + array.wCount,
+                     [](const UICONSTRAINTENTRY& a, const UICONSTRAINTENTRY& b) { return a.wFeature1 < b.wFeature1; });
+    const DWORD cFeatures = image->cGroups + image->cInstallableGroups;
+    DWORD cOptions = 0;
+    for (WORD f = 0; f < cFeatures; ++f) cOptions += OptionCount(image.get(), f);
+    BlockCarver measure(nullptr);
+    BuildConstraintIndex(measure, image.get(), cFeatures, cOptions, array.wCount);
+    std::vector<std::max_align_t> block(measure.Used() / sizeof(std::max_align_t) + 1);
+    BlockCarver fill(reinterpret_cast<BYTE*>(block.data()));
+    const CONSTRAINTINDEX* ordered = BuildConstraintIndex(fill, image.get(), cFeatures, cOptions, array.wCount);
+    ASSERT_NE(ordered, nullptr);
+    const CONSTRAINTINDEX* original = image->pConstraintIndex;
+    image->pConstraintIndex = ordered;
+    EXPECT_GT(CompareIndexWithWalk(image.get()), 0u);
+    image->pConstraintIndex = original;
 }
 
 // Without a corpus there is nothing to instantiate.
