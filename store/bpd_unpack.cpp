@@ -222,14 +222,17 @@ private:
         const DWORD count = Get<WORD>(plan->constraints + kArrayCount);
         // Every entry is checked without branching on the data, which the
         // entries' mix makes unpredictable; one bad entry fails the image.
-        bool bad = false;
+        unsigned bad = 0;
         static const DWORD kNoOptions = 0;  // read for unknown features, so an image without groups reads nothing outside
         const DWORD* counts = groups.empty() ? &kNoOptions : groups.data();
         const std::size_t cFeatures = groups.size();
-        for (DWORD k = 0, e = plan->constraints + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY)
-            bad |= (Get<WORD>(e) != NO_FEATURE) &
-                   !(PairInRange(counts, cFeatures, Get<WORD>(e), Get<WORD>(e + 2)) &
-                     PairInRange(counts, cFeatures, Get<WORD>(e + 4), Get<WORD>(e + 6)));
+        for (DWORD k = 0, e = plan->constraints + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY) {
+            const unsigned named = Get<WORD>(e) != NO_FEATURE;
+            const unsigned inRange =
+                static_cast<unsigned>(PairInRange(counts, cFeatures, Get<WORD>(e), Get<WORD>(e + 2))) &
+                static_cast<unsigned>(PairInRange(counts, cFeatures, Get<WORD>(e + 4), Get<WORD>(e + 6)));
+            bad |= named & (inRange ^ 1u);
+        }
         if (bad) return Fail("constraint names a feature or option outside the PPD");
         return true;
     }
