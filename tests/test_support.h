@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace psui_test {
@@ -38,5 +40,22 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+struct CommandResult {
+    int status;  // the exit code; -1 when the command did not exit normally
+    std::string out;
+};
+
+// Runs a shell command line and collects what it writes to standard output.
+inline CommandResult RunCommand(const std::string& command) {
+    CommandResult result{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) result.out.append(chunk, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
 
 }  // namespace psui_test

@@ -11,15 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct CommandResult {
-    int status;
-    std::string out;
-};
+using psui_test::CommandResult;
 
 class DevmodeCommand : public ::testing::Test {
 protected:
@@ -35,14 +31,7 @@ protected:
     CommandResult Psui(const std::string& args) {
         std::string cmd = std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + (dir.path() / "spool").string() +
                           "' " + args + " 2>&1";
-        CommandResult r{-1, {}};
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof(buf), p)) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return psui_test::RunCommand(cmd);
     }
 
     std::string File(const char* name) const { return (dir.path() / name).string(); }

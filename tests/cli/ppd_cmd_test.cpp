@@ -1,6 +1,5 @@
 // psui ppd show|check|dump as a user runs them, on small PPDs written here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,10 +11,7 @@
 
 namespace {
 
-struct CommandResult {
-    int status;
-    std::string out;
-};
+using psui_test::CommandResult;
 
 class PpdCommand : public ::testing::Test {
 protected:
@@ -23,14 +19,7 @@ protected:
     CommandResult Psui(const std::string& args, bool bStderr = true) {
         std::string cmd =
             std::string(PSUI_BINARY_DIR) + "/cli/psui " + args + (bStderr ? " 2>&1" : " 2>/dev/null");
-        CommandResult r{-1, {}};
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        while (std::size_t n = fread(buf, 1, sizeof(buf), p)) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+        return psui_test::RunCommand(cmd);
     }
     std::string Write(const char* name, const std::string& text) {
         std::string path = (dir.path() / name).string();

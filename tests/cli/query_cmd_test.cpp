@@ -2,9 +2,7 @@
 // its JSON shape and its exit codes (0 yes, 1 failure or GDI_ERROR, 2 a job
 // refused), against a printer in a scratch store.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -34,15 +32,8 @@ protected:
     CommandRun Psui(const std::string& args) const {
         std::string command = std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + store().string() + "' " +
                               args + " 2>/dev/null";
-        CommandRun run{-1, {}};
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        std::array<char, 4096> chunk;
-        while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
-            run.out.append(chunk.data(), n);
-        int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        psui_test::CommandResult result = psui_test::RunCommand(command);
+        return {result.status, result.out};
     }
 
     // A job's devmode: the public part only, naming Letter and the given duplex.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ppd/ppdobj.h"
+#include "store/bpd_layout.h"
 #include "store/ppd_image.h"
 
 #include <deque>
@@ -109,17 +110,7 @@ public:
     }
 
 private:
-    static DWORD OptionSize(WORD slot) {
-        switch (slot) {
-        case UIGRP_PAGESIZE: return CB_MEDIAOPTION;
-        case UIGRP_RESOLUTION: return CB_RESOPTION;
-        case UIGRP_MANUALFEED:
-        case UIGRP_DUPLEX:
-        case UIGRP_COLLATE:
-        case UIGRP_GENERIC: return CB_UIOPTION;
-        default: return CB_OPTION24;
-        }
-    }
+    static DWORD OptionSize(WORD slot) { return bpd::OptionSizeForSlot(slot); }
     UIOPTION* NewOption(WORD slot) {
         switch (OptionSize(slot)) {
         case CB_MEDIAOPTION: return &media_.emplace_back();
