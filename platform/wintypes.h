@@ -21,6 +21,8 @@ using HANDLE = void*;
 using PVOID = void*;
 using ULONG_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
+using INT = int;
+using LPARAM = LONG_PTR;
 
 using ACCESS_MASK = DWORD;
 
