@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 #include "tests/test_support.h"
 

@@ -4,8 +4,8 @@
 // for every option of every document feature of the most constrained corpus
 // PPD, through the index and by the plain walk (MarkSheet/MarkSheetWalk).
 #include "bench/bench_files.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"

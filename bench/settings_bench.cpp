@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "devmode/forms.h"
-#include "platform/global_memory.h"
-#include "platform/spool_forms.h"
-#include "platform/spool_store.h"
+#include "platform/memory/global_memory.h"
+#include "platform/spooler/database/standard_forms.h"
+#include "platform/spooler/spool_store.h"
 #include "resources/module_resources.h"
+#include "settings/printer_data.h"
+#include "settings/tt_subst.h"
 #include "store/ppd_image.h"
-#include "store/printer_data.h"
-#include "store/tt_subst.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // What every entry point pays the spool store: the driver information
 // (size query, then fetch) and one printer data value, on a warm store.
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 
 #include <benchmark/benchmark.h>
 

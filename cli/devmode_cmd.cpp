@@ -6,9 +6,9 @@
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
-#include "platform/spool_store.h"
-#include "platform/spool_text.h"
-#include "platform/spooler.h"
+#include "platform/spooler/database/text.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 
 #include <cstdio>

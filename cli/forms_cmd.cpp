@@ -1,7 +1,7 @@
 // psui forms ...: the spool store's forms database, in paper-number order.
 #include "cli/commands.h"
 #include "cli/spool_cli.h"
-#include "platform/spool_text.h"
+#include "platform/spooler/database/text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 
 #include "cli/ppd_json.h"
 #include "cli/ppd_load.h"
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"

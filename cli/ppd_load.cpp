@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "cli/commands.h"
-#include "platform/codepage.h"
-#include "platform/filemap.h"
+#include "platform/files/filemap.h"
+#include "platform/text/codepage.h"
 #include "ppd/parser.h"
 
 namespace psui_cli {

@@ -6,7 +6,7 @@
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
 #include "devmode/printer_install.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // registered by the files that know those records.
 #pragma once
 
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,11 +7,11 @@
 
 #include "cli/printer_data_view.h"
 #include "devmode/forms.h"
-#include "platform/halftone.h"
-#include "platform/spool_text.h"
-#include "store/form_tray.h"
-#include "store/printer_data.h"
-#include "store/tt_subst.h"
+#include "platform/graphics/halftone.h"
+#include "platform/spooler/database/text.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
+#include "settings/tt_subst.h"
 
 namespace psui_cli {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "cli/commands.h"
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
-#include "platform/spool_text.h"
-#include "platform/spooler.h"
+#include "platform/spooler/database/text.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 
 namespace psui_cli {
 

@@ -1,8 +1,8 @@
 // Opening printers for the psui command, and error texts.
 #include "cli/spool_cli.h"
 
-#include "platform/spool_store.h"
-#include "platform/spool_text.h"
+#include "platform/spooler/database/text.h"
+#include "platform/spooler/spool_store.h"
 
 namespace psui_cli {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/commands.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 #include <string>
 

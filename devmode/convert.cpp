@@ -3,8 +3,8 @@
 // producing the driver's default record for a printer.
 #include "devmode/devmode.h"
 
-#include "platform/lock.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
+#include "platform/threads/lock.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/spooler_info.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "store/ppd_image.h"
 
 namespace {

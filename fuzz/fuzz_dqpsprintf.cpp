@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "module/module_instance.h"
 #include "query/dq_printf.h"
-#include "store/module_entry.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "query/device_caps.h"
 #include "query/job_check.h"
-#include "store/form_tray.h"
+#include "settings/form_tray.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "devmode/printer_install.h"
-#include "platform/global_memory.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
-#include "store/form_tray.h"
+#include "platform/memory/global_memory.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "resources/module_resources.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
+#include "settings/table_strings.h"
+#include "settings/tt_subst.h"
 #include "store/ppd_image.h"
-#include "store/printer_data.h"
-#include "store/table_strings.h"
-#include "store/tt_subst.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "module/module_lock.h"
 #include "ppd/heap.h"
 #include "ppd/list_cache.h"
 #include "ppd/parser.h"
-#include "store/ppd_cache.h"  // psuiSemaphore, the module's one lock
 
 namespace {
 

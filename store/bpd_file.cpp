@@ -1,6 +1,6 @@
 // The binary PPD file beside the PPD: its name, the test whether it may be
 // used instead of parsing, and its replacement as a whole.
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "store/ppd_image.h"
 
 #include "store/bpd_layout.h"

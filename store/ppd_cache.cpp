@@ -4,7 +4,7 @@
 // process end), so holders read it without the lock.
 #include "store/ppd_cache.h"
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "store/path_compare.h"
 #include "store/ppd_image.h"
 #include "store/spooler_info.h"

@@ -10,7 +10,7 @@
 // UnpackPpdData checks every offset, record, string, list and count first.
 #pragma once
 
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "ppd/ppdobj.h"
 
 #include <cstddef>
@@ -60,7 +60,7 @@ PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error = nullptr)
 // The ready image for the PPD at ppdPath: from its binary PPD file when that
 // is valid and made for a PPD of the same file name, else by parsing (and
 // rewriting the binary PPD file). Null on failure. Release with PpdDelete.
-// Parsing must run under psuiSemaphore (store/ppd_cache.h).
+// Parsing must run under psuiSemaphore (module/module_lock.h).
 PPDOBJ* PpdCreate(const WCHAR* ppdPath);
 
 // PpdCreate's steps with a choice: whether a freshly packed image is written

@@ -1,7 +1,7 @@
 // psui devmode ... as a user runs it: a store with the demo printer, records
 // written to files and read back.
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

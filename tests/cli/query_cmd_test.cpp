@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
 
 namespace {

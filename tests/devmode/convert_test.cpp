@@ -2,7 +2,7 @@
 // in the last error and in *pcbNeeded.
 #include "devmode/devmode.h"
 #include "devmode_fixture.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

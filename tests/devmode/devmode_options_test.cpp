@@ -1,6 +1,7 @@
 // The copies in aFeatures of the public fields that name a feature's option.
 #include "devmode/devmode.h"
 #include "ppd_fixture.h"
+#include "store/ppd_queries.h"
 
 #include <gtest/gtest.h>
 

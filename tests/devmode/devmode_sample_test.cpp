@@ -1,8 +1,8 @@
 // The devmode on the demo printer's PPD, through the spool store and the PPD
 // image as the entry points reach them.
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_queries.h"
 #include "tests/test_support.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/global_memory.h"
+#include "platform/memory/global_memory.h"
 #include "store/ppd_image.h"
-#include "tests/store/printer_data_fixture.h"
+#include "tests/settings/printer_data_fixture.h"
 
 namespace {
 

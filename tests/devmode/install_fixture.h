@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
 
 namespace psui_test {

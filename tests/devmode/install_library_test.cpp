@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/spooler.h"
-#include "store/printer_data.h"
+#include "platform/spooler/spooler.h"
+#include "settings/printer_data.h"
 #include "tests/devmode/install_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "devmode/forms.h"
-#include "platform/module.h"
+#include "platform/module/library_registry.h"
+#include "settings/printer_data.h"
 #include "store/ppd_cache.h"
-#include "store/printer_data.h"
 #include "tests/devmode/install_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "devmode/forms.h"
-#include "platform/global_memory.h"
-#include "store/form_tray.h"
+#include "platform/memory/global_memory.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
 #include "store/ppd_cache.h"
-#include "store/printer_data.h"
 #include "tests/devmode/install_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Replacing a file through a temporary one: what a write leaves in the directory.
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Loading platform libraries by name and looking up their functions.
-#include "platform/module.h"
-#include "platform/spooler.h"
+#include "platform/module/library_registry.h"
+#include "platform/spooler/spooler.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // write small PPD fixtures and to add printers from them.
 #pragma once
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Printers, driver information and printer data through the spooler calls.
 #include "tests/platform/spool_fixture.h"
 
-#include "platform/module.h"
+#include "platform/module/library_registry.h"
 
 #include <sqlite3.h>
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/lock.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
+#include "platform/threads/lock.h"
 #include "ppd/ppdobj.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"

@@ -4,12 +4,12 @@
 // answer must equal the one a single thread got before the threads started;
 // ThreadSanitizer watches for races and lock-order faults.
 #include "devmode/devmode.h"
-#include "platform/global_memory.h"
+#include "platform/memory/global_memory.h"
 #include "query/device_caps.h"
 #include "query/job_check.h"
-#include "store/form_tray.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
 #include "store/ppd_cache.h"
-#include "store/printer_data.h"
 #include "tests/platform/spool_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The binary PPD file beside the PPD: its name, when it is used instead of a
 // parse (times at the file system's resolution, size rules, the PPD's file
 // name), and that a rewrite replaces it whole or not at all.
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "store/bpd_layout.h"
 #include "store/ppd_cache.h"
 #include "tests/store/ppd_builder.h"

@@ -4,10 +4,10 @@
 // replaced while a load is parsing the old one.
 #include "tests/store/fault_support.h"
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
-#include "platform/global_memory.h"
-#include "store/printer_data.h"
+#include "platform/memory/global_memory.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
+#include "settings/printer_data.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "devmode/devmode.h"
-#include "platform/lock.h"
+#include "platform/threads/lock.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"
