@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestCorpusFiles = 3;
 
-std::vector<fs::path> CorpusFiles() { return psui_bench::CorpusPpds(); }
+std::vector<fs::path> CorpusFiles() { return psui::bench::CorpusPpds(); }
 
 // A scratch directory for copies, so nothing is written beside the corpus;
 // removed when the program ends.
@@ -90,11 +90,11 @@ void ParsePackFresh(benchmark::State& state, std::u16string path) {
 }
 
 void LoadCacheHit(benchmark::State& state) {
-    psui::spool::SelectStore(ScratchDir() / "spool");
-    const fs::path demo = psui_bench::SamplePpd();
-    psui::spool::PrinterSummary existing;
-    if (!psui::spool::FindPrinter("Bench", existing).ok()) {
-        const psui::spool::Status added = psui::spool::AddPrinter({"Bench", "", demo, {}});
+    psui::platform::spooler::SelectStore(ScratchDir() / "spool");
+    const fs::path demo = psui::bench::SamplePpd();
+    psui::platform::spooler::PrinterSummary existing;
+    if (!psui::platform::spooler::FindPrinter("Bench", existing).ok()) {
+        const psui::platform::spooler::Status added = psui::platform::spooler::AddPrinter({"Bench", "", demo, {}});
         if (!added.ok()) return state.SkipWithError(added.message.c_str());
     }
     HANDLE h = nullptr;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 using nlohmann::ordered_json;
@@ -117,7 +117,7 @@ ordered_json WideString(const std::uint8_t* p, std::size_t width) {
         if (c == 0) break;
         s.push_back(c);
     }
-    if (auto utf8 = psui::spool::Utf16ToUtf8(s)) return *utf8;
+    if (auto utf8 = psui::platform::spooler::Utf16ToUtf8(s)) return *utf8;
     std::string hex;
     char buf[8];
     for (char16_t c : s) std::snprintf(buf, sizeof(buf), "\\u%04X", unsigned(c)), hex += buf;
@@ -262,4 +262,4 @@ std::vector<std::string> DevmodeTextLines(const nlohmann::ordered_json& decoded)
     return lines;
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <vector>
 
-namespace psui_cli {
+namespace psui::cli {
 
 using Json = nlohmann::ordered_json;
 
@@ -97,9 +97,9 @@ void AddPpdImageCommands(CLI::App& ppd, GlobalOptions&) {
     AddConflictsCommand(ppd);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli
 
-namespace psui_cli {
+namespace psui::cli {
 
 Json PrinterPpdSummaryJson(HANDLE hPrinter) {
     PPDOBJ* image = LoadPpdFile(hPrinter, TRUE);
@@ -125,4 +125,4 @@ void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter) {
         << j["cbImage"] << " bytes)\n";
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-namespace psui_cli {
+namespace psui::cli {
 
 // Registers compile and conflicts under `psui ppd`.
 void AddPpdImageCommands(CLI::App& ppd, GlobalOptions& global);
@@ -36,4 +36,4 @@ nlohmann::ordered_json ConstraintArrayJson(const PPDOBJ* image);
 nlohmann::ordered_json PrinterPpdSummaryJson(HANDLE hPrinter);
 void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -8,7 +8,7 @@
 
 #include "ppd/ppdobj.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 struct PpdDeleter {
     void operator()(PPDOBJ* ppd) const { PPDOBJ_Delete(ppd); }
@@ -40,4 +40,4 @@ std::string PpdText(const char* pstr, WORD wLangEncoding);
 
 std::string WideToUtf8(const WCHAR* pwstr);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

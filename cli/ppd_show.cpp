@@ -6,7 +6,7 @@
 
 #include "cli/ppd_load.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -149,4 +149,4 @@ void ShowPpd(std::ostream& out, const PPDOBJ* ppd) {
     ShowLists(p, ppd);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

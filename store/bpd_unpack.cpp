@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-using namespace bpd;
+using namespace psui::store::bpd;
 
 namespace {
 

@@ -8,7 +8,7 @@ namespace {
 
 // Only the file names count: the same PPD may be reached through another directory.
 bool SameFileName(const WCHAR* a, const WCHAR* b) {
-    using namespace psui_store;
+    using namespace psui::store;
     return a && b && EqualPathsNoCase(FileNamePart(a), FileNamePart(b));
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 struct Library {
     std::u16string name;
-    const psui::module::Export* exports = nullptr;
+    const psui::platform::module::Export* exports = nullptr;
     std::size_t count = 0;
     long loads = 0;
 };
@@ -46,7 +46,7 @@ public:
 
 private:
     Registry() {
-        static const psui::module::Export spooler[] = {
+        static const psui::platform::module::Export spooler[] = {
             {"RevertToPrinterSelf", Proc(&RevertToPrinterSelf)},
             {"ImpersonatePrinterClient", Proc(&ImpersonatePrinterClient)},
         };
@@ -54,7 +54,7 @@ private:
     }
 
 public:
-    void Add(std::u16string_view name, const psui::module::Export* exports, std::size_t count) {
+    void Add(std::u16string_view name, const psui::platform::module::Export* exports, std::size_t count) {
         Library& lib = libraries[LibraryKey(name)];
         lib.name = std::u16string(name);
         lib.exports = exports;
@@ -69,7 +69,7 @@ public:
 
 }  // namespace
 
-namespace psui::module {
+namespace psui::platform::module {
 
 void RegisterLibrary(std::u16string_view name, const Export* exports, std::size_t count) {
     Registry& r = Registry::Get();
@@ -77,7 +77,7 @@ void RegisterLibrary(std::u16string_view name, const Export* exports, std::size_
     r.Add(name, exports, count);
 }
 
-}  // namespace psui::module
+}  // namespace psui::platform::module
 
 HMODULE LoadLibraryW(PCWSTR lpLibFileName) {
     if (lpLibFileName == nullptr || *lpLibFileName == 0) {

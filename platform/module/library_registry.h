@@ -20,7 +20,7 @@ HMODULE LoadLibraryW(PCWSTR lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, PCSTR lpProcName);
 BOOL FreeLibrary(HMODULE hModule);
 
-namespace psui::module {
+namespace psui::platform::module {
 
 struct Export {
     const char* name;
@@ -31,4 +31,4 @@ struct Export {
 // static table); registering a name again replaces its table.
 void RegisterLibrary(std::u16string_view name, const Export* exports, std::size_t count);
 
-}  // namespace psui::module
+}  // namespace psui::platform::module

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-using psui::spool::NameKind;
+using psui::platform::spooler::NameKind;
 
 namespace {
 
@@ -18,14 +18,14 @@ bool KnownType(DWORD type) { return type == REG_NONE || type == REG_SZ || type =
 DWORD GetPrinterDataW(HANDLE hPrinter, PCWSTR pValueName, DWORD* pType, BYTE* pData, DWORD nSize,
                       DWORD* pcbNeeded) {
     DWORD saved = GetLastError();  // this call reports through its result only
-    auto handle = psui::spool::LookupHandle(hPrinter);
+    auto handle = psui::platform::spooler::LookupHandle(hPrinter);
     SetLastError(saved);
     if (!handle || handle->printerId == 0) return ERROR_INVALID_HANDLE;
     if (pcbNeeded == nullptr) return ERROR_INVALID_PARAMETER;
-    auto key = psui::spool::KeyFromWide(NameKind::Value, pValueName);
+    auto key = psui::platform::spooler::KeyFromWide(NameKind::Value, pValueName);
     if (!key) return ERROR_INVALID_PARAMETER;
     try {
-        return handle->store->Run([&](psui::sqlite::Database& db) -> DWORD {
+        return handle->store->Run([&](psui::platform::sqlite::Database& db) -> DWORD {
             auto row = db.Prepare("SELECT type, value FROM printer_data WHERE printer_id = ?1 AND name_key = ?2");
             row.Bind(1, handle->printerId).Bind(2, *key);
             if (!row.Step()) {
@@ -40,29 +40,29 @@ DWORD GetPrinterDataW(HANDLE hPrinter, PCWSTR pValueName, DWORD* pType, BYTE* pD
             return ERROR_SUCCESS;
         });
     } catch (...) {
-        return psui::spool::ErrorFromCurrentException();
+        return psui::platform::spooler::ErrorFromCurrentException();
     }
 }
 
 DWORD SetPrinterDataW(HANDLE hPrinter, PCWSTR pValueName, DWORD Type, const BYTE* pData, DWORD cbData) {
     DWORD saved = GetLastError();
-    auto handle = psui::spool::LookupHandle(hPrinter);
+    auto handle = psui::platform::spooler::LookupHandle(hPrinter);
     SetLastError(saved);
     if (!handle || handle->printerId == 0) return ERROR_INVALID_HANDLE;
     if (!handle->store->administrator()) return ERROR_ACCESS_DENIED;
-    auto len = psui::spool::BoundedLength(pValueName, psui::spool::kMaxValueName);
-    auto name = len ? psui::spool::ValidName(NameKind::Value, std::u16string_view(pValueName, *len)) : std::nullopt;
+    auto len = psui::platform::spooler::BoundedLength(pValueName, psui::platform::spooler::kMaxValueName);
+    auto name = len ? psui::platform::spooler::ValidName(NameKind::Value, std::u16string_view(pValueName, *len)) : std::nullopt;
     if (!name) return ERROR_INVALID_PARAMETER;
-    auto key = psui::spool::KeyFromWide(NameKind::Value, pValueName);
+    auto key = psui::platform::spooler::KeyFromWide(NameKind::Value, pValueName);
     if (!KnownType(Type) || (Type == REG_DWORD && cbData != sizeof(DWORD))) return ERROR_INVALID_PARAMETER;
-    if (cbData > psui::spool::kMaxValueBytes) return ERROR_NOT_ENOUGH_MEMORY;
+    if (cbData > psui::platform::spooler::kMaxValueBytes) return ERROR_NOT_ENOUGH_MEMORY;
     if (pData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
     try {
-        handle->store->Run([&](psui::sqlite::Database& db) {
+        handle->store->Run([&](psui::platform::sqlite::Database& db) {
             db.WriteTransaction([&] {
                 auto exists = db.Prepare("SELECT 1 FROM printers WHERE id = ?1");
                 if (!exists.Bind(1, handle->printerId).Step())
-                    throw psui::spool::StoreFailure(ERROR_INVALID_PRINTER_NAME, "printer no longer exists");
+                    throw psui::platform::spooler::StoreFailure(ERROR_INVALID_PRINTER_NAME, "printer no longer exists");
                 db.Prepare("INSERT INTO printer_data (printer_id, name, name_key, type, value) VALUES (?1, ?2, ?3, ?4, ?5) "
                            "ON CONFLICT (printer_id, name_key) DO UPDATE SET type = ?4, value = ?5")
                     .Bind(1, handle->printerId)
@@ -76,6 +76,6 @@ DWORD SetPrinterDataW(HANDLE hPrinter, PCWSTR pValueName, DWORD Type, const BYTE
         });
         return ERROR_SUCCESS;
     } catch (...) {
-        return psui::spool::ErrorFromCurrentException();
+        return psui::platform::spooler::ErrorFromCurrentException();
     }
 }

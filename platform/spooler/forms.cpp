@@ -7,9 +7,9 @@
 
 #include <vector>
 
-using psui::spool::NameKind;
-using psui::spool::Packer;
-using psui::spool::StoreFailure;
+using psui::platform::spooler::NameKind;
+using psui::platform::spooler::Packer;
+using psui::platform::spooler::StoreFailure;
 
 namespace {
 
@@ -25,8 +25,8 @@ BOOL Failed(DWORD code) {
     return FALSE;
 }
 
-FormFields ReadForm(const psui::sqlite::Statement& row) {
-    auto name = psui::spool::Utf8ToUtf16(row.Text(1));
+FormFields ReadForm(const psui::platform::sqlite::Statement& row) {
+    auto name = psui::platform::spooler::Utf8ToUtf16(row.Text(1));
     if (!name) throw StoreFailure(ERROR_INVALID_DATA, "stored form name is not UTF-8");
     auto l = [&](int c) { return static_cast<LONG>(row.Int(c)); };
     return {static_cast<DWORD>(row.Int(0)), *name, {l(2), l(3)}, {l(4), l(5), l(6), l(7)}};
@@ -46,8 +46,8 @@ bool ValidGeometry(const FORM_INFO_1W& form) {
            a.top < a.bottom && a.right <= form.Size.cx && a.bottom <= form.Size.cy;
 }
 
-std::optional<psui::spool::PrinterHandle> AdminHandle(HANDLE h) {
-    auto handle = psui::spool::LookupHandle(h);
+std::optional<psui::platform::spooler::PrinterHandle> AdminHandle(HANDLE h) {
+    auto handle = psui::platform::spooler::LookupHandle(h);
     if (handle && !handle->store->administrator()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return std::nullopt;
@@ -60,18 +60,18 @@ std::optional<psui::spool::PrinterHandle> AdminHandle(HANDLE h) {
 BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, BYTE* pForm, DWORD cbBuf, DWORD* pcbNeeded, DWORD* pcReturned) {
     if (pcbNeeded == nullptr || pcReturned == nullptr) return Failed(ERROR_INVALID_PARAMETER);
     *pcReturned = 0;
-    auto handle = psui::spool::LookupHandle(hPrinter);
+    auto handle = psui::platform::spooler::LookupHandle(hPrinter);
     if (!handle) return FALSE;
     if (Level != 1) return Failed(ERROR_INVALID_LEVEL);
     try {
-        auto forms = handle->store->Run([](psui::sqlite::Database& db) {
+        auto forms = handle->store->Run([](psui::platform::sqlite::Database& db) {
             std::vector<FormFields> all;
             auto row = db.Prepare("SELECT flags, name, cx, cy, left_um, top_um, right_um, bottom_um "
                                   "FROM forms ORDER BY position");
             while (row.Step()) all.push_back(ReadForm(row));
             return all;
         });
-        BOOL ok = psui::spool::PackInto(pForm, cbBuf, pcbNeeded, forms.size() * sizeof(FORM_INFO_1W),
+        BOOL ok = psui::platform::spooler::PackInto(pForm, cbBuf, pcbNeeded, forms.size() * sizeof(FORM_INFO_1W),
                                         [&](Packer& p, bool fill) {
                                             FORM_INFO_1W counted{};
                                             auto* out = reinterpret_cast<FORM_INFO_1W*>(pForm);
@@ -81,19 +81,19 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, BYTE* pForm, DWORD cbBuf, DWORD* p
         if (ok) *pcReturned = static_cast<DWORD>(forms.size());
         return ok;
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }
 
 BOOL GetFormW(HANDLE hPrinter, PCWSTR pFormName, DWORD Level, BYTE* pForm, DWORD cbBuf, DWORD* pcbNeeded) {
     if (pcbNeeded == nullptr) return Failed(ERROR_INVALID_PARAMETER);
-    auto handle = psui::spool::LookupHandle(hPrinter);
+    auto handle = psui::platform::spooler::LookupHandle(hPrinter);
     if (!handle) return FALSE;
     if (Level != 1) return Failed(ERROR_INVALID_LEVEL);
-    auto key = psui::spool::KeyFromWide(NameKind::Form, pFormName);
+    auto key = psui::platform::spooler::KeyFromWide(NameKind::Form, pFormName);
     if (!key) return Failed(ERROR_INVALID_FORM_NAME);
     try {
-        auto form = handle->store->Run([&](psui::sqlite::Database& db) -> std::optional<FormFields> {
+        auto form = handle->store->Run([&](psui::platform::sqlite::Database& db) -> std::optional<FormFields> {
             auto row = db.Prepare("SELECT flags, name, cx, cy, left_um, top_um, right_um, bottom_um "
                                   "FROM forms WHERE name_key = ?1");
             row.Bind(1, *key);
@@ -101,12 +101,12 @@ BOOL GetFormW(HANDLE hPrinter, PCWSTR pFormName, DWORD Level, BYTE* pForm, DWORD
             return ReadForm(row);
         });
         if (!form) return Failed(ERROR_INVALID_FORM_NAME);
-        return psui::spool::PackInto(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W), [&](Packer& p, bool fill) {
+        return psui::platform::spooler::PackInto(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W), [&](Packer& p, bool fill) {
             FORM_INFO_1W counted{};
             FillForm(p, fill ? reinterpret_cast<FORM_INFO_1W*>(pForm) : &counted, *form);
         });
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }
 
@@ -117,13 +117,13 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, const BYTE* pForm) {
     if (pForm == nullptr) return Failed(ERROR_INVALID_PARAMETER);
     const auto& form = *reinterpret_cast<const FORM_INFO_1W*>(pForm);
     if (form.Flags != FORM_USER && form.Flags != FORM_PRINTER) return Failed(ERROR_INVALID_PARAMETER);
-    auto len = psui::spool::BoundedLength(form.pName, psui::spool::kMaxFormName);
-    auto name = len ? psui::spool::ValidName(NameKind::Form, std::u16string_view(form.pName, *len)) : std::nullopt;
+    auto len = psui::platform::spooler::BoundedLength(form.pName, psui::platform::spooler::kMaxFormName);
+    auto name = len ? psui::platform::spooler::ValidName(NameKind::Form, std::u16string_view(form.pName, *len)) : std::nullopt;
     if (!name) return Failed(ERROR_INVALID_FORM_NAME);
     if (!ValidGeometry(form)) return Failed(ERROR_INVALID_FORM_SIZE);
     try {
-        auto key = psui::spool::FoldedKey(*name);
-        bool added = handle->store->Run([&](psui::sqlite::Database& db) {
+        auto key = psui::platform::spooler::FoldedKey(*name);
+        bool added = handle->store->Run([&](psui::platform::sqlite::Database& db) {
             bool inserted = false;
             db.WriteTransaction([&] {
                 auto insert = db.Prepare(
@@ -138,17 +138,17 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, const BYTE* pForm) {
         });
         return added ? TRUE : Failed(ERROR_FILE_EXISTS);
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }
 
 BOOL DeleteFormW(HANDLE hPrinter, PCWSTR pFormName) {
     auto handle = AdminHandle(hPrinter);
     if (!handle) return FALSE;
-    auto key = psui::spool::KeyFromWide(NameKind::Form, pFormName);
+    auto key = psui::platform::spooler::KeyFromWide(NameKind::Form, pFormName);
     if (!key) return Failed(ERROR_INVALID_FORM_NAME);
     try {
-        DWORD result = handle->store->Run([&](psui::sqlite::Database& db) {
+        DWORD result = handle->store->Run([&](psui::platform::sqlite::Database& db) {
             DWORD outcome = ERROR_SUCCESS;
             db.WriteTransaction([&] {
                 auto row = db.Prepare("SELECT flags FROM forms WHERE name_key = ?1");
@@ -164,6 +164,6 @@ BOOL DeleteFormW(HANDLE hPrinter, PCWSTR pFormName) {
         });
         return result == ERROR_SUCCESS ? TRUE : Failed(result);
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }

@@ -5,7 +5,7 @@
 #include <new>
 #include <unordered_map>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 namespace {
 std::mutex g_mutex;
@@ -50,4 +50,4 @@ DWORD ErrorFromCurrentException() {
     }
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

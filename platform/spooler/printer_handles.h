@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 struct PrinterHandle {
     std::shared_ptr<Store> store;
@@ -24,4 +24,4 @@ std::optional<PrinterHandle> LookupHandle(HANDLE h);
 // Converts a failure thrown below a spooler call into its last error.
 DWORD ErrorFromCurrentException();
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-using psui::spool::LookupHandle;
-using psui::spool::Packer;
-using psui::spool::PackInto;
-using psui::spool::Store;
-using psui::spool::StoreFailure;
+using psui::platform::spooler::LookupHandle;
+using psui::platform::spooler::Packer;
+using psui::platform::spooler::PackInto;
+using psui::platform::spooler::Store;
+using psui::platform::spooler::StoreFailure;
 
 namespace {
 
@@ -29,21 +29,21 @@ struct PrinterFields {
 };
 
 std::u16string Wide(std::string_view utf8) {
-    auto wide = psui::spool::Utf8ToUtf16(utf8);
+    auto wide = psui::platform::spooler::Utf8ToUtf16(utf8);
     if (!wide) throw StoreFailure(ERROR_INVALID_DATA, "stored text is not UTF-8");
     return *wide;
 }
 
 // The printer's row, or a failure when it was removed since it was opened.
 PrinterFields ReadPrinter(Store& store, std::int64_t id, bool withDevmode) {
-    return store.Run([&](psui::sqlite::Database& db) {
+    return store.Run([&](psui::platform::sqlite::Database& db) {
         auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode FROM printers WHERE id = ?1");
         row.Bind(1, id);
         if (!row.Step()) throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "printer no longer exists");
         const auto dir = store.driverDirectory();
-        PrinterFields f{Wide(row.Text(0)), Wide(row.Text(1)), Wide(psui::spool::DriverFilePath(dir, row.Text(2)).string()),
+        PrinterFields f{Wide(row.Text(0)), Wide(row.Text(1)), Wide(psui::platform::spooler::DriverFilePath(dir, row.Text(2)).string()),
                         std::nullopt, std::nullopt};
-        if (!row.IsNull(3)) f.helpFile = Wide(psui::spool::DriverFilePath(dir, row.Text(3)).string());
+        if (!row.IsNull(3)) f.helpFile = Wide(psui::platform::spooler::DriverFilePath(dir, row.Text(3)).string());
         if (withDevmode && !row.IsNull(4)) {
             auto blob = row.Blob(4);
             f.devmode.emplace(blob.begin(), blob.end());
@@ -52,7 +52,7 @@ PrinterFields ReadPrinter(Store& store, std::int64_t id, bool withDevmode) {
     });
 }
 
-std::optional<psui::spool::PrinterHandle> PrinterOf(HANDLE h) {
+std::optional<psui::platform::spooler::PrinterHandle> PrinterOf(HANDLE h) {
     auto handle = LookupHandle(h);
     if (handle && handle->printerId == 0) {
         SetLastError(ERROR_INVALID_HANDLE);  // a server handle names no printer
@@ -63,7 +63,7 @@ std::optional<psui::spool::PrinterHandle> PrinterOf(HANDLE h) {
 
 bool DefaultEnvironment(PCWSTR env) {
     if (env == nullptr || *env == 0) return true;
-    auto len = psui::spool::BoundedLength(env, 64);
+    auto len = psui::platform::spooler::BoundedLength(env, 64);
     return len && std::u16string_view(env, *len) == PSUI_ENVIRONMENT;
 }
 
@@ -78,13 +78,13 @@ BOOL OpenPrinterW(PCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDe
     if (phPrinter == nullptr) return Failed(ERROR_INVALID_PARAMETER);
     *phPrinter = nullptr;
     try {
-        std::shared_ptr<Store> store = psui::spool::SelectedStoreObject();
+        std::shared_ptr<Store> store = psui::platform::spooler::SelectedStoreObject();
         ACCESS_MASK wanted = pDefault ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
         std::int64_t id = 0;
         if (pPrinterName != nullptr && *pPrinterName != 0) {
-            auto key = psui::spool::PrinterKeyFromWide(pPrinterName);
+            auto key = psui::platform::spooler::PrinterKeyFromWide(pPrinterName);
             if (!key) return Failed(ERROR_INVALID_PRINTER_NAME);
-            id = store->Run([&](psui::sqlite::Database& db) -> std::int64_t {
+            id = store->Run([&](psui::platform::sqlite::Database& db) -> std::int64_t {
                 auto row = db.Prepare("SELECT id FROM printers WHERE name_key = ?1");
                 row.Bind(1, *key);
                 return row.Step() ? row.Int(0) : 0;
@@ -93,15 +93,15 @@ BOOL OpenPrinterW(PCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDe
         }
         // The rights of a printer that exists: an unknown one is reported as such.
         if ((wanted & ~kReaderRights) != 0 && !store->administrator()) return Failed(ERROR_ACCESS_DENIED);
-        *phPrinter = psui::spool::NewHandle(std::move(store), id);
+        *phPrinter = psui::platform::spooler::NewHandle(std::move(store), id);
         return TRUE;
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }
 
 BOOL ClosePrinter(HANDLE hPrinter) {
-    if (!psui::spool::CloseHandle(hPrinter)) return Failed(ERROR_INVALID_HANDLE);
+    if (!psui::platform::spooler::CloseHandle(hPrinter)) return Failed(ERROR_INVALID_HANDLE);
     return TRUE;
 }
 
@@ -131,7 +131,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, BYTE* pPrinter, DWORD cbBuf, DWOR
             info->Priority = 1;
         });
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }
 
@@ -163,7 +163,7 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, PCWSTR pEnvironment, DWORD Level, BYTE* 
             }
         });
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }
 
@@ -174,10 +174,10 @@ BOOL GetPrinterDriverDirectoryW(PCWSTR pName, PCWSTR pEnvironment, DWORD Level, 
     if (Level != 1) return Failed(ERROR_INVALID_LEVEL);
     if (!DefaultEnvironment(pEnvironment)) return Failed(ERROR_INVALID_ENVIRONMENT);
     try {
-        std::shared_ptr<Store> store = psui::spool::SelectedStoreObject();
+        std::shared_ptr<Store> store = psui::platform::spooler::SelectedStoreObject();
         std::u16string dir = Wide(store->driverDirectory().string());
         return PackInto(pDriverDirectory, cbBuf, pcbNeeded, 0, [&](Packer& p, bool) { p.String(dir); });
     } catch (...) {
-        return Failed(psui::spool::ErrorFromCurrentException());
+        return Failed(psui::platform::spooler::ErrorFromCurrentException());
     }
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 class Packer {
 public:
@@ -78,4 +78,4 @@ BOOL PackInto(BYTE* buffer, DWORD cbBuf, DWORD* pcbNeeded, std::size_t fixed, F&
     return TRUE;
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string_view>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 namespace {
 
@@ -292,4 +292,4 @@ Status SetPrinterDevMode(const std::string& printer, const std::vector<std::uint
     });
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 // Outcome of a store operation: a platform error code and a one-line message
 // that names the printer, form or file concerned.
@@ -75,4 +75,4 @@ Status ListPrinterData(const std::string& printer, std::vector<DataValue>& out);
 // The printer's default devmode (PRINTER_INFO_2.pDevMode); empty bytes remove it.
 Status SetPrinterDevMode(const std::string& printer, const std::vector<std::uint8_t>& devmode);
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

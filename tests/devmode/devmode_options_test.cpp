@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-using devmode_test::PpdFixture;
+using psui::test::devmode::PpdFixture;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace devmode_test {
+namespace psui::test::devmode {
 
 struct OptionSpec {
     const char* keyword;
@@ -94,4 +94,4 @@ private:
     std::deque<std::string> strings_;
 };
 
-}  // namespace devmode_test
+}  // namespace psui::test::devmode

@@ -41,8 +41,8 @@ TEST(ModuleRegistry, UnknownLibrariesAndStaleHandlesFail) {
 void Hello() {}
 
 TEST(ModuleRegistry, RegisteredLibrariesLoadByName) {
-    static const psui::module::Export exports[] = {{"Hello", &Hello}};
-    psui::module::RegisterLibrary(u"testlib.dll", exports, 1);
+    static const psui::platform::module::Export exports[] = {{"Hello", &Hello}};
+    psui::platform::module::RegisterLibrary(u"testlib.dll", exports, 1);
     HMODULE lib = LoadLibraryW(u"TestLib.dll");
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(GetProcAddress(lib, "Hello"), &Hello);

@@ -9,8 +9,8 @@
 
 namespace {
 
-using psui_test::DiagnosticsLog;
-using psui_test::ParseText;
+using psui::test::DiagnosticsLog;
+using psui::test::ParseText;
 
 TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
     InitKeywordTable();

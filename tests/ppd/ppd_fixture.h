@@ -10,7 +10,7 @@
 #include "ppd/parser.h"
 #include "tests/test_support.h"
 
-namespace psui_test {
+namespace psui::test {
 
 inline std::filesystem::path WriteBytes(const TempDir& dir, const std::string& name,
                                         const std::string& bytes) {
@@ -82,4 +82,4 @@ private:
     }
 };
 
-}  // namespace psui_test
+}  // namespace psui::test

@@ -24,7 +24,7 @@
 
 namespace {
 
-using psui_test::SpoolTest;
+using psui::test::SpoolTest;
 
 // What one thread alone gets from a printer; the threads must get the same.
 struct Answers {
@@ -81,7 +81,7 @@ bool Same(const Answers& a, const Answers& b) {
 
 TEST_F(SpoolTest, EntryPointsFromManyThreadsOnTwoPrinters) {
     FlushPpdCache();
-    std::ifstream sample(psui_test::SamplePpd(), std::ios::binary);
+    std::ifstream sample(psui::test::SamplePpd(), std::ios::binary);
     std::string demo((std::istreambuf_iterator<char>(sample)), {});
     AddPrinter("Demo", "demo.ppd", demo);
     AddPrinter("Plain", "plain.ppd",

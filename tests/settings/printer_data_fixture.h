@@ -16,21 +16,21 @@
 #include "ppd/ppdobj.h"
 #include "tests/test_support.h"
 
-namespace psui_test {
+namespace psui::test {
 
 // A printer named "Sticky" in a store of its own, opened for administration.
 class StorePrinter {
 public:
     StorePrinter() {
-        psui::spool::SelectStore(dir_.path());
-        if (!psui::spool::CheckStore().ok()) return;
-        if (!psui::spool::AddPrinter({"Sticky", "", SamplePpd(), {}}).ok()) return;
+        psui::platform::spooler::SelectStore(dir_.path());
+        if (!psui::platform::spooler::CheckStore().ok()) return;
+        if (!psui::platform::spooler::AddPrinter({"Sticky", "", SamplePpd(), {}}).ok()) return;
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(u"Sticky", &handle_, &defaults)) handle_ = nullptr;
     }
     ~StorePrinter() {
         if (handle_ != nullptr) ClosePrinter(handle_);
-        psui::spool::SelectStore();
+        psui::platform::spooler::SelectStore();
     }
     StorePrinter(const StorePrinter&) = delete;
     StorePrinter& operator=(const StorePrinter&) = delete;
@@ -160,4 +160,4 @@ private:
     std::deque<std::string> strings_;
 };
 
-}  // namespace psui_test
+}  // namespace psui::test

@@ -16,8 +16,8 @@
 
 namespace {
 
-using psui_test::HandPpd;
-using psui_test::StorePrinter;
+using psui::test::HandPpd;
+using psui::test::StorePrinter;
 
 struct Freer {
     void operator()(void* p) const { GlobalFree(p); }
@@ -290,9 +290,9 @@ namespace {
 TEST(PrinterDataDemo, DefaultsFromTheDemoPpd) {
     StorePrinter printer;
     PSUI_REQUIRE_STORE(printer);
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     std::filesystem::path ppdPath = dir.path() / "demo.ppd";
-    std::filesystem::copy_file(psui_test::SamplePpd(), ppdPath);
+    std::filesystem::copy_file(psui::test::SamplePpd(), ppdPath);
     const std::string path8 = ppdPath.string();
     const std::u16string path16(path8.begin(), path8.end());  // a temp path: ASCII
     PPDOBJ* ppd = PpdCreate(path16.c_str());

@@ -14,7 +14,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-using namespace psui_store_test;
+using namespace psui::test::store;
+namespace bpd = psui::store::bpd;
 namespace fs = std::filesystem;
 
 namespace {
@@ -76,7 +77,7 @@ protected:
                                                      static_cast<std::streamsize>(bytes.size()));
     }
 
-    psui_test::TempDir temp_;
+    psui::test::TempDir temp_;
     fs::path ppd_, bpd_;
     std::u16string path_;
 };

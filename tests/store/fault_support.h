@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace psui_test {
+namespace psui::test {
 
 // Every kind of record the image holds: page sizes, slots, resolutions, a
 // generic feature, an installable one, fonts, constraints, order dependencies.
@@ -250,4 +250,4 @@ protected:
     PPDOBJ* reference_ = nullptr;
 };
 
-}  // namespace psui_test
+}  // namespace psui::test

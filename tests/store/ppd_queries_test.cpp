@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace psui_store_test;
+using namespace psui::test::store;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 namespace {
 
@@ -107,4 +107,4 @@ void RemoveDriverFile(const std::filesystem::path& path) {
     std::filesystem::remove(bpd, ec);
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

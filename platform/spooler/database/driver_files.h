@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 // Largest driver file `printer add` copies (a PPD or help file).
 constexpr std::uintmax_t kMaxDriverFileBytes = 64u << 20;
@@ -35,4 +35,4 @@ void RemoveDriverFile(const std::filesystem::path& path);
 // file name is refused rather than followed out of the directory.
 std::filesystem::path DriverFilePath(const std::filesystem::path& dir, std::string_view storedName);
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

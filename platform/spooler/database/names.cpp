@@ -3,7 +3,7 @@
 
 #include "platform/spooler/database/text.h"
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 namespace {
 std::size_t Limit(NameKind kind) {
@@ -39,4 +39,4 @@ std::optional<std::string> KeyFromWide(NameKind kind, PCWSTR name) {
     return FoldedKey(*utf8);
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

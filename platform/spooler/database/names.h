@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 constexpr std::size_t kMaxPrinterName = 220;  // UTF-16 units
 constexpr std::size_t kMaxFormName = 63;
@@ -23,4 +23,4 @@ std::optional<std::string> ValidName(NameKind kind, std::string_view utf8);
 std::optional<std::string> KeyFromWide(NameKind kind, PCWSTR name);
 inline std::optional<std::string> PrinterKeyFromWide(PCWSTR name) { return KeyFromWide(NameKind::Printer, name); }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

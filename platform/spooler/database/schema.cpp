@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 namespace {
 
@@ -87,4 +87,4 @@ void CreateOrMigrateSchema(sqlite::Database& db, const std::filesystem::path& pa
     db.Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

@@ -1,4 +1,4 @@
-// SQLite behind the spool store. Every failure becomes a psui::sqlite::Error
+// SQLite behind the spool store. Every failure becomes a psui::platform::sqlite::Error
 // carrying SQLite's code, which the store maps to the platform's errors.
 #include "platform/spooler/database/sqlite_db.h"
 
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-namespace psui::sqlite {
+namespace psui::platform::sqlite {
 
 namespace {
 constexpr int kBusyTimeoutMs = 5000;
@@ -145,4 +145,4 @@ std::span<const std::uint8_t> Statement::Blob(int column) const {
 
 bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-}  // namespace psui::sqlite
+}  // namespace psui::platform::sqlite

@@ -14,7 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace psui::sqlite {
+namespace psui::platform::sqlite {
 
 // A failed SQLite call: its result code and SQLite's message.
 class Error : public std::runtime_error {
@@ -94,4 +94,4 @@ private:
     sqlite3_stmt* stmt_;
 };
 
-}  // namespace psui::sqlite
+}  // namespace psui::platform::sqlite

@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 struct StandardForm {
     const char* name;  // UTF-8
@@ -58,4 +58,4 @@ inline constexpr std::array<StandardForm, 41> kStandardForms{{
     {"German Legal Fanfold", 215900, 330200},  // 41
 }};
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

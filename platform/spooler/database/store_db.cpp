@@ -10,7 +10,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 namespace {
 
@@ -112,4 +112,4 @@ void Store::Connect() {
     pid_ = getpid();
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

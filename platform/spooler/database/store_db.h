@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 // Version of the schema this build writes; older stores are migrated on open.
 constexpr int kSchemaVersion = 1;
@@ -79,4 +79,4 @@ int UserVersion(sqlite::Database& db);
 // and kept. Throws StoreFailure when it can't be opened.
 std::shared_ptr<Store> SelectedStoreObject();
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

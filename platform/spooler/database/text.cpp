@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text) {
     UErrorCode status = U_ZERO_ERROR;
@@ -52,4 +52,4 @@ std::optional<std::size_t> BoundedLength(PCWSTR text, std::size_t limit) {
     return std::nullopt;
 }
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace psui::spool {
+namespace psui::platform::spooler {
 
 // Null when the input is not well-formed (unpaired surrogates, bad UTF-8).
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
@@ -20,4 +20,4 @@ std::optional<std::string> FoldedKey(std::string_view utf8);
 // is found within `limit` characters.
 std::optional<std::size_t> BoundedLength(PCWSTR text, std::size_t limit);
 
-}  // namespace psui::spool
+}  // namespace psui::platform::spooler
