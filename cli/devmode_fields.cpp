@@ -208,7 +208,7 @@ void Flatten(const std::string& prefix, const ordered_json& j, std::vector<std::
             Flatten(key, v, lines);
         } else if (v.is_array() && (it.key().ends_with("Bits"))) {
             std::string joined;
-            for (const auto& n : v) joined += (joined.empty() ? "" : "|") + n.get<std::string>();
+            for (const auto& n : v) joined.append(joined.empty() ? "" : "|").append(n.get<std::string>());
             lines.push_back(key + ": " + (joined.empty() ? "(none)" : joined));
         } else if (v.is_string()) {
             lines.push_back(key + ": \"" + v.get<std::string>() + "\"");

@@ -3,7 +3,7 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer for the
 # concurrency tests (both sanitizer builds are debug builds, so the module's
 # assertions run), and a Release build as a packager makes it (default
-# compiler, no preset, warnings not errors) for the unit tests. Fails when the
+# compiler, no preset) for the unit tests. Fails when the
 # layer check or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,9 @@ for preset in default asan tsan; do
   [ "$preset" = tsan ] && targets=(--target psui_tests_threads)
   cmake --build --preset "$preset" -j"$jobs" "${targets[@]}"
 done
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Warnings are errors here as in every CI build; a packager runs the same
+# command without PSUI_WERROR.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPSUI_WERROR=ON >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/default -j"$jobs" --output-on-failure || status=1
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -16,7 +16,7 @@ namespace {
 
 using psui::test::SpoolTest;
 
-std::u16string ValueName(int child, int k) { return psui::test::ToWide("v" + std::to_string(child) + "-" + std::to_string(k)); }
+std::u16string ValueName(int child, int k) { return psui::test::ToWide(std::string("v").append(std::to_string(child)).append("-").append(std::to_string(k))); }
 
 // Runs `body` in a child process; its exit status is the result.
 pid_t Spawn(const std::function<int()>& body) {
@@ -51,7 +51,7 @@ TEST_F(SpoolTest, ConcurrentWriterProcessesLoseNothing) {
                 if (SetPrinterDataW(h, ValueName(c, k).c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != 0)
                     return 11;
                 if (k < kForms) {
-                    auto name = psui::test::ToWide("F" + std::to_string(c) + "-" + std::to_string(k));
+                    auto name = psui::test::ToWide(std::string("F").append(std::to_string(c)).append("-").append(std::to_string(k)));
                     FORM_INFO_1 form{FORM_USER, name.data(), {1000 + k, 2000}, {0, 0, 1000 + k, 2000}};
                     if (!AddFormW(h, 1, reinterpret_cast<BYTE*>(&form))) return 12;
                 }

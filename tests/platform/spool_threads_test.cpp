@@ -20,7 +20,7 @@ TEST_F(SpoolTest, ThreadsReadAndWriteOneStoreAtOnce) {
                 ++failures;
                 return;
             }
-            auto name = psui::test::ToWide("T" + std::to_string(t));
+            auto name = psui::test::ToWide(std::string("T").append(std::to_string(t)));
             for (int k = 0; k < kRounds; ++k) {
                 DWORD v = static_cast<DWORD>(t * 1000 + k), got = 0, type = 0, needed = 0;
                 if (SetPrinterDataW(h, name.c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != 0) ++failures;

@@ -126,7 +126,7 @@ private:
         g->cbOption = cbOption;
         g->wUiType = UITYPE_PICKONE;
         for (int i = 0; i < options; ++i) {
-            Append(&g->pOptions, NewOption(nativeSize, ("O" + std::to_string(i)).c_str(), nullptr));
+            Append(&g->pOptions, NewOption(nativeSize, std::string("O").append(std::to_string(i)).c_str(), nullptr));
         }
         if (listed) {
             UIGROUP** link = &ppd_.pUiGroups;

@@ -260,7 +260,7 @@ TEST(PrinterDataFeatures, NoneOrMoreThanTheRecordHolds) {
     PSUI_REQUIRE_STORE(printer);
     for (int features : {0, 64, 70}) {
         HandPpd ppd;
-        for (int i = 0; i < features; ++i) ppd.AddInstallable("F" + std::to_string(i), 2, 1);
+        for (int i = 0; i < features; ++i) ppd.AddInstallable(std::string("F").append(std::to_string(i)), 2, 1);
         RecordPtr pd(GetPrinterProperties(printer.handle(), ppd.get()));
         ASSERT_NE(pd, nullptr);
         EXPECT_EQ(pd->wFeatureCount, std::min<int>(features, MAX_PRINTER_FEATURES)) << features;
