@@ -54,10 +54,7 @@ std::u16string CopyToScratch(const fs::path& ppd) {
     return copy.u16string();
 }
 
-struct ImageDeleter {
-    void operator()(PPDOBJ* p) const { PpdDelete(p); }
-};
-using ImagePtr = std::unique_ptr<PPDOBJ, ImageDeleter>;
+using ImagePtr = psui::store::PpdImagePtr;
 
 ImagePtr CreateImage(const std::u16string& path) {
     CriticalSectionLock lock(&psuiSemaphore);

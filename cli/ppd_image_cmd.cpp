@@ -16,8 +16,6 @@ namespace psui::cli {
 
 using Json = nlohmann::ordered_json;
 
-void ImageDeleter::operator()(PPDOBJ* image) const { PpdDelete(image); }
-
 ImagePtr LoadImageOrThrow(const std::string& path) {
     if (!std::filesystem::exists(path)) throw CommandError(path + ": no such file");
     const std::u16string wide = std::filesystem::path(path).u16string();

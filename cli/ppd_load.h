@@ -10,10 +10,7 @@
 
 namespace psui::cli {
 
-struct PpdDeleter {
-    void operator()(PPDOBJ* ppd) const { PPDOBJ_Delete(ppd); }
-};
-using PpdPtr = std::unique_ptr<PPDOBJ, PpdDeleter>;
+using PpdPtr = psui::ppd::ParsedPpdPtr;
 
 struct PpdSkip {
     unsigned line;

@@ -94,9 +94,8 @@ bool FillDefaultFromDriver(HANDLE hPrinter, DEVMODEW* pdmOut) {
     bool filled = false;
     {
         CriticalSectionLock lock(&psuiSemaphore);
-        if (PPDOBJ* image = PpdCreate(pDriver->pDataFile)) {
-            SetDefaultDevMode(reinterpret_cast<DRVDEVMODE*>(pdmOut), pDriver->pName, image, IsMetricCountry());
-            PpdDelete(image);
+        if (psui::store::PpdImagePtr image{PpdCreate(pDriver->pDataFile)}) {
+            SetDefaultDevMode(reinterpret_cast<DRVDEVMODE*>(pdmOut), pDriver->pName, image.get(), IsMetricCountry());
             filled = true;
         }
     }

@@ -7,6 +7,7 @@
 #include "store/ppd_image.h"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -452,4 +453,9 @@ PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) {
     }
 }
 
-void PpdDelete(PPDOBJ* image) { std::free(image); }
+void PpdDelete(PPDOBJ* image) {
+    // An image is one block with no arena; a parsed object is released with
+    // PPDOBJ_Delete, which frees its arena.
+    assert((image == nullptr || image->pHeap == nullptr) && "PpdDelete given a parsed PPD object");
+    std::free(image);
+}

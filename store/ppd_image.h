@@ -14,6 +14,7 @@
 #include "ppd/ppdobj.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,5 +70,15 @@ PPDOBJ* PpdCreate(const WCHAR* ppdPath);
 enum class PpdImageSource { None, BinaryFile, Parsed };
 PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source = nullptr);
 
-// Releases a native image as a whole.
+// Releases a native image as a whole; never a parsed object (PPDOBJ_Delete).
 void PpdDelete(PPDOBJ* image);
+
+namespace psui::store {
+
+// Owns a PPD image.
+struct PpdImageDeleter {
+    void operator()(PPDOBJ* image) const { PpdDelete(image); }
+};
+using PpdImagePtr = std::unique_ptr<PPDOBJ, PpdImageDeleter>;
+
+}  // namespace psui::store

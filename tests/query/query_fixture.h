@@ -65,10 +65,7 @@ inline std::filesystem::path WriteFile(const std::filesystem::path& path, std::s
     return path;
 }
 
-struct ImageDeleter {
-    void operator()(PPDOBJ* ppd) const { PpdDelete(ppd); }
-};
-using PpdImage = std::unique_ptr<PPDOBJ, ImageDeleter>;
+using PpdImage = psui::store::PpdImagePtr;
 
 // The image of a PPD made from text, built the way the cache builds it.
 inline PpdImage LoadPpdText(const psui::test::TempDir& dir, std::string_view text,

@@ -19,10 +19,7 @@ inline DWORD Hash(const char* s) {
     return h;
 }
 
-struct ImageDeleter {
-    void operator()(PPDOBJ* p) const { PpdDelete(p); }
-};
-using ImagePtr = std::unique_ptr<PPDOBJ, ImageDeleter>;
+using ImagePtr = psui::store::PpdImagePtr;
 
 class PpdBuilder {
 public:
