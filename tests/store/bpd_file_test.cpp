@@ -14,6 +14,10 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 using namespace psui::test::store;
 namespace bpd = psui::store::bpd;
@@ -274,6 +278,49 @@ TEST_F(BpdFileTest, FilesSomeoneElseCouldHaveWrittenAreNotUsed) {
     ASSERT_EQ(chown(bpd_.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(ppd_.c_str(), 65534, 65534), 0);
     EXPECT_STREQ(Create()->pstrNickName, "Xile Test");
+}
+
+TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "two users need root to make";
+    // A sticky folder everyone may write: "nobody" owns the PPD, another user
+    // (root here) planted a valid, newer image for a PPD of that name.
+    const fs::path shared = temp_.path() / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path ppd = shared / "printer.ppd", bpd = shared / "printer.BPD";
+    fs::copy_file(ppd_, ppd);
+    ASSERT_TRUE(Create());
+    fs::rename(bpd_, bpd);
+    PackedPpd planted;
+    {
+        std::ifstream in(bpd, std::ios::binary);
+        planted.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    planted[bpd::LoadLE<DWORD>(planted.data() + bpd::kNickName)] = 'X';
+    std::ofstream(bpd, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(planted.data()), static_cast<std::streamsize>(planted.size()));
+    SetTime(bpd, {TimeOf(ppd).seconds + 3600, 0});
+    ASSERT_EQ(chown(ppd.c_str(), 65534, 65534), 0);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
+        const std::u16string path = ppd.u16string();
+        CriticalSectionLock lock(&psuiSemaphore);
+        ImagePtr image(PpdCreate(path.c_str()));
+        _exit(!image ? 21 : std::string(image->pstrNickName) == "File Test" ? 0 : 22);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "21: no image, 22: the planted image was used";
+    std::ifstream in(bpd, std::ios::binary);
+    EXPECT_EQ(PackedPpd(std::istreambuf_iterator<char>(in), {}), planted);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(shared)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"printer.BPD", "printer.ppd"})) << "no temporary file is left";
 }
 
 TEST_F(BpdFileTest, MissingPpdGivesNoImage) {
