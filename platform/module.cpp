@@ -3,6 +3,7 @@
 // stale handle can still be recognised.
 #include "platform/module.h"
 
+#include "platform/sheets/records.h"
 #include "platform/spooler.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ private:
             {"ImpersonatePrinterClient", Proc(&ImpersonatePrinterClient)},
         };
         Add(u"spoolss.dll", spooler, std::size(spooler));
+        static const psui::module::Export propertySheets[] = {
+            {"CommonPropertySheetUIW", Proc(&CommonPropertySheetUIW)},
+        };
+        Add(u"compstui.dll", propertySheets, std::size(propertySheets));
     }
 
 public:
