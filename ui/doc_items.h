@@ -2,6 +2,7 @@
 // instance's devmode, and writing the items' selections back into a devmode.
 #pragma once
 
+#include "ui/document_unpack.h"
 #include "ui/uidata.h"
 
 // The document sheet's packing function for PrepareDataForCommonUi: every
@@ -9,10 +10,7 @@
 // only when an allocation fails.
 BOOL PackDocumentPropertyItems(ITEMPACK* pPack);
 
-// Writes the selections of cItems consecutive items from pItems into pdm (the
-// instance's devmode), by item identifier. 0xFFFF when nothing the PPD's
-// constraints can involve was written.
-WORD UnpackDocumentPropertiesItems(UIDATA* pUiData, DRVDEVMODE* pdm, OPTITEM* pItems, WORD cItems);
+// UnpackDocumentPropertiesItems (ui/document_unpack.h) writes the items back.
 
 namespace psui::ui::docitem {
 

@@ -320,7 +320,7 @@ std::optional<int> ScriptedFrontEnd::AnswerDialog(const DialogView& dialog) {
     } else {
         Line answer = answers_.front();
         answers_.pop_front();
-        std::string want = Trimmed(answer.words[1]);
+        std::string want = Trimmed(WithoutAccelerator(answer.words[1]));
         std::string label;
         for (int pass = 0; pass < 2 && !chosen; ++pass) {
             for (const ControlView& c : dialog.controls) {
