@@ -41,7 +41,7 @@ struct DIALOGCONTROL {
     int id;                  // IDC_STATIC for none
     PCWSTR pText;            // the text; for a picture the resource name of its bitmap
     SHORT x, y, cx, cy;      // dialog units
-    DWORD style;             // WS_*, BS_* or SS_*; hidden unless WS_VISIBLE
+    DWORD style;             // WS_*, BS_* or SS_*; every control starts visible
 };
 
 struct DIALOGRESOURCE {

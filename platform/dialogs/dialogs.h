@@ -56,7 +56,9 @@ inline bool IS_INTRESOURCE(PCWSTR name) {
 // WM_INITDIALOG with dwInitParam, then WM_COMMAND for each command the front
 // end chooses, until the procedure calls EndDialog. Returns EndDialog's
 // result; -1 when the template is unknown (ERROR_RESOURCE_NAME_NOT_FOUND), no
-// front end is running or it gives no answer (ERROR_CANCELLED).
+// front end is running (ERROR_NOT_SUPPORTED) or it gives no answer
+// (ERROR_CANCELLED; the sheet running on this thread then ends). Every
+// control starts visible and enabled unless its style has WS_DISABLED.
 INT_PTR DialogBoxParamW(HINSTANCE hInstance, PCWSTR lpTemplateName, HWND hWndParent,
                         DLGPROC lpDialogFunc, LPARAM dwInitParam);
 // Ends the modal dialog hDlg with nResult once its procedure returns.
@@ -72,5 +74,6 @@ UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, PWSTR lpString, int cchMax);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 
 // Asks the front end; returns the chosen ID* of the style's buttons, or 0
-// when no front end is running or it gives no answer (ERROR_CANCELLED).
+// when no front end is running (ERROR_NOT_SUPPORTED) or it gives no answer
+// (ERROR_CANCELLED; the sheet running on this thread then ends).
 int MessageBoxW(HWND hWnd, PCWSTR lpText, PCWSTR lpCaption, UINT uType);

@@ -63,6 +63,9 @@ public:
         (void)redrawn;
     }
     virtual void CallbackDone(const CallbackEvent& event) { (void)event; }
+    // The module broke the sheet (a record it changed no longer reads
+    // right); the run ends as cancelled, the call failing.
+    virtual void SheetFailed(const std::string& reason) { (void)reason; }
     // The sheet has closed: CPSUI_OK or CPSUI_CANCEL; `aborted` when the
     // front end or a refused action ended it.
     virtual void SheetClosed(LRESULT result, bool aborted) {
