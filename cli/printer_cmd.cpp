@@ -1,9 +1,11 @@
 // psui printer ...: add, remove, list and show printers of the spool store,
-// and read or write single printer data values.
+// read or write single printer data values, and run the driver's
+// installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
 #include "cli/ppd_image_cmd.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
+#include "devmode/printer_install.h"
 #include "platform/spool_store.h"
 
 #include <nlohmann/json.hpp>
@@ -103,6 +105,25 @@ void GetData(const std::string& printer, const std::string& value, const std::st
     std::cout << DataValueText({value, type, bytes}, "");
 }
 
+// The printer is opened first, so that an unknown printer or a store this user
+// can't change gets its own message rather than the entry point's bare FALSE.
+void Upgrade(const std::string& name) {
+    std::u16string wide = WideName(name, "printer name");
+    { OpenedPrinter check(name, PRINTER_ALL_ACCESS); }
+    DRIVER_UPGRADE_INFO_1W info{wide.data(), nullptr};
+    if (!DrvUpgradePrinter(1, reinterpret_cast<BYTE*>(&info)))
+        throw CommandError("printer \"" + name +
+                           "\": upgrade failed: its PPD can't be loaded or a stored value is malformed "
+                           "(see psui printer show)");
+}
+
+void Refresh(const std::string& name) {
+    std::u16string wide = WideName(name, "printer name");
+    { OpenedPrinter check(name, PRINTER_ACCESS_USE); }
+    if (!DrvPrinterEvent(wide.data(), PRINTER_EVENT_CACHE_REFRESH, 0, 0))
+        throw CommandError("printer \"" + name + "\": cache refresh failed: " + SpoolErrorText(GetLastError()));
+}
+
 }  // namespace
 
 void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
@@ -125,6 +146,25 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     add->callback([opt, &global] {
         SelectSpoolStore(global);
         Check(psui::spool::AddPrinter(opt->newPrinter));
+        // As the spooler does once a printer is installed.
+        std::u16string wide = WideName(opt->newPrinter.name, "printer name");
+        DrvPrinterEvent(wide.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+    });
+
+    CLI::App* upgrade = printer->add_subcommand(
+        "upgrade", "Run the driver upgrade: stored records of an older driver into the current formats");
+    upgrade->add_option("NAME", opt->name, "Printer name")->required();
+    upgrade->callback([opt, &global] {
+        SelectSpoolStore(global);
+        Upgrade(opt->name);
+    });
+
+    CLI::App* refresh = printer->add_subcommand(
+        "refresh", "Run the cache-refresh event: write the binary PPD file when it is missing or out of date");
+    refresh->add_option("NAME", opt->name, "Printer name")->required();
+    refresh->callback([opt, &global] {
+        SelectSpoolStore(global);
+        Refresh(opt->name);
     });
 
     CLI::App* remove = printer->add_subcommand("remove", "Remove a printer and its printer data");

@@ -1,8 +1,9 @@
 // Printer data values as the spooler may hold them: the printer-sticky
 // record, the form-to-tray table and the TrueType substitution table, with
 // their size values, stored for a printer of a scratch spool store and read
-// back by the module's readers and table walkers. The table checks also run
-// on the bytes directly, in an allocation of exactly their size.
+// back by the module's readers and table walkers; a form-to-tray table is
+// then carried into the current layout as a driver upgrade does. The table checks also run on the
+// bytes directly, in an allocation of exactly their size.
 //
 // Input: one control byte (which value; whether its size value tells the
 // truth), then the value's bytes.
@@ -10,6 +11,7 @@
 
 #include <vector>
 
+#include "devmode/printer_install.h"
 #include "platform/global_memory.h"
 #include "platform/spool_store.h"
 #include "platform/spooler.h"
@@ -68,6 +70,18 @@ void CheckBytes(const std::vector<BYTE>& bytes) {
     }
 }
 
+// A table the upgrade accepts as old and converts must read as current after.
+void CheckUpgrade(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
+    if (row != REGINFO_FORMTRAY) return;
+    const bool stored = sizeValue == bytes.size() && !bytes.empty();
+    const bool current = bytes.size() >= 2 && std::size_t(bytes[0] | bytes[1] << 8) == bytes.size();
+    if (UpgradeFormTrayTable(gPrinter) && stored && !current) {
+        WCHAR* entries = CurrentFormTrayTable(gPrinter);
+        if (entries == nullptr) psui_fuzz::Fail("an upgraded form-to-tray table is not current");
+        FreeFormTrayTable(entries);
+    }
+}
+
 // The same bytes stored as the printer's value, then every reader.
 void CheckStored(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
     // The other rows say "nothing stored", so each input stands alone.
@@ -95,6 +109,7 @@ void CheckStored(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
         FindEveryFace(table, TrueTypeSubstTableSize(table));
         GlobalFree(table);
     }
+    CheckUpgrade(row, bytes, sizeValue);
 }
 
 void WriteSeed(const char* dir, const std::string& name, BYTE control, const void* data, std::size_t cb) {

@@ -113,8 +113,20 @@ struct FORM_INFO_1W {
 };
 using FORM_INFO_1 = FORM_INFO_1W;
 
+// What the spooler hands the driver's upgrade entry point (level 1).
+struct DRIVER_UPGRADE_INFO_1W {
+    PWSTR pPrinterName;
+    PWSTR pOldDriverDirectory;
+};
+using DRIVER_UPGRADE_INFO_1 = DRIVER_UPGRADE_INFO_1W;
+
+// Events the spooler reports to the driver's printer-event entry point.
+constexpr INT PRINTER_EVENT_INITIALIZE = 3;     // the printer was just installed
+constexpr INT PRINTER_EVENT_CACHE_REFRESH = 5;  // the spooler refreshes its copy of the printer
+
 static_assert(sizeof(void*) == 8, "the record layouts below are the 64-bit ones");
 static_assert(sizeof(PRINTER_DEFAULTSW) == 24);
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1W) == 16);
 static_assert(offsetof(PRINTER_INFO_2W, pDevMode) == 56);
 static_assert(offsetof(PRINTER_INFO_2W, Attributes) == 104);
 static_assert(sizeof(PRINTER_INFO_2W) == 136);

@@ -21,6 +21,7 @@ using HANDLE = void*;
 using PVOID = void*;
 using ULONG_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
+using INT = int;
 using INT_PTR = std::intptr_t;
 // Message parameters and results: pointer-sized, so they can carry addresses.
 using WPARAM = ULONG_PTR;

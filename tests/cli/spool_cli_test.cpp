@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -77,9 +78,11 @@ TEST_F(PsuiCommand, PrinterLifecycleWithDataValues) {
     EXPECT_EQ(j["pPrinterName"], "Office");
     EXPECT_EQ(j["pDriverName"], "M Model");
     EXPECT_EQ(j["pDataFile"], (store_ / "drivers" / "m.ppd").string());
-    ASSERT_EQ(j["printerData"].size(), 2u);
-    EXPECT_EQ(j["printerData"][0]["value"], 8192);
-    EXPECT_EQ(j["printerData"][1]["value"], "0100ff");
+    // Beside the values set here, the ones the installation event wrote.
+    std::map<std::string, nlohmann::json> byName;
+    for (const auto& v : j["printerData"]) byName[v["name"].get<std::string>()] = v["value"];
+    EXPECT_EQ(byName["FreeMem"], 8192);
+    EXPECT_EQ(byName["PrinterData"], "0100ff");
 
     auto list = nlohmann::json::parse(Run({"printer", "list", "--json"}).out);
     EXPECT_EQ(list.size(), 1u);
