@@ -245,33 +245,48 @@ TEST(SheetHost, ReadOnlySheetChangesNothingAndAppliesNothing) {
 }
 
 TEST(SheetHost, RefusesWhatTheUserCannotDoAndEndsTheRun) {
+    using Tweak = std::function<void(COMPROPSHEETUI&)>;
     struct Case {
         const char* script;
         const char* error;
+        Tweak tweak;
     };
     const Case cases[] = {
-        {"select Secret No", "line 1: item \"Secret\" (#4) is hidden"},
-        {"select Locked No", "line 1: item \"Locked\" (#5) is disabled"},
-        {"select Duplex \"Long Side\"", "line 1: choice \"Long Side\" of item \"Duplex\" (#3) is hidden"},
-        {"set Copies 100", "line 1: 100 is out of range for item \"Copies\" (#2): 1 to 99"},
-        {"set Copies 0", "line 1: 0 is out of range for item \"Copies\" (#2): 1 to 99"},
-        {"select Copies #1", "line 1: item \"Copies\" has no choice \"#1\""},
-        {"set Paper 1", "line 1: item \"Paper\" (#1) is not a number; use select"},
-        {"check Paper on", "line 1: item \"Paper\" (#1) has no check box"},
-        {"select \"Paper Handling\" #0", "line 1: item \"Paper Handling\" has no choice \"#0\""},
-        {"select Paper Tabloid", "line 1: item \"Paper\" has no choice \"Tabloid\""},
-        {"\nselect Tray Upper", "line 2: no item \"Tray\""},
-        {"select #7 #0", "line 1: no item \"#7\""},
-        {"select dm:3 #0", "line 1: no item \"dm:3\""},
-        {"press ok\nselect Paper A4", "line 2: the sheet closed before this line"},
-        {"answer OK\npress ok", "line 1: answer \"OK\" was never used: no dialog or message box came up for it"},
+        {"select Secret No", "line 1: item \"Secret\" (#4) is hidden", {}},
+        {"select Paper A4", "line 1: item \"Paper\" (#1) is hidden",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kGroup].Flags |= OPTIF_HIDE; }},  // under a hidden heading
+        {"select Locked No", "line 1: item \"Locked\" (#5) is disabled", {}},
+        {"select Duplex \"Long Side\"", "line 1: choice \"Long Side\" of item \"Duplex\" (#3) is hidden", {}},
+        {"select Duplex #1", "line 1: choice \"Short Side\" of item \"Duplex\" (#3) is disabled",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kDuplex].pOptType->pOptParam[1].Flags |= OPTPF_DISABLED; }},
+        {"set Copies 100", "line 1: 100 is out of range for item \"Copies\" (#2): 1 to 99", {}},
+        {"set Copies 0", "line 1: 0 is out of range for item \"Copies\" (#2): 1 to 99", {}},
+        {"select Copies #1", "line 1: item \"Copies\" has no choice \"#1\"", {}},
+        {"set Paper 1", "line 1: item \"Paper\" (#1) is not a number; use select", {}},
+        {"check Paper on", "line 1: item \"Paper\" (#1) has no check box", {}},
+        {"check Copies off", "line 1: item \"Copies\" (#2) has no check box",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kCopies].Flags |= OPTIF_EXT_HIDE; }},
+        {"check Copies off", "line 1: the check box of item \"Copies\" (#2) is disabled",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kCopies].Flags |= OPTIF_EXT_DISABLED; }},
+        {"select \"Paper Handling\" #0", "line 1: item \"Paper Handling\" has no choice \"#0\"", {}},
+        {"select Paper Tabloid", "line 1: item \"Paper\" has no choice \"Tabloid\"", {}},
+        {"\nselect Tray Upper", "line 2: no item \"Tray\"", {}},
+        {"select #7 #0", "line 1: no item \"#7\"", {}},
+        {"select dm:3 #0", "line 1: no item \"dm:3\"", {}},
+        {"press ok\nselect Paper A4", "line 2: the sheet closed before this line", {}},
+        {"answer OK\npress ok", "line 1: answer \"OK\" was never used: no dialog or message box came up for it", {}},
     };
     for (const Case& c : cases) {
         TestSheet sheet;
-        sheet.tweak = [](COMPROPSHEETUI& s) { s.Flags &= ~CPSUIF_ABOUT_CALLBACK; };
+        sheet.tweak = [&c](COMPROPSHEETUI& s) {
+            s.Flags &= ~CPSUIF_ABOUT_CALLBACK;
+            if (c.tweak) c.tweak(s);
+        };
         SheetRun run = RunSheet(sheet, c.script);
         EXPECT_EQ(run.error, c.error) << c.script;
         EXPECT_EQ(sheet.finalSels[kPaper], 0) << c.script;
+        EXPECT_EQ(sheet.finalSels[kDuplex], 0) << c.script;
+        EXPECT_TRUE(sheet.finalFlags[kCopies] & OPTIF_ECB_CHECKED) << c.script;
         EXPECT_EQ(sheet.reasons.back(), PROPSHEETUI_REASON_DESTROY) << c.script;
     }
     TestSheet sheet;
