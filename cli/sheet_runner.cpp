@@ -162,7 +162,6 @@ RulingText PpdRulingText(const PPDOBJ* ppd) {
         if (group == nullptr) return {};
         std::string text = psui::ui::DisplayName(group->pstrName, group->pstrXlation);
         if (option != nullptr) text += std::string(": ") + psui::ui::DisplayName(option->pstrName, option->pstrXlation);
-        if (c & CONSTRAINT_INSTALLABLE) text += " (installed option)";
         return text;
     };
 }
