@@ -10,6 +10,7 @@
 #include "ui/items.h"
 #include "ui/services.h"
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -94,6 +95,19 @@ void MarkPaperSizes(UIDATA* u, OPTITEM* item, WORD feature, InstanceSelections* 
     selections->Read(u);  // the items after it see the paper now selected
 }
 
+// The PPD option that choice k stands for, kNoFeature for none. The duplex
+// item's choices are none, short edge and long edge whatever order the PPD
+// lists its Duplex options in; the other items list the options in PPD order.
+WORD PpdOptionOfChoice(const UIGROUP* group, const DocumentItem& d, WORD k) {
+    if (d.builtinGroup != UIGRP_DUPLEX) return static_cast<WORD>(k - d.firstChoice);
+    static const char* const kDuplexKeywords[] = {duplexNoneStr, duplexTumbleStr, duplexNoTumbleStr};
+    WORD index = kNoFeature;
+    if (k >= std::size(kDuplexKeywords) ||
+        LISTOBJ_FindItemIndex(AsList(group->pOptions), kDuplexKeywords[k], &index) == nullptr)
+        return kNoFeature;
+    return index;
+}
+
 void MarkDocumentItem(UIDATA* u, OPTITEM* item, const DocumentItem& d, InstanceSelections* selections) {
     const UIGROUP* group = u->pPpd->apBuiltinGroups[d.builtinGroup];
     if (d.builtinGroup == UIGRP_PAGESIZE) {
@@ -103,8 +117,8 @@ void MarkDocumentItem(UIDATA* u, OPTITEM* item, const DocumentItem& d, InstanceS
     const WORD feature = group != nullptr ? group->wSortIndex : kNoFeature;
     for (WORD k = d.firstChoice; k < item->pOptType->Count; ++k) {
         // A PPD without the feature rules nothing out.
-        const DWORD result =
-            feature == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, static_cast<WORD>(k - d.firstChoice));
+        const WORD option = feature == kNoFeature ? kNoFeature : PpdOptionOfChoice(group, d, k);
+        const DWORD result = option == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, option);
         MarkSelectionConstrained(item, k, result);
     }
 }
