@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,8 +54,14 @@ public:
     // sheet's entry does: the items, the feature copies of the public fields,
     // then the constraint marks. False when any step fails.
     bool Open(const DEVMODEW* pdmIn = nullptr, ULONG_PTR pageSet = CPSUI_PDLGPAGE_DOCPROP) {
+        return OpenWith(pdmIn, pageSet, nullptr);
+    }
+    // The same, with `edit` applied to the instance's devmode before the
+    // items are packed.
+    bool OpenWith(const DEVMODEW* pdmIn, ULONG_PTR pageSet, const std::function<void(DRVDEVMODE&)>& edit) {
         u_ = FillUiData(printer_.handle(), pdmIn);
         if (u_ == nullptr) return false;
+        if (edit) edit(u_->devmode);
         u_->bUpdatePermission = TRUE;
         sheet_ = PrepareDataForCommonUi(u_, pageSet, PackDocumentPropertyItems);
         if (sheet_ == nullptr) return false;
@@ -110,6 +117,13 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// Position of a form in the instance's form list, -1 when absent.
+inline LONG FormIndex(const UIDATA* ui, std::u16string_view name) {
+    for (DWORD i = 0; i < ui->cForms; ++i)
+        if (std::u16string_view(ui->pFormNames + i * CCH_FORMNAME_ENTRY) == name) return static_cast<LONG>(i);
+    return -1;
+}
 
 inline std::string DemoPpd() { return ReadFile(psui_test::SamplePpd()); }
 
