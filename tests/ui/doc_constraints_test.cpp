@@ -75,6 +75,30 @@ TEST(DocumentConstraints, MarksFollowAChoiceWrittenBack) {
     EXPECT_FALSE(form->pOptType->pOptParam[legal].Flags & OPTPF_HIDE);
 }
 
+// Duplex choices are none, short edge, long edge whatever order the PPD lists
+// its options in: the mark goes on the choice of the option ruled out.
+TEST(DocumentConstraints, DuplexMarksFollowTheOptionNotItsPosition) {
+    const struct {
+        const char* options;
+        std::vector<int> marked;
+    } cases[] = {
+        {"*Duplex DuplexNoTumble: \"long\"\n*Duplex DuplexTumble: \"short\"\n", {2}},
+        {"*Duplex DuplexTumble: \"short\"\n*Duplex DuplexNoTumble: \"long\"\n", {2}},
+        {"*Duplex DuplexNoTumble: \"long\"\n", {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) +
+                       "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"none\"\n" + c.options +
+                       "*CloseUI: *Duplex\n*OpenGroup: InstallableOptions\n*OpenUI *Unit: Boolean\n"
+                       "*DefaultUnit: False\n*Unit True: \"\"\n*Unit False: \"\"\n*CloseUI: *Unit\n"
+                       "*CloseGroup: InstallableOptions\n*UIConstraints: *Unit False *Duplex DuplexNoTumble\n"
+                       "*UIConstraints: *Duplex DuplexNoTumble *Unit False\n"));
+        ASSERT_TRUE(s.Open());
+        EXPECT_EQ(Marked(s.Find(d::Duplex)), c.marked);
+    }
+}
+
 // A paper size that a newly chosen tray rules out moves to the first allowed
 // paper, and the devmode follows.
 TEST(DocumentConstraints, RuledOutPaperMovesToAnAllowedOne) {
