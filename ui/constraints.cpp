@@ -10,6 +10,7 @@
 #include "ui/items.h"
 #include "ui/services.h"
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -95,17 +96,16 @@ void MarkPaperSizes(UIDATA* u, OPTITEM* item, WORD feature, InstanceSelections* 
     selections->Read(u);  // the items after it see the paper now selected
 }
 
-// The PPD option that choice k stands for, kNoFeature for none. The duplex
-// item's choices are none, short edge and long edge whatever order the PPD
-// lists its Duplex options in; the other items list the options in PPD order.
-WORD PpdOptionOfChoice(const UIGROUP* group, const DocumentItem& d, WORD k) {
-    if (d.builtinGroup != UIGRP_DUPLEX) return static_cast<WORD>(k - d.firstChoice);
-    static const char* const kDuplexKeywords[] = {duplexNoneStr, duplexTumbleStr, duplexNoTumbleStr};
-    WORD index = kNoFeature;
-    if (k >= std::size(kDuplexKeywords) ||
-        LISTOBJ_FindItemIndex(AsList(group->pOptions), kDuplexKeywords[k], &index) == nullptr)
-        return kNoFeature;
-    return index;
+// The duplex item shows none, short edge, long edge; a PPD lists its duplex
+// options in its own order, so each choice stands for its option by keyword.
+// kNoFeature when the PPD lacks that option.
+WORD DuplexOption(const UIGROUP* group, WORD choice) {
+    static const char* const kKeywords[] = {duplexNoneStr, duplexTumbleStr, duplexNoTumbleStr};
+    if (choice >= std::size(kKeywords)) return kNoFeature;
+    WORD index = 0;
+    for (const UIOPTION* o = UIGROUP_GetOptions(group); o != nullptr; o = o->pNext, ++index)
+        if (o->pstrName != nullptr && std::strcmp(o->pstrName, kKeywords[choice]) == 0) return index;
+    return kNoFeature;
 }
 
 void MarkDocumentItem(UIDATA* u, OPTITEM* item, const DocumentItem& d, InstanceSelections* selections) {
@@ -116,9 +116,11 @@ void MarkDocumentItem(UIDATA* u, OPTITEM* item, const DocumentItem& d, InstanceS
     }
     const WORD feature = group != nullptr ? group->wSortIndex : kNoFeature;
     for (WORD k = d.firstChoice; k < item->pOptType->Count; ++k) {
-        // A PPD without the feature rules nothing out.
-        const WORD option = feature == kNoFeature ? kNoFeature : PpdOptionOfChoice(group, d, k);
-        const DWORD result = option == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, option);
+        const WORD option =
+            d.builtinGroup == UIGRP_DUPLEX ? DuplexOption(group, k) : static_cast<WORD>(k - d.firstChoice);
+        // A PPD without the feature or the option rules nothing out.
+        const DWORD result =
+            feature == kNoFeature || option == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, option);
         MarkSelectionConstrained(item, k, result);
     }
 }
