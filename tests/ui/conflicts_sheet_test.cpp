@@ -231,12 +231,6 @@ const psui::sheets::ItemView& Item(const SheetView& view, const std::string& nam
     throw std::runtime_error("no item " + name);
 }
 
-const psui::sheets::ControlView& Control(const DialogView& dialog, int id) {
-    for (const auto& c : dialog.controls)
-        if (c.id == id) return c;
-    throw std::runtime_error("no control " + std::to_string(id));
-}
-
 bool Visible(const DialogView& dialog, int id) { return Control(dialog, id).visible; }
 
 std::vector<std::string> Callbacks(const std::string& transcript) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sheets/view_model.h"
 #include "tests/query/query_fixture.h"
 #include "ui/uidata.h"
 
@@ -69,6 +70,13 @@ public:
 private:
     UIDATA* u_;
 };
+
+// A control of a dialog as the front end saw it.
+inline const psui::sheets::ControlView& Control(const psui::sheets::DialogView& dialog, int id) {
+    for (const auto& c : dialog.controls)
+        if (c.id == id) return c;
+    throw std::runtime_error("no control " + std::to_string(id));
+}
 
 inline std::u16string Text(const WCHAR* p) { return p != nullptr ? std::u16string(p) : std::u16string(); }
 
