@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/heap.h"
+#include "platform/spool_store.h"
 #include "platform/spooler.h"
 #include "resources/string_table.h"
 #include "store/ppd_cache.h"
@@ -106,6 +107,35 @@ TEST(SheetInstance, PrinterStickyCopyIsAlwaysAFullCurrentRecord) {
         EXPECT_EQ(u->printerData.wVersion, PRINTERDATA_VERSION) << c.cbStored;
         EXPECT_EQ(u->printerData.wSize, sizeof(PRINTERDATA)) << c.cbStored;
         EXPECT_EQ(u->printerData.dwFreeMem, 777u * 1024) << c.cbStored;
+    }
+}
+
+TEST(SheetInstance, PrintersDevModeCountsOnlyWithinTheSpoolersBuffer) {
+    ScratchPrinter printer(ConstrainedPpd());
+    DRVDEVMODE landscape{};
+    {
+        Instance u(printer.handle());
+        ASSERT_NE(u.get(), nullptr);
+        landscape = u->devmode;
+    }
+    ASSERT_EQ(landscape.dmPublic.dmOrientation, 1);
+    landscape.dmPublic.dmFields |= DM_ORIENTATION;
+    landscape.dmPublic.dmOrientation = 2;
+    struct Case {
+        WORD dmDriverExtra;
+        SHORT orientation;
+    };
+    // As stored, the printer's devmode wins over the defaults; one whose
+    // private part would run far past the spooler's buffer is not read at all.
+    for (const Case c : {Case{CB_DRVEXTRA, 2}, Case{60000, 1}}) {
+        DRVDEVMODE stored = landscape;
+        stored.dmPublic.dmDriverExtra = c.dmDriverExtra;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&stored);
+        ASSERT_TRUE(psui::spool::SetPrinterDevMode(printer.name(), {bytes, bytes + sizeof(stored)}).ok());
+        Instance u(printer.handle());
+        ASSERT_NE(u.get(), nullptr);
+        EXPECT_EQ(u->devmode.dmPublic.dmOrientation, c.orientation) << c.dmDriverExtra;
+        EXPECT_EQ(u->devmode.dmPublic.dmDriverExtra, CB_DRVEXTRA);
     }
 }
 
