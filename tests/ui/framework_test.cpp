@@ -14,6 +14,7 @@
 #include "store/ppd_cache.h"
 #include "store/printer_data.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/constraints.h"
 #include "ui/items.h"
 #include "ui/services.h"
 
@@ -73,6 +74,38 @@ TEST(SheetInstance, OpensWithItsOwnHeapAndBuildsTheSheet) {
     EXPECT_EQ(u->cCoverBins, 2u);
     EXPECT_GE(u->cForms, 3u);
     EXPECT_EQ(u->cCrdRgbSources, 0);  // no *ColorMatchDevice
+}
+
+// More installable features than the printer-sticky record keeps: the
+// features past it have no selection and rule nothing out, and nothing reads
+// past the record.
+TEST(SheetInstance, FeaturesPastTheRecordsRoomTakeNoPartInTheMarks) {
+    std::string body(psui_query_test::kPageSizes);
+    body += "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n*InputSlot Upper: \"u\"\n"
+            "*InputSlot Lower: \"l\"\n*CloseUI: *InputSlot\n*OpenGroup: InstallableOptions\n";
+    for (int i = 0; i < 70; ++i) {
+        const std::string f = "Opt" + std::to_string(i);
+        body += "*OpenUI *" + f + ": Boolean\n*Default" + f + ": False\n*" + f + " True: \"\"\n*" + f +
+                " False: \"\"\n*CloseUI: *" + f + "\n";
+    }
+    body += "*CloseGroup: InstallableOptions\n*UIConstraints: *Opt69 False *InputSlot Lower\n"
+            "*UIConstraints: *Opt3 False *InputSlot Upper\n";
+    ScratchPrinter printer(Ppd(body));
+    Instance u(printer.handle());
+    ASSERT_NE(u.get(), nullptr);
+    ASSERT_EQ(u->pPpd->cInstallableGroups, 70);
+    COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cOptItem, 71);
+
+    OPTPARAM params[3] = {};
+    OPTTYPE type{kCbOptType, TVOT_LISTBOX, 0, 3, 0, 0, {}, {}, params};
+    OPTITEM source{};
+    source.pOptType = &type;
+    source.UserData = ITEMID_INPUTSLOT;
+    DocPropShowConstraints(u.get(), &source, 1);
+    EXPECT_TRUE(params[1].Flags & OPTPF_OVERLAY_WARNING_ICON);   // Opt3 is within the record
+    EXPECT_FALSE(params[2].Flags & OPTPF_OVERLAY_WARNING_ICON);  // Opt69 is past it
 }
 
 TEST(SheetInstance, RecordFailingItsSelfPointerTestIsRefused) {
