@@ -17,7 +17,7 @@
 #include "ui/items.h"
 #include "ui/services.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 namespace {
 
 using psui::sheets::DialogView;
@@ -385,4 +385,4 @@ TEST(ConflictSheet, WithoutUpdatePermissionNothingChanges) {
 }
 
 }  // namespace
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui

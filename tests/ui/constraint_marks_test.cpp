@@ -16,7 +16,7 @@
 #include "ui/items.h"
 #include "ui/services.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 namespace {
 
 // The paper list as the document sheet packs it: one choice per supported form.
@@ -174,4 +174,4 @@ TEST(ModuleIcons, EveryItemIconIsAnSvgImage) {
 }
 
 }  // namespace
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui

@@ -18,7 +18,7 @@
 #include "ui/items.h"
 #include "ui/services.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 namespace {
 
 // The printer sheet's installable-option run alone: a heading, then one item
@@ -175,29 +175,29 @@ TEST(SheetInstance, PrintersDevModeCountsOnlyWithinTheSpoolersBuffer) {
 TEST(SheetInstance, ThousandInstancesLeaveNothingBehind) {
     ScratchPrinter printer(ConstrainedPpd());
     { Instance warm(printer.handle()); }  // the cache holds the image from here on
-    const std::size_t heaps = psui::heap::LiveHeaps(), bytes = psui::heap::LiveBytes();
+    const std::size_t heaps = psui::platform::heap::LiveHeaps(), bytes = psui::platform::heap::LiveBytes();
     for (int i = 0; i < 1000; ++i) {
         Instance u(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         ASSERT_NE(PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions), nullptr);
     }
-    EXPECT_EQ(psui::heap::LiveHeaps(), heaps);
-    EXPECT_EQ(psui::heap::LiveBytes(), bytes);
+    EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps);
+    EXPECT_EQ(psui::platform::heap::LiveBytes(), bytes);
     EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0);
 }
 
 TEST(SheetInstance, OutOfMemoryAnywhereFailsCleanly) {
     ScratchPrinter printer(ConstrainedPpd());
     { Instance warm(printer.handle()); }
-    const std::size_t heaps = psui::heap::LiveHeaps();
+    const std::size_t heaps = psui::platform::heap::LiveHeaps();
     bool built = false;
     for (long n = 0; n < 64 && !built; ++n) {
-        psui::heap::SetFailAfter(n);
+        psui::platform::heap::SetFailAfter(n);
         UIDATA* u = FillUiData(printer.handle(), nullptr);
         if (u != nullptr) built = PrepareDataForCommonUi(u, CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions);
-        psui::heap::SetFailAfter(-1);
+        psui::platform::heap::SetFailAfter(-1);
         FreeUiData(u);
-        EXPECT_EQ(psui::heap::LiveHeaps(), heaps) << n;
+        EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps) << n;
         EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0) << n;
     }
     EXPECT_TRUE(built);
@@ -271,9 +271,9 @@ TEST(ItemTemplate, FillsTheItemFromItsWordsAndKeepsFlagsAlreadySet) {
     EXPECT_EQ(pack.cItems, 1);
     EXPECT_EQ(pack.cOptTypes, 1);
 
-    psui::heap::SetFailAfter(0);
+    psui::platform::heap::SetFailAfter(0);
     OPTPARAM* params = FillOutOptType(&type, TVOT_LISTBOX, 5000, heap);  // needs a new block
-    psui::heap::SetFailAfter(-1);
+    psui::platform::heap::SetFailAfter(-1);
     EXPECT_EQ(params, nullptr);
     HeapDestroy(heap);
 }
@@ -365,4 +365,4 @@ TEST(HelpFile, DriversOwnFileElseTheDefaultInTheDriverDirectory) {
 }
 
 }  // namespace
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui

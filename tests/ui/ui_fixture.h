@@ -12,7 +12,7 @@
 #include "tests/query/query_fixture.h"
 #include "ui/uidata.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 
 using psui_query_test::Ppd;
 using psui_query_test::ScratchPrinter;
@@ -80,4 +80,4 @@ inline const psui::sheets::ControlView& Control(const psui::sheets::DialogView& 
 
 inline std::u16string Text(const WCHAR* p) { return p != nullptr ? std::u16string(p) : std::u16string(); }
 
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui
