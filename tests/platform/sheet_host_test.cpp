@@ -4,6 +4,7 @@
 #include "sheet_fixture.h"
 
 #include "platform/module.h"
+#include "platform/sheets/listing_front_end.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -368,6 +369,42 @@ TEST(SheetHost, ModuleThatBreaksItsRecordsEndsTheRun) {
     EXPECT_EQ(run.returned, -1);
     EXPECT_EQ(run.failure, "item #3 has an option type of size 0");
     EXPECT_EQ(sheet.setResult, CPSUI_CANCEL);
+}
+
+TEST(SheetHost, MessageBoxWhileDeliveringTheResultIsAnsweredOrFailsTheRun) {
+    int answer = -1;
+    TestSheet sheet;
+    sheet.onSetResult = [&] { answer = MessageBoxW(nullptr, u"Sure?", u"Restore", MB_OKCANCEL); };
+    SheetRun run = RunSheet(sheet, "answer Cancel\npress ok\n");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(run.returned, 1);
+    EXPECT_EQ(Events(run.transcript)[1]["event"], "messagebox");
+
+    run = RunSheet(sheet, "press ok\n");
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(run.error, "line 1: message box \"Restore\" came up without a queued answer");
+    EXPECT_EQ(run.returned, -1);
+    EXPECT_EQ(run.result, 0xDEADu);
+    EXPECT_EQ(sheet.reasons.back(), PROPSHEETUI_REASON_DESTROY);
+}
+
+TEST(SheetHost, ListingShowsTheSheetOnceAndCancels) {
+    TestSheet sheet;
+    std::ostringstream out;
+    psui::sheets::ListingFrontEnd listing(out, psui::sheets::ListingFrontEnd::Format::Text);
+    psui::sheets::ScopedFrontEnd installed(&listing);
+    DWORD result = 0xDEAD;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, &TestSheet::Entry, reinterpret_cast<LPARAM>(&sheet), &result), 0);
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+    EXPECT_EQ(out.str(),
+              "Test Printer Properties (document)\n"
+              "#0\tPaper Handling\n"
+              "#1\t  Paper: Letter\n"
+              "#2\tCopies: 1 copies [x] Collate\n"
+              "#3\tDuplex: None\n"
+              "#5\tLocked: Yes (disabled)\n"
+              "#6\tQuiet: Yes\n");
 }
 
 TEST(SheetHost, TextTranscriptReadsAsSentences) {

@@ -17,7 +17,7 @@
 #include "ui/items.h"
 #include "ui/services.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 namespace {
 
 using psui::sheets::DialogView;
@@ -231,12 +231,6 @@ const psui::sheets::ItemView& Item(const SheetView& view, const std::string& nam
     throw std::runtime_error("no item " + name);
 }
 
-const psui::sheets::ControlView& Control(const DialogView& dialog, int id) {
-    for (const auto& c : dialog.controls)
-        if (c.id == id) return c;
-    throw std::runtime_error("no control " + std::to_string(id));
-}
-
 bool Visible(const DialogView& dialog, int id) { return Control(dialog, id).visible; }
 
 std::vector<std::string> Callbacks(const std::string& transcript) {
@@ -391,4 +385,4 @@ TEST(ConflictSheet, WithoutUpdatePermissionNothingChanges) {
 }
 
 }  // namespace
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui

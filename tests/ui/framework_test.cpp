@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "platform/heap.h"
+#include "platform/spool_store.h"
 #include "platform/spooler.h"
 #include "resources/string_table.h"
 #include "store/ppd_cache.h"
 #include "store/printer_data.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/constraints.h"
 #include "ui/items.h"
 #include "ui/services.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 namespace {
 
 // The printer sheet's installable-option run alone: a heading, then one item
@@ -74,6 +76,38 @@ TEST(SheetInstance, OpensWithItsOwnHeapAndBuildsTheSheet) {
     EXPECT_EQ(u->cCrdRgbSources, 0);  // no *ColorMatchDevice
 }
 
+// More installable features than the printer-sticky record keeps: the
+// features past it have no selection and rule nothing out, and nothing reads
+// past the record.
+TEST(SheetInstance, FeaturesPastTheRecordsRoomTakeNoPartInTheMarks) {
+    std::string body(psui_query_test::kPageSizes);
+    body += "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n*InputSlot Upper: \"u\"\n"
+            "*InputSlot Lower: \"l\"\n*CloseUI: *InputSlot\n*OpenGroup: InstallableOptions\n";
+    for (int i = 0; i < 70; ++i) {
+        const std::string f = "Opt" + std::to_string(i);
+        body += "*OpenUI *" + f + ": Boolean\n*Default" + f + ": False\n*" + f + " True: \"\"\n*" + f +
+                " False: \"\"\n*CloseUI: *" + f + "\n";
+    }
+    body += "*CloseGroup: InstallableOptions\n*UIConstraints: *Opt69 False *InputSlot Lower\n"
+            "*UIConstraints: *Opt3 False *InputSlot Upper\n";
+    ScratchPrinter printer(Ppd(body));
+    Instance u(printer.handle());
+    ASSERT_NE(u.get(), nullptr);
+    ASSERT_EQ(u->pPpd->cInstallableGroups, 70);
+    COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cOptItem, 71);
+
+    OPTPARAM params[3] = {};
+    OPTTYPE type{kCbOptType, TVOT_LISTBOX, 0, 3, 0, 0, {}, {}, params};
+    OPTITEM source{};
+    source.pOptType = &type;
+    source.UserData = ITEMID_INPUTSLOT;
+    DocPropShowConstraints(u.get(), &source, 1);
+    EXPECT_TRUE(params[1].Flags & OPTPF_OVERLAY_WARNING_ICON);   // Opt3 is within the record
+    EXPECT_FALSE(params[2].Flags & OPTPF_OVERLAY_WARNING_ICON);  // Opt69 is past it
+}
+
 TEST(SheetInstance, RecordFailingItsSelfPointerTestIsRefused) {
     ScratchPrinter printer(ConstrainedPpd());
     Instance u(printer.handle());
@@ -109,32 +143,61 @@ TEST(SheetInstance, PrinterStickyCopyIsAlwaysAFullCurrentRecord) {
     }
 }
 
+TEST(SheetInstance, PrintersDevModeCountsOnlyWithinTheSpoolersBuffer) {
+    ScratchPrinter printer(ConstrainedPpd());
+    DRVDEVMODE landscape{};
+    {
+        Instance u(printer.handle());
+        ASSERT_NE(u.get(), nullptr);
+        landscape = u->devmode;
+    }
+    ASSERT_EQ(landscape.dmPublic.dmOrientation, 1);
+    landscape.dmPublic.dmFields |= DM_ORIENTATION;
+    landscape.dmPublic.dmOrientation = 2;
+    struct Case {
+        WORD dmDriverExtra;
+        SHORT orientation;
+    };
+    // As stored, the printer's devmode wins over the defaults; one whose
+    // private part would run far past the spooler's buffer is not read at all.
+    for (const Case c : {Case{CB_DRVEXTRA, 2}, Case{60000, 1}}) {
+        DRVDEVMODE stored = landscape;
+        stored.dmPublic.dmDriverExtra = c.dmDriverExtra;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&stored);
+        ASSERT_TRUE(psui::spool::SetPrinterDevMode(printer.name(), {bytes, bytes + sizeof(stored)}).ok());
+        Instance u(printer.handle());
+        ASSERT_NE(u.get(), nullptr);
+        EXPECT_EQ(u->devmode.dmPublic.dmOrientation, c.orientation) << c.dmDriverExtra;
+        EXPECT_EQ(u->devmode.dmPublic.dmDriverExtra, CB_DRVEXTRA);
+    }
+}
+
 TEST(SheetInstance, ThousandInstancesLeaveNothingBehind) {
     ScratchPrinter printer(ConstrainedPpd());
     { Instance warm(printer.handle()); }  // the cache holds the image from here on
-    const std::size_t heaps = psui::heap::LiveHeaps(), bytes = psui::heap::LiveBytes();
+    const std::size_t heaps = psui::platform::heap::LiveHeaps(), bytes = psui::platform::heap::LiveBytes();
     for (int i = 0; i < 1000; ++i) {
         Instance u(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         ASSERT_NE(PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions), nullptr);
     }
-    EXPECT_EQ(psui::heap::LiveHeaps(), heaps);
-    EXPECT_EQ(psui::heap::LiveBytes(), bytes);
+    EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps);
+    EXPECT_EQ(psui::platform::heap::LiveBytes(), bytes);
     EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0);
 }
 
 TEST(SheetInstance, OutOfMemoryAnywhereFailsCleanly) {
     ScratchPrinter printer(ConstrainedPpd());
     { Instance warm(printer.handle()); }
-    const std::size_t heaps = psui::heap::LiveHeaps();
+    const std::size_t heaps = psui::platform::heap::LiveHeaps();
     bool built = false;
     for (long n = 0; n < 64 && !built; ++n) {
-        psui::heap::SetFailAfter(n);
+        psui::platform::heap::SetFailAfter(n);
         UIDATA* u = FillUiData(printer.handle(), nullptr);
         if (u != nullptr) built = PrepareDataForCommonUi(u, CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions);
-        psui::heap::SetFailAfter(-1);
+        psui::platform::heap::SetFailAfter(-1);
         FreeUiData(u);
-        EXPECT_EQ(psui::heap::LiveHeaps(), heaps) << n;
+        EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps) << n;
         EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0) << n;
     }
     EXPECT_TRUE(built);
@@ -208,9 +271,9 @@ TEST(ItemTemplate, FillsTheItemFromItsWordsAndKeepsFlagsAlreadySet) {
     EXPECT_EQ(pack.cItems, 1);
     EXPECT_EQ(pack.cOptTypes, 1);
 
-    psui::heap::SetFailAfter(0);
+    psui::platform::heap::SetFailAfter(0);
     OPTPARAM* params = FillOutOptType(&type, TVOT_LISTBOX, 5000, heap);  // needs a new block
-    psui::heap::SetFailAfter(-1);
+    psui::platform::heap::SetFailAfter(-1);
     EXPECT_EQ(params, nullptr);
     HeapDestroy(heap);
 }
@@ -302,4 +365,4 @@ TEST(HelpFile, DriversOwnFileElseTheDefaultInTheDriverDirectory) {
 }
 
 }  // namespace
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui

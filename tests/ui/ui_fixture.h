@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sheets/view_model.h"
 #include "tests/query/query_fixture.h"
 #include "ui/uidata.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 
 using psui_query_test::Ppd;
 using psui_query_test::ScratchPrinter;
@@ -70,6 +71,13 @@ private:
     UIDATA* u_;
 };
 
+// A control of a dialog as the front end saw it.
+inline const psui::sheets::ControlView& Control(const psui::sheets::DialogView& dialog, int id) {
+    for (const auto& c : dialog.controls)
+        if (c.id == id) return c;
+    throw std::runtime_error("no control " + std::to_string(id));
+}
+
 inline std::u16string Text(const WCHAR* p) { return p != nullptr ? std::u16string(p) : std::u16string(); }
 
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui
