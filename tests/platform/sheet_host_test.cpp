@@ -9,10 +9,23 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 using namespace sheet_test;
 using psui::sheets::ScriptedFrontEnd;
+
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 std::vector<nlohmann::json> Events(const std::string& transcript) {
     std::vector<nlohmann::json> events;
@@ -467,8 +480,12 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
 }
 
 TEST(SheetHost, ThousandRunsReleaseEverything) {
-    // Under AddressSanitizer a leak of the host's or the dialogs' memory shows.
-    for (int i = 0; i < 1000; ++i) {
+    // Memory in use after a thousand runs is what it was after the first
+    // hundred (which fill the text libraries' caches); under AddressSanitizer
+    // a leak shows at exit as well.
+    std::size_t before = 0;
+    for (int i = 0; i < 1100; ++i) {
+        if (i == 100) before = AllocatedBytes();
         TestSheet sheet;
         sheet.onCallback = [](CPSUICBPARAM& p) {
             if (p.Reason == CPSUICB_REASON_SEL_CHANGED && p.pCurItem == &p.pOptItem[kPaper])
@@ -479,6 +496,7 @@ TEST(SheetHost, ThousandRunsReleaseEverything) {
         ASSERT_EQ(run.error, "") << i;
         ASSERT_EQ(run.returned, 1) << i;
     }
+    EXPECT_EQ(AllocatedBytes(), before);
 }
 
 }  // namespace
