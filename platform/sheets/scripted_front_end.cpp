@@ -240,6 +240,9 @@ UserAction ScriptedFrontEnd::NextAction(const SheetView& view) {
         } else if (verb == "check") {
             action.kind = ActionKind::Check;
             action.value = line.words[2] == "on" ? 1 : 0;
+        } else if (item.heading || item.hasRange) {
+            // No choices to name: the host says what the item is instead.
+            action.kind = ActionKind::Select;
         } else {
             action.kind = ActionKind::Select;
             const std::string& choice = line.words[2];
