@@ -154,6 +154,29 @@ SheetView BuildSheetView(const COMPROPSHEETUI& sheet, std::string caption) {
     return view;
 }
 
+std::string QuotedText(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 const char* PageSetName(ULONG_PTR pageSet) {
     switch (pageSet) {
         case CPSUI_PDLGPAGE_DOCPROP: return "document";

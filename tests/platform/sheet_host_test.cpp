@@ -270,6 +270,8 @@ TEST(SheetHost, RefusesWhatTheUserCannotDoAndEndsTheRun) {
         {"select Paper A4", "line 1: item \"Paper\" (#1) is hidden",
          [](COMPROPSHEETUI& s) { s.pOptItem[kGroup].Flags |= OPTIF_HIDE; }},  // under a hidden heading
         {"select Locked No", "line 1: item \"Locked\" (#5) is disabled", {}},
+        {"select #4 #0", "line 1: item \"Say \\\"no\\\"\\n\\x01\" (#4) is hidden",  // kept on one line
+         [](COMPROPSHEETUI& s) { s.pOptItem[kHidden].pName = const_cast<PWSTR>(u"Say \"no\"\n\x01"); }},
         {"select Duplex \"Long Side\"", "line 1: choice \"Long Side\" of item \"Duplex\" (#3) is hidden", {}},
         {"select Duplex #1", "line 1: choice \"Short Side\" of item \"Duplex\" (#3) is disabled",
          [](COMPROPSHEETUI& s) { s.pOptItem[kDuplex].pOptType->pOptParam[1].Flags |= OPTPF_DISABLED; }},
