@@ -19,7 +19,7 @@
 #include "ui/doc_items.h"
 #include "ui/document_properties.h"
 
-namespace psui_ui_test {
+namespace psui::test::ui {
 namespace {
 
 using psui::sheets::ScriptedFrontEnd;
@@ -326,4 +326,4 @@ TEST_F(DocumentProperties, UndoWritesEveryItemBack) {
 }
 
 }  // namespace
-}  // namespace psui_ui_test
+}  // namespace psui::test::ui
