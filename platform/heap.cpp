@@ -118,10 +118,10 @@ BOOL HeapDestroy(HANDLE hHeap) {
     return TRUE;
 }
 
-namespace psui::heap {
+namespace psui::platform::heap {
 
 std::size_t LiveHeaps() { return g_liveHeaps.load(); }
 std::size_t LiveBytes() { return g_liveBytes.load(); }
 void SetFailAfter(long n) { g_failAfter.store(n); }
 
-}  // namespace psui::heap
+}  // namespace psui::platform::heap

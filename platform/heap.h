@@ -18,7 +18,7 @@ void* HeapAlloc(HANDLE hHeap, DWORD dwFlags, std::size_t dwBytes);
 // Releases the heap and everything allocated from it; null is refused.
 BOOL HeapDestroy(HANDLE hHeap);
 
-namespace psui::heap {
+namespace psui::platform::heap {
 
 // What the process's private heaps hold: heaps alive and the bytes of their
 // blocks. For tests that check an instance leaves nothing behind.
@@ -29,4 +29,4 @@ std::size_t LiveBytes();
 // successes (-1: never), so that every out-of-memory path can be driven.
 void SetFailAfter(long n);
 
-}  // namespace psui::heap
+}  // namespace psui::platform::heap

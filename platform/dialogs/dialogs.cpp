@@ -89,8 +89,9 @@ bool IsButton(const DIALOGCONTROL& item) {
     return item.wClass == DLGCLASS_BUTTON && (item.style & BS_TYPEMASK) != BS_GROUPBOX;
 }
 
-DialogView ViewOf(const Dialog& d) {
+DialogView ViewOf(const Dialog& d, HINSTANCE module) {
     DialogView v;
+    v.module = module;
     v.id = d.resource->uId;
     v.caption = Utf8(Copy(d.resource->pCaption));
     v.style = d.resource->style;
@@ -176,7 +177,7 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, PCWSTR lpTemplateName, HWND hWndPar
     auto hDlg = reinterpret_cast<HWND>(&d);
     lpDialogFunc(hDlg, WM_INITDIALOG, 0, dwInitParam);
     while (!d.ended) {
-        std::optional<int> answer = frontEnd->AnswerDialog(ViewOf(d));
+        std::optional<int> answer = frontEnd->AnswerDialog(ViewOf(d, hInstance));
         bool valid = false;
         Control* control = answer ? CommandControl(d, *answer, &valid) : nullptr;
         if (!valid) {

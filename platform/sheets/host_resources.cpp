@@ -3,6 +3,7 @@
 #include "platform/sheets/host_resources.h"
 
 #include "platform/sheets/records.h"
+#include "platform/strings.h"
 
 namespace psui::sheets {
 
@@ -107,6 +108,12 @@ const char* HostIconSvg(UINT id) {
     for (const HostIcon& i : kIcons)
         if (i.id == id) return i.svg;
     return nullptr;
+}
+
+const char* IconSvg(HINSTANCE hInstCaller, ULONG_PTR iconId) {
+    if (iconId > 0xFFFF) return nullptr;
+    auto id = static_cast<UINT>(iconId);
+    return id >= IDI_CPSUI_ICONID_FIRST ? HostIconSvg(id) : psui::resources::FindIconSvg(hInstCaller, id);
 }
 
 }  // namespace psui::sheets

@@ -185,6 +185,8 @@ LONG SheetSession::Run(DWORD* pResult) {
     info.Reason = PROPSHEETUI_REASON_SET_RESULT;
     entry_(&info, reinterpret_cast<LPARAM>(&setResult));
     ULONG_PTR finalResult = info.Result;
+    // A message box of the result step that got no answer fails the run too.
+    if (endedByFrontEnd_) aborted_ = true;
 
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     entry_(&info, 0);

@@ -138,6 +138,7 @@ void LinkItemTree(std::vector<ItemView>& items, ULONG_PTR pageSet) {
 
 SheetView BuildSheetView(const COMPROPSHEETUI& sheet, std::string caption) {
     SheetView view;
+    view.module = sheet.hInstCaller;
     view.pageSet = reinterpret_cast<ULONG_PTR>(sheet.pDlgPage);
     view.caption = std::move(caption);
     view.permission = (sheet.Flags & CPSUIF_UPDATE_PERMISSION) != 0;

@@ -52,6 +52,7 @@ struct ItemView {
 };
 
 struct SheetView {
+    HINSTANCE module = nullptr;  // hInstCaller: its icons, for IconSvg
     ULONG_PTR pageSet = 0;   // CPSUI_PDLGPAGE_*
     std::string caption;
     bool permission = false; // CPSUIF_UPDATE_PERMISSION
@@ -69,6 +70,7 @@ struct ControlView {
 };
 
 struct DialogView {
+    HINSTANCE module = nullptr;  // the template's: its bitmaps, for FindBitmapSvg
     bool messageBox = false;
     UINT id = 0;             // template resource number; 0 for a message box
     std::string caption;

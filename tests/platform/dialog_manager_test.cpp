@@ -290,6 +290,9 @@ TEST(SheetResources, ModuleImagesAreFoundThroughItsHandle) {
     EXPECT_EQ(psui::resources::FindDialog(ModuleHandle(), 100)->cControls, 6u);
     int unknown = 0;
     EXPECT_EQ(psui::resources::FindDialog(&unknown, 100), nullptr);
+    EXPECT_STREQ(psui::sheets::IconSvg(ModuleHandle(), 600), "<svg/>");
+    EXPECT_EQ(psui::sheets::IconSvg(ModuleHandle(), IDI_CPSUI_POSTSCRIPT), psui::sheets::HostIconSvg(IDI_CPSUI_POSTSCRIPT));
+    EXPECT_EQ(psui::sheets::IconSvg(ModuleHandle(), 0x10000 + 600), nullptr);
 }
 
 }  // namespace

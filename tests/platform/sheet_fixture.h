@@ -58,6 +58,7 @@ struct TestSheet {
     bool addPage = true;
     std::function<void(COMPROPSHEETUI&)> tweak;       // before the page is added
     std::function<LONG(CPSUICBPARAM&)> onCallback;    // the callback's answer
+    std::function<void()> onSetResult;                // while the result is delivered
 
     // What the host did.
     struct Call {
@@ -197,6 +198,7 @@ struct TestSheet {
             case PROPSHEETUI_REASON_SET_RESULT: {
                 auto* result = reinterpret_cast<SETRESULT_INFO*>(lParam);
                 self->setResult = result->Result;
+                if (self->onSetResult) self->onSetResult();
                 self->Snapshot(self->finalSels, self->finalFlags);
                 info->Result = static_cast<ULONG_PTR>(result->Result);
                 return 1;

@@ -4,6 +4,7 @@
 #include "sheet_fixture.h"
 
 #include "platform/module.h"
+#include "platform/sheets/listing_front_end.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -245,33 +246,48 @@ TEST(SheetHost, ReadOnlySheetChangesNothingAndAppliesNothing) {
 }
 
 TEST(SheetHost, RefusesWhatTheUserCannotDoAndEndsTheRun) {
+    using Tweak = std::function<void(COMPROPSHEETUI&)>;
     struct Case {
         const char* script;
         const char* error;
+        Tweak tweak;
     };
     const Case cases[] = {
-        {"select Secret No", "line 1: item \"Secret\" (#4) is hidden"},
-        {"select Locked No", "line 1: item \"Locked\" (#5) is disabled"},
-        {"select Duplex \"Long Side\"", "line 1: choice \"Long Side\" of item \"Duplex\" (#3) is hidden"},
-        {"set Copies 100", "line 1: 100 is out of range for item \"Copies\" (#2): 1 to 99"},
-        {"set Copies 0", "line 1: 0 is out of range for item \"Copies\" (#2): 1 to 99"},
-        {"select Copies #1", "line 1: item \"Copies\" has no choice \"#1\""},
-        {"set Paper 1", "line 1: item \"Paper\" (#1) is not a number; use select"},
-        {"check Paper on", "line 1: item \"Paper\" (#1) has no check box"},
-        {"select \"Paper Handling\" #0", "line 1: item \"Paper Handling\" has no choice \"#0\""},
-        {"select Paper Tabloid", "line 1: item \"Paper\" has no choice \"Tabloid\""},
-        {"\nselect Tray Upper", "line 2: no item \"Tray\""},
-        {"select #7 #0", "line 1: no item \"#7\""},
-        {"select dm:3 #0", "line 1: no item \"dm:3\""},
-        {"press ok\nselect Paper A4", "line 2: the sheet closed before this line"},
-        {"answer OK\npress ok", "line 1: answer \"OK\" was never used: no dialog or message box came up for it"},
+        {"select Secret No", "line 1: item \"Secret\" (#4) is hidden", {}},
+        {"select Paper A4", "line 1: item \"Paper\" (#1) is hidden",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kGroup].Flags |= OPTIF_HIDE; }},  // under a hidden heading
+        {"select Locked No", "line 1: item \"Locked\" (#5) is disabled", {}},
+        {"select Duplex \"Long Side\"", "line 1: choice \"Long Side\" of item \"Duplex\" (#3) is hidden", {}},
+        {"select Duplex #1", "line 1: choice \"Short Side\" of item \"Duplex\" (#3) is disabled",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kDuplex].pOptType->pOptParam[1].Flags |= OPTPF_DISABLED; }},
+        {"set Copies 100", "line 1: 100 is out of range for item \"Copies\" (#2): 1 to 99", {}},
+        {"set Copies 0", "line 1: 0 is out of range for item \"Copies\" (#2): 1 to 99", {}},
+        {"select Copies #1", "line 1: item \"Copies\" has no choice \"#1\"", {}},
+        {"set Paper 1", "line 1: item \"Paper\" (#1) is not a number; use select", {}},
+        {"check Paper on", "line 1: item \"Paper\" (#1) has no check box", {}},
+        {"check Copies off", "line 1: item \"Copies\" (#2) has no check box",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kCopies].Flags |= OPTIF_EXT_HIDE; }},
+        {"check Copies off", "line 1: the check box of item \"Copies\" (#2) is disabled",
+         [](COMPROPSHEETUI& s) { s.pOptItem[kCopies].Flags |= OPTIF_EXT_DISABLED; }},
+        {"select \"Paper Handling\" #0", "line 1: item \"Paper Handling\" has no choice \"#0\"", {}},
+        {"select Paper Tabloid", "line 1: item \"Paper\" has no choice \"Tabloid\"", {}},
+        {"\nselect Tray Upper", "line 2: no item \"Tray\"", {}},
+        {"select #7 #0", "line 1: no item \"#7\"", {}},
+        {"select dm:3 #0", "line 1: no item \"dm:3\"", {}},
+        {"press ok\nselect Paper A4", "line 2: the sheet closed before this line", {}},
+        {"answer OK\npress ok", "line 1: answer \"OK\" was never used: no dialog or message box came up for it", {}},
     };
     for (const Case& c : cases) {
         TestSheet sheet;
-        sheet.tweak = [](COMPROPSHEETUI& s) { s.Flags &= ~CPSUIF_ABOUT_CALLBACK; };
+        sheet.tweak = [&c](COMPROPSHEETUI& s) {
+            s.Flags &= ~CPSUIF_ABOUT_CALLBACK;
+            if (c.tweak) c.tweak(s);
+        };
         SheetRun run = RunSheet(sheet, c.script);
         EXPECT_EQ(run.error, c.error) << c.script;
         EXPECT_EQ(sheet.finalSels[kPaper], 0) << c.script;
+        EXPECT_EQ(sheet.finalSels[kDuplex], 0) << c.script;
+        EXPECT_TRUE(sheet.finalFlags[kCopies] & OPTIF_ECB_CHECKED) << c.script;
         EXPECT_EQ(sheet.reasons.back(), PROPSHEETUI_REASON_DESTROY) << c.script;
     }
     TestSheet sheet;
@@ -353,6 +369,42 @@ TEST(SheetHost, ModuleThatBreaksItsRecordsEndsTheRun) {
     EXPECT_EQ(run.returned, -1);
     EXPECT_EQ(run.failure, "item #3 has an option type of size 0");
     EXPECT_EQ(sheet.setResult, CPSUI_CANCEL);
+}
+
+TEST(SheetHost, MessageBoxWhileDeliveringTheResultIsAnsweredOrFailsTheRun) {
+    int answer = -1;
+    TestSheet sheet;
+    sheet.onSetResult = [&] { answer = MessageBoxW(nullptr, u"Sure?", u"Restore", MB_OKCANCEL); };
+    SheetRun run = RunSheet(sheet, "answer Cancel\npress ok\n");
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(run.returned, 1);
+    EXPECT_EQ(Events(run.transcript)[1]["event"], "messagebox");
+
+    run = RunSheet(sheet, "press ok\n");
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(run.error, "line 1: message box \"Restore\" came up without a queued answer");
+    EXPECT_EQ(run.returned, -1);
+    EXPECT_EQ(run.result, 0xDEADu);
+    EXPECT_EQ(sheet.reasons.back(), PROPSHEETUI_REASON_DESTROY);
+}
+
+TEST(SheetHost, ListingShowsTheSheetOnceAndCancels) {
+    TestSheet sheet;
+    std::ostringstream out;
+    psui::sheets::ListingFrontEnd listing(out, psui::sheets::ListingFrontEnd::Format::Text);
+    psui::sheets::ScopedFrontEnd installed(&listing);
+    DWORD result = 0xDEAD;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, &TestSheet::Entry, reinterpret_cast<LPARAM>(&sheet), &result), 0);
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+    EXPECT_EQ(out.str(),
+              "Test Printer Properties (document)\n"
+              "#0\tPaper Handling\n"
+              "#1\t  Paper: Letter\n"
+              "#2\tCopies: 1 copies [x] Collate\n"
+              "#3\tDuplex: None\n"
+              "#5\tLocked: Yes (disabled)\n"
+              "#6\tQuiet: Yes\n");
 }
 
 TEST(SheetHost, TextTranscriptReadsAsSentences) {
