@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace psui_cli {
+namespace psui::cli {
 
 struct GlobalOptions {
     std::string spool;  // --spool DIR; empty means PSUI_SPOOL or the default store
@@ -33,4 +33,4 @@ void AddSheetCommands(CLI::App& app, GlobalOptions& global);
 // `devmode set`, registered on the devmode group.
 void AddDevmodeSetCommand(CLI::App& devmodeGroup, GlobalOptions& global);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

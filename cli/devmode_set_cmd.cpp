@@ -19,7 +19,7 @@
 #include <memory>
 #include <sstream>
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 using psui::sheets::ActionKind;
@@ -220,4 +220,4 @@ void AddDevmodeSetCommand(CLI::App& group, GlobalOptions& global) {
     cmd->callback([o, &global] { global.exitCode = RunDevmodeSet(global, *o); });
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace psui_cli {
+namespace psui::cli {
 
 class DocumentSheetCall {
 public:
@@ -51,4 +51,4 @@ private:
 // rename; throws CommandError naming the file when that fails.
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

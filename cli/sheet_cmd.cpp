@@ -10,7 +10,7 @@
 #include <iostream>
 #include <memory>
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 struct DocumentSheetOptions {
@@ -57,4 +57,4 @@ void AddSheetCommands(CLI::App& app, GlobalOptions& global) {
     AddDocument(*group, global);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -13,7 +13,7 @@
 #include <optional>
 #include <sstream>
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 using psui::sheets::ActionKind;
@@ -219,4 +219,4 @@ SheetOutcome RunSheetEntry(const SheetRunOptions& options, const std::string& wh
         ruling, out);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-namespace psui_cli {
+namespace psui::cli {
 
 // What a sheet command was asked to do.
 struct SheetRunOptions {
@@ -61,4 +61,4 @@ SheetOutcome RunSheetEntry(const SheetRunOptions& options, const std::string& wh
 // (with what rules each out) flagged.
 void PrintSheetTree(const psui::sheets::SheetView& view, const RulingText& ruling, std::ostream& out);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -3,7 +3,7 @@
 // on the library's standard page (their DMPubID says where).
 #include "ui/doc_item_families.h"
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
 #include "ui/items.h"

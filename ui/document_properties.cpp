@@ -4,8 +4,8 @@
 #include "ui/document_properties.h"
 
 #include "platform/dialogs/dialogs.h"
-#include "platform/spooler.h"
-#include "platform/strings.h"
+#include "platform/spooler/spooler.h"
+#include "platform/text/string_resources.h"
 #include "resources/string_table.h"
 #include "store/ppd_cache.h"
 #include "store/spooler_info.h"

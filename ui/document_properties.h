@@ -7,7 +7,7 @@
 #include "devmode/devmode.h"
 #include "platform/sheets/property_headers.h"
 #include "platform/sheets/records.h"
-#include "store/export.h"
+#include "module/export.h"
 
 // The answer to every size query: the driver's whole devmode.
 constexpr LONG CB_DOCUMENT_DEVMODE = CB_DRVDEVMODE;

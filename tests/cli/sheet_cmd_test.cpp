@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -19,8 +19,8 @@ using nlohmann::json;
 class SheetCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        psui::spool::SelectStore(store());
-        auto status = psui::spool::AddPrinter({"Demo", "", psui_test::SamplePpd(), {}});
+        psui::platform::spooler::SelectStore(store());
+        auto status = psui::platform::spooler::AddPrinter({"Demo", "", psui::test::SamplePpd(), {}});
         ASSERT_TRUE(status.ok()) << status.message;
     }
 
@@ -28,8 +28,8 @@ protected:
     std::string File(const char* name) const { return (dir_.path() / name).string(); }
 
     // The command with its standard error folded in when asked.
-    psui_test::CommandResult Psui(const std::string& args, bool withErrors = false) const {
-        return psui_test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + store().string() + "' " +
+    psui::test::CommandResult Psui(const std::string& args, bool withErrors = false) const {
+        return psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + store().string() + "' " +
                                      args + (withErrors ? " 2>&1" : " 2>/dev/null"));
     }
 
@@ -39,12 +39,12 @@ protected:
     }
 
     json Decoded(const std::string& path) const {
-        psui_test::CommandResult shown = Psui("devmode show --json '" + path + "'");
+        psui::test::CommandResult shown = Psui("devmode show --json '" + path + "'");
         EXPECT_EQ(shown.status, 0);
         return json::parse(shown.out, nullptr, false);
     }
 
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
 };
 
 std::uintmax_t SizeOf(const std::string& path) {
@@ -54,7 +54,7 @@ std::uintmax_t SizeOf(const std::string& path) {
 }
 
 TEST_F(SheetCommands, ListShowsTheTreeWithSelectionsAndWhatRulesChoicesOut) {
-    psui_test::CommandResult listed = Psui("sheet document Demo --list -o '" + File("never.dm") + "'");
+    psui::test::CommandResult listed = Psui("sheet document Demo --list -o '" + File("never.dm") + "'");
     ASSERT_EQ(listed.status, 0) << listed.out;
     for (const char* line : {
              "Demo Properties (document page set)\n",
@@ -76,7 +76,7 @@ TEST_F(SheetCommands, ListShowsTheTreeWithSelectionsAndWhatRulesChoicesOut) {
     } cases[] = {
         {"", "document", true}, {" --advanced", "advanced", true}, {" --no-permission", "document", false}};
     for (const Case& c : cases) {
-        psui_test::CommandResult run = Psui(std::string("sheet document Demo --list --json") + c.args);
+        psui::test::CommandResult run = Psui(std::string("sheet document Demo --list --json") + c.args);
         ASSERT_EQ(run.status, 0) << c.args;
         json view = json::parse(run.out, nullptr, false);
         ASSERT_FALSE(view.is_discarded()) << run.out;
@@ -109,14 +109,14 @@ TEST_F(SheetCommands, ScriptOutcomesAndOut) {
     for (const Case& c : cases) {
         std::filesystem::remove(out);
         std::ofstream(out) << "before";
-        psui_test::CommandResult run =
+        psui::test::CommandResult run =
             Psui("sheet document Demo --script '" + Script("s.txt", c.script) + "' -o '" + out + "'");
         EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out;
         EXPECT_EQ(SizeOf(out), c.written ? 1088u : 6u) << c.what << ": OUT is written on OK only";
     }
 
     // From standard input, as JSON lines; the first run's OUT again.
-    psui_test::CommandResult json_run = Psui("sheet document Demo --script - --json -o '" + out + "' < '" +
+    psui::test::CommandResult json_run = Psui("sheet document Demo --script - --json -o '" + out + "' < '" +
                                              Script("ok.txt", change + "press ok\n") + "'");
     ASSERT_EQ(json_run.status, 0);
     std::string last = json_run.out.substr(json_run.out.rfind('{'));
@@ -161,7 +161,7 @@ TEST_F(SheetCommands, DevmodeSetChangesNamedItemsAndRefusesConflicts) {
     const std::string out = File("set.dm");
     for (const Case& c : cases) {
         std::filesystem::remove(out);
-        psui_test::CommandResult run = Psui(std::string("devmode set Demo -o '") + out + "' " + c.args, true);
+        psui::test::CommandResult run = Psui(std::string("devmode set Demo -o '") + out + "' " + c.args, true);
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find(c.said), std::string::npos) << c.args << "\n" << run.out;
         if (c.status != 0) {

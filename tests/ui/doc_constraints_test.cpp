@@ -88,7 +88,7 @@ TEST(DocumentConstraints, DuplexMarksFollowTheOptionNotItsPosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
-        DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) +
+        DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) +
                        "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"none\"\n" + c.options +
                        "*CloseUI: *Duplex\n*OpenGroup: InstallableOptions\n*OpenUI *Unit: Boolean\n"
                        "*DefaultUnit: False\n*Unit True: \"\"\n*Unit False: \"\"\n*CloseUI: *Unit\n"

@@ -119,7 +119,7 @@ TEST(DocumentScripted, ChangesByNameArriveInTheDevmode) {
 }
 
 TEST(DocumentScripted, HostRefusesWhatTheItemsForbid) {
-    ScratchPrinter printer(Ppd(std::string(psui_query_test::kPageSizes) +
+    ScratchPrinter printer(Ppd(std::string(psui::test::query::kPageSizes) +
                                "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"n\"\n"
                                "*Duplex DuplexNoTumble: \"l\"\n*CloseUI: *Duplex\n"));
     const struct {

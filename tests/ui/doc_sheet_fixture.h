@@ -20,9 +20,9 @@
 
 namespace psui_docitems_test {
 
-using psui_query_test::Ppd;
-using psui_query_test::ReadFile;
-using psui_query_test::ScratchPrinter;
+using psui::test::query::Ppd;
+using psui::test::query::ReadFile;
+using psui::test::query::ScratchPrinter;
 
 // A string id as "#id", a text as its characters (the tests' texts are ASCII).
 inline std::string Label(const WCHAR* idOrText) {
@@ -125,6 +125,6 @@ inline LONG FormIndex(const UIDATA* ui, std::u16string_view name) {
     return -1;
 }
 
-inline std::string DemoPpd() { return ReadFile(psui_test::SamplePpd()); }
+inline std::string DemoPpd() { return ReadFile(psui::test::SamplePpd()); }
 
 }  // namespace psui_docitems_test

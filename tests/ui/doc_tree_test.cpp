@@ -323,7 +323,7 @@ TEST(DocumentTree, CapabilitiesDecideWhichItemsExist) {
     };
     for (const Capabilities& c : cases) {
         SCOPED_TRACE(c.name);
-        DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) + c.keywords));
+        DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + c.keywords));
         ASSERT_TRUE(s.Open());
         EXPECT_EQ(ActualKeys(s), ExpectedKeys(s.ui()->pPpd, true));
         for (ULONG_PTR id : c.present) EXPECT_NE(s.Find(id), nullptr) << "missing " << id;
@@ -332,7 +332,7 @@ TEST(DocumentTree, CapabilitiesDecideWhichItemsExist) {
 }
 
 TEST(DocumentTree, ColourListsAreEmptyWithoutDeviceColourMatching) {
-    DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) + "*ColorDevice: True\n"));
+    DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + "*ColorDevice: True\n"));
     ASSERT_TRUE(s.Open());
     for (ULONG_PTR id : {d::CrdRgbSource, d::IccRgbSource, d::IccSimulation}) {
         const OPTITEM* item = s.Find(id);
@@ -346,7 +346,7 @@ TEST(DocumentTree, CorpusPrintersFollowTheirCapabilities) {
                            "B6300PS.ppd"};
     int seen = 0;
     for (const char* file : files) {
-        const auto path = psui_test::CorpusDir() / file;
+        const auto path = psui::test::CorpusDir() / file;
         if (!std::filesystem::exists(path)) continue;
         ++seen;
         SCOPED_TRACE(file);
@@ -389,7 +389,7 @@ TEST(DocumentTree, DuplexChoicesThePpdLacksAreHidden) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) + "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n"
+        DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n"
                        "*Duplex None: \"none\"\n" + c.options + "*CloseUI: *Duplex\n"));
         ASSERT_TRUE(s.Open());
         const OPTITEM* duplex = s.Find(d::Duplex);

@@ -135,7 +135,7 @@ LONG OtherSelection(const OPTITEM& item) {
 }
 
 std::string CoverPagePpd() {
-    return Ppd(std::string(psui_query_test::kPageSizes) + "*NUP: True\n*VormelDocDevice: True\n"
+    return Ppd(std::string(psui::test::query::kPageSizes) + "*NUP: True\n*VormelDocDevice: True\n"
                "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n*InputSlot Upper/Upper Tray: \"u\"\n"
                "*InputSlot Lower/Lower Tray: \"l\"\n*CloseUI: *InputSlot\n");
 }
@@ -197,7 +197,7 @@ struct WriteCase {
 };
 
 std::string TwoTrayPpd() {
-    return Ppd(std::string(psui_query_test::kPageSizes) + "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n"
+    return Ppd(std::string(psui::test::query::kPageSizes) + "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n"
                "*InputSlot Upper/Upper Tray: \"u\"\n*InputSlot Lower/Lower Tray: \"l\"\n*CloseUI: *InputSlot\n");
 }
 

@@ -45,14 +45,14 @@ TEST(SharedLibrary, DocumentPropertiesByName) {
         {"a read-only sheet the library has no front end for", true, DM_PROMPT | DM_COPY | DM_NOPERMISSION, -1},
     };
     for (const Case& c : cases) {
-        psui_query_test::GuardedBuffer out(CB_DOCUMENT_DEVMODE);
+        psui::test::query::GuardedBuffer out(CB_DOCUMENT_DEVMODE);
         EXPECT_EQ(properties(nullptr, unknown, name, c.withOut ? out.as<DEVMODEW>() : nullptr, &in.dmPublic, c.fMode),
                   c.expected)
             << c.what;
         EXPECT_TRUE(out.OnlyWritten(0)) << c.what;
     }
 
-    psui_query_test::GuardedBuffer out(CB_DOCUMENT_DEVMODE);
+    psui::test::query::GuardedBuffer out(CB_DOCUMENT_DEVMODE);
     EXPECT_EQ(advanced(nullptr, unknown, name, nullptr, nullptr), CB_DOCUMENT_DEVMODE);
     EXPECT_EQ(advanced(nullptr, unknown, name, out.as<DEVMODEW>(), nullptr), 0);
     EXPECT_TRUE(out.OnlyWritten(0));

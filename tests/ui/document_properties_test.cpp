@@ -24,7 +24,7 @@ namespace {
 
 using psui::sheets::ScriptedFrontEnd;
 using psui::sheets::SheetView;
-using psui_query_test::GuardedBuffer;
+using psui::test::query::GuardedBuffer;
 
 constexpr DWORD kShowAndCopy = DM_PROMPT | DM_COPY;
 constexpr DWORD kNotSet = 0xEEEE;
