@@ -84,12 +84,15 @@ function gone() {
 // --- the state on screen
 
 function apply(s) {
-  const focusKey = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.key : null;
+  const focused = document.activeElement;
+  const focusKey = focused && focused.dataset ? focused.dataset.key : undefined;
   state = s;
   pending = false;
   $("sheet").classList.toggle("busy", s.phase !== "action");
   $("notice").textContent = s.notice || "";
   if (s.view && s.view.items) renderSheet(s.view, s.icons || []);
+  // The tree was drawn anew: the focus goes back where it was.
+  if (focusKey) refocus(focusKey);
   if (s.phase === "closed") {
     $("sheet").classList.add("closed");
     $("mode").textContent = "The sheet has closed (" + (s.result === "ok" ? "OK" : "Cancel") + "). You can close this page.";
@@ -97,10 +100,9 @@ function apply(s) {
     return;
   }
   if (s.dialog) {
-    if (s.dialog.serial !== shownDialog) showDialog(s.dialog);
+    if (s.dialog.serial !== shownDialog) showDialog(s.dialog, focusKey);
   } else {
     hideDialog();
-    if (focusKey) refocus(focusKey);
   }
 }
 
@@ -109,15 +111,16 @@ function refocus(key) {
   if (e) e.focus({ preventScroll: true });
 }
 
-function iconImage(id, icons, overlay, label) {
-  if (!id || !icons.includes(id)) return overlay ? warningOnly(label) : null;
+function iconImage(id, icons, overlay) {
+  if (!id || !icons.includes(id)) return overlay ? warningOnly() : null;
   const box = el("span", { class: "choice-icon" }, el("img", { class: "icon", src: withToken("/icon/" + id), alt: "" }));
-  if (overlay) box.append(el("img", { class: "overlay", src: withToken("/warning.svg"), alt: label }));
+  // The reason is the choice's description (and tooltip), not part of its name.
+  if (overlay) box.append(el("img", { class: "overlay", src: withToken("/warning.svg"), alt: "" }));
   return box;
 }
 
-function warningOnly(label) {
-  return el("span", { class: "choice-icon" }, el("img", { class: "icon", src: withToken("/warning.svg"), alt: label }));
+function warningOnly() {
+  return el("span", { class: "choice-icon" }, el("img", { class: "icon", src: withToken("/warning.svg"), alt: "" }));
 }
 
 function renderSheet(view, icons) {
@@ -150,7 +153,7 @@ function renderSheet(view, icons) {
     const twisty = el("span", { class: "twisty", "aria-hidden": "true", text: kids.length ? (open ? "\u25be" : "\u25b8") : "" });
     twisty.addEventListener("click", () => toggle(item.index));
     const label = el("span", { class: "label", id: "label-" + item.index });
-    const icon = iconImage(item.type === undefined ? item.icon : 0, icons, false, "");
+    const icon = iconImage(item.type === undefined ? item.icon : 0, icons, false);
     if (icon) label.append(icon, " ");
     label.append(item.name);
     const row = el("div", { class: "row" }, twisty, label);
@@ -185,7 +188,7 @@ function choiceLabel(item, k, icons) {
   const ruled = has(c.flags, "OPTPF_OVERLAY_WARNING_ICON");
   const why = ruled ? (c.ruledOutBy ? "Ruled out by " + c.ruledOutBy : "Ruled out by another setting") : "";
   const parts = [];
-  const icon = iconImage(c.icon, icons, ruled, why);
+  const icon = iconImage(c.icon, icons, ruled);
   if (icon) parts.push(icon);
   parts.push(el("span", { class: ruled ? "ruled-out" : "", text: c.name }));
   return { parts, why };
@@ -361,8 +364,8 @@ function mnemonicText(text) {
   return { nodes: [before, el("u", { text: letter }), after], key: letter.toLowerCase() };
 }
 
-function showDialog(d) {
-  if (!shownDialog) focusBeforeDialog = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.key : null;
+function showDialog(d, focusKey) {
+  if (!shownDialog) focusBeforeDialog = focusKey;
   shownDialog = d.serial;
   const modal = $("modal");
   const box = el("div", {
