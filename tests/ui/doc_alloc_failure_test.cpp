@@ -25,9 +25,9 @@ TEST(DocumentAllocFailure, EveryFailedBlockFailsTheBuild) {
         SCOPED_TRACE(n);
         UIDATA* ui = FillUiData(printer.handle(), nullptr);
         ASSERT_NE(ui, nullptr);
-        psui::heap::SetFailAfter(n);
+        psui::platform::heap::SetFailAfter(n);
         COMPROPSHEETUI* sheet = PrepareDataForCommonUi(ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
-        psui::heap::SetFailAfter(-1);
+        psui::platform::heap::SetFailAfter(-1);
         if (sheet != nullptr) {
             built = true;
             EXPECT_EQ(sheet->cOptItem, whole);
