@@ -23,7 +23,9 @@ std::vector<int> Marked(const OPTITEM* item) {
     return out;
 }
 
-void Remark(const DocSheet& s) { DocPropShowConstraints(s.ui(), s.begin(), s.sheet()->cOptItem); }
+void Remark(const DocSheet& s) {
+    DocPropShowConstraints(s.ui(), s.begin(), s.sheet()->cOptItem);
+}
 
 // With nothing installed: no duplex unit (both duplex modes), no lower tray
 // (Tray 3), no envelope feeder.
@@ -34,13 +36,10 @@ TEST(DocumentConstraints, InstalledOptionsRuleOutChoices) {
         ULONG_PTR item;
         std::vector<int> marked;
     } table[] = {
-        {d::Duplex, {1, 2}},
-        {d::Resolution, {}},
-        {d::InputSlot, {3, 4}},  // choice 0 is "Automatically Select"
-        {d::HeaderPage, {3, 4}},
-        {d::FirstPageTray, {3, 4}},
-        {d::TrailerPage, {3, 4}},
-        {d::OutputBin, {}},
+        {d::Duplex, {1, 2}},     {d::Resolution, {}},        {d::InputSlot, {3, 4}},  // choice 0 is
+                                                                                      // "Automatically
+                                                                                      // Select"
+        {d::HeaderPage, {3, 4}}, {d::FirstPageTray, {3, 4}}, {d::TrailerPage, {3, 4}}, {d::OutputBin, {}},
         {d::MediaType, {}},  // not a constrained item
     };
     for (const auto& row : table) {
@@ -89,7 +88,8 @@ TEST(DocumentConstraints, DuplexMarksFollowTheOptionNotItsPosition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) +
-                       "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"none\"\n" + c.options +
+                       "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"none\"\n" +
+                       c.options +
                        "*CloseUI: *Duplex\n*OpenGroup: InstallableOptions\n*OpenUI *Unit: Boolean\n"
                        "*DefaultUnit: False\n*Unit True: \"\"\n*Unit False: \"\"\n*CloseUI: *Unit\n"
                        "*CloseGroup: InstallableOptions\n*UIConstraints: *Unit False *Duplex DuplexNoTumble\n"
