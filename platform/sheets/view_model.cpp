@@ -2,7 +2,7 @@
 #include "platform/sheets/view_model.h"
 
 #include "platform/sheets/host_resources.h"
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 namespace {
 
@@ -311,4 +311,4 @@ nlohmann::json DialogViewJson(const DialogView& dialog) {
             {"controls", std::move(controls)}};
 }
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets
