@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace psui::sheets {
@@ -90,6 +91,10 @@ std::string ResolveText(HINSTANCE hInstCaller, const WCHAR* idOrText);
 ItemView BuildItemView(const COMPROPSHEETUI& sheet, int index);
 void LinkItemTree(std::vector<ItemView>& items, ULONG_PTR pageSet);
 SheetView BuildSheetView(const COMPROPSHEETUI& sheet, std::string caption);
+
+// `text` in double quotes for a one-line message or transcript: quotes,
+// backslashes and control characters escaped (\", \\, \n, \t, \xNN).
+std::string QuotedText(std::string_view text);
 
 const char* PageSetName(ULONG_PTR pageSet);  // "document", "advanced", "printer", "unknown"
 const char* TypeName(BYTE type);             // "TVOT_LISTBOX", ...
