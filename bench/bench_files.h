@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace psui_bench {
+namespace psui::bench {
 
 inline std::filesystem::path CorpusDir() {
     if (const char* env = std::getenv("PSUI_CORPUS")) return env;
@@ -38,4 +38,4 @@ inline std::vector<std::filesystem::path> LargestCorpusPpds(std::size_t count) {
     return files;
 }
 
-}  // namespace psui_bench
+}  // namespace psui::bench

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 #include "tests/test_support.h"
 
@@ -18,8 +18,8 @@ namespace {
 class DemoPrinter {
 public:
     DemoPrinter() {
-        psui::spool::SelectStore(dir_.path() / "spool");
-        auto status = psui::spool::AddPrinter({"Devmode Bench", "", psui_test::SamplePpd(), {}});
+        psui::platform::spooler::SelectStore(dir_.path() / "spool");
+        auto status = psui::platform::spooler::AddPrinter({"Devmode Bench", "", psui::test::SamplePpd(), {}});
         if (status.ok() && OpenPrinterW(u"Devmode Bench", &handle_, nullptr)) ppd_ = LoadPpdFile(handle_, TRUE);
     }
     ~DemoPrinter() {
@@ -29,7 +29,7 @@ public:
     const PPDOBJ* ppd() const { return ppd_; }
 
 private:
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
     HANDLE handle_ = nullptr;
     PPDOBJ* ppd_ = nullptr;
 };

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLargestCorpusFiles = 3;
 
 std::vector<fs::path> BenchFiles() {
-    std::vector<fs::path> files = psui_bench::LargestCorpusPpds(kLargestCorpusFiles);
-    if (fs::exists(psui_bench::SamplePpd())) files.push_back(psui_bench::SamplePpd());
+    std::vector<fs::path> files = psui::bench::LargestCorpusPpds(kLargestCorpusFiles);
+    if (fs::exists(psui::bench::SamplePpd())) files.push_back(psui::bench::SamplePpd());
     return files;
 }
 

@@ -4,8 +4,8 @@
 // for every option of every document feature of the most constrained corpus
 // PPD, through the index and by the plain walk (MarkSheet/MarkSheetWalk).
 #include "bench/bench_files.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kLargestCorpusFiles = 3;
 
-std::vector<fs::path> CorpusFiles() { return psui_bench::CorpusPpds(); }
+std::vector<fs::path> CorpusFiles() { return psui::bench::CorpusPpds(); }
 
 // A scratch directory for copies, so nothing is written beside the corpus;
 // removed when the program ends.
@@ -54,10 +54,7 @@ std::u16string CopyToScratch(const fs::path& ppd) {
     return copy.u16string();
 }
 
-struct ImageDeleter {
-    void operator()(PPDOBJ* p) const { PpdDelete(p); }
-};
-using ImagePtr = std::unique_ptr<PPDOBJ, ImageDeleter>;
+using ImagePtr = psui::store::PpdImagePtr;
 
 ImagePtr CreateImage(const std::u16string& path) {
     CriticalSectionLock lock(&psuiSemaphore);
@@ -90,11 +87,11 @@ void ParsePackFresh(benchmark::State& state, std::u16string path) {
 }
 
 void LoadCacheHit(benchmark::State& state) {
-    psui::spool::SelectStore(ScratchDir() / "spool");
-    const fs::path demo = psui_bench::SamplePpd();
-    psui::spool::PrinterSummary existing;
-    if (!psui::spool::FindPrinter("Bench", existing).ok()) {
-        const psui::spool::Status added = psui::spool::AddPrinter({"Bench", "", demo, {}});
+    psui::platform::spooler::SelectStore(ScratchDir() / "spool");
+    const fs::path demo = psui::bench::SamplePpd();
+    psui::platform::spooler::PrinterSummary existing;
+    if (!psui::platform::spooler::FindPrinter("Bench", existing).ok()) {
+        const psui::platform::spooler::Status added = psui::platform::spooler::AddPrinter({"Bench", "", demo, {}});
         if (!added.ok()) return state.SkipWithError(added.message.c_str());
     }
     HANDLE h = nullptr;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 class DemoPrinter {
 public:
     DemoPrinter() {
-        psui::spool::SelectStore(dir_.path() / "spool");
-        auto status = psui::spool::AddPrinter({"Bench Printer", "", psui_test::SamplePpd(), {}});
+        psui::platform::spooler::SelectStore(dir_.path() / "spool");
+        auto status = psui::platform::spooler::AddPrinter({"Bench Printer", "", psui::test::SamplePpd(), {}});
         if (!status.ok() || !OpenPrinterW(u"Bench Printer", &handle_, nullptr)) handle_ = nullptr;
     }
     ~DemoPrinter() {
@@ -29,7 +29,7 @@ public:
     HANDLE handle() const { return handle_; }
 
 private:
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
     HANDLE handle_ = nullptr;
 };
 

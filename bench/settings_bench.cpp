@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "devmode/forms.h"
-#include "platform/global_memory.h"
-#include "platform/spool_forms.h"
-#include "platform/spool_store.h"
+#include "platform/memory/global_memory.h"
+#include "platform/spooler/database/standard_forms.h"
+#include "platform/spooler/spool_store.h"
 #include "resources/module_resources.h"
+#include "settings/printer_data.h"
+#include "settings/tt_subst.h"
 #include "store/ppd_image.h"
-#include "store/printer_data.h"
-#include "store/tt_subst.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -28,7 +28,7 @@ class DemoImage {
 public:
     DemoImage() {
         fs::path ppd = dir_.path() / "demo.ppd";
-        fs::copy_file(psui_test::SamplePpd(), ppd);
+        fs::copy_file(psui::test::SamplePpd(), ppd);
         const std::string path8 = ppd.string();
         const std::u16string path16(path8.begin(), path8.end());
         image_ = PpdCreate(path16.c_str());
@@ -37,7 +37,7 @@ public:
     const PPDOBJ* get() const { return image_; }
 
 private:
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
     PPDOBJ* image_ = nullptr;
 };
 
@@ -53,11 +53,11 @@ void BM_FormSupportedOnPrinterStandardForms(benchmark::State& state) {
         return;
     }
     std::vector<std::u16string> names;
-    for (const auto& f : psui::spool::kStandardForms)
+    for (const auto& f : psui::platform::spooler::kStandardForms)
         names.emplace_back(f.name, f.name + std::strlen(f.name));
     std::vector<FORM_INFO_1W> forms;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto& f = psui::spool::kStandardForms[i];
+        const auto& f = psui::platform::spooler::kStandardForms[i];
         forms.push_back({FORM_BUILTIN, names[i].data(), {f.cx, f.cy}, {0, 0, f.cx, f.cy}});
     }
     for (auto _ : state) {
@@ -72,12 +72,12 @@ void BM_FormSupportedOnPrinterStandardForms(benchmark::State& state) {
 }
 
 void BM_GetPrinterPropertiesStored(benchmark::State& state) {
-    psui_test::TempDir dir;
-    psui::spool::SelectStore(dir.path() / "spool");
+    psui::test::TempDir dir;
+    psui::platform::spooler::SelectStore(dir.path() / "spool");
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
     const PPDOBJ* ppd = Image().get();
-    if (ppd == nullptr || !psui::spool::AddPrinter({"Bench Sticky", "", psui_test::SamplePpd(), {}}).ok() ||
+    if (ppd == nullptr || !psui::platform::spooler::AddPrinter({"Bench Sticky", "", psui::test::SamplePpd(), {}}).ok() ||
         !OpenPrinterW(u"Bench Sticky", &h, &admin)) {
         state.SkipWithError("no printer in a scratch store");
         return;
@@ -91,7 +91,7 @@ void BM_GetPrinterPropertiesStored(benchmark::State& state) {
         GlobalFree(read);
     }
     ClosePrinter(h);
-    psui::spool::SelectStore();
+    psui::platform::spooler::SelectStore();
 }
 
 void BM_FindTrueTypeSubstDefaultTable(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // What every entry point pays the spool store: the driver information
 // (size query, then fetch) and one printer data value, on a warm store.
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +19,9 @@ struct WarmStore {
         std::string templ = (std::filesystem::temp_directory_path() / "psui-bench-XXXXXX").string();
         if (mkdtemp(templ.data()) == nullptr) std::abort();
         dir = templ;
-        psui::spool::SelectStore(dir / "store");
+        psui::platform::spooler::SelectStore(dir / "store");
         std::ofstream(dir / "bench.ppd") << "*PPD-Adobe: \"4.3\"\n*ModelName: \"Bench Model\"\n";
-        if (!psui::spool::AddPrinter({"Bench Printer", "", dir / "bench.ppd", {}}).ok()) std::abort();
+        if (!psui::platform::spooler::AddPrinter({"Bench Printer", "", dir / "bench.ppd", {}}).ok()) std::abort();
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(u"Bench Printer", &handle, &all)) std::abort();
         std::vector<BYTE> data(112, 0x5A);
@@ -29,8 +29,8 @@ struct WarmStore {
     }
     ~WarmStore() {
         ClosePrinter(handle);
-        psui::spool::SelectStore();
-        psui::spool::ReleaseStores();
+        psui::platform::spooler::SelectStore();
+        psui::platform::spooler::ReleaseStores();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

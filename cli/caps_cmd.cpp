@@ -14,7 +14,7 @@
 #include "cli/query_support.h"
 #include "query/device_caps.h"
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -206,4 +206,4 @@ void AddCapsCommands(CLI::App& app, GlobalOptions& global) {
     caps->callback([opts, &global] { global.exitCode = RunCaps(global, *opts); });
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace psui_cli {
+namespace psui::cli {
 
 struct GlobalOptions {
     std::string spool;  // --spool DIR; empty means PSUI_SPOOL or the default store
@@ -30,4 +30,4 @@ void AddDevmodeCommands(CLI::App& app, GlobalOptions& global);
 void AddCapsCommands(CLI::App& app, GlobalOptions& global);
 void AddJobCommands(CLI::App& app, GlobalOptions& global);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

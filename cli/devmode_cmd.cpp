@@ -6,9 +6,9 @@
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
-#include "platform/spool_store.h"
-#include "platform/spool_text.h"
-#include "platform/spooler.h"
+#include "platform/spooler/database/text.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 
 #include <cstdio>
@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,7 +31,7 @@ using nlohmann::ordered_json;
 constexpr std::size_t MAX_DEVMODE_FILE = 2 * 0xFFFF;
 
 std::u16string Utf16Name(const std::string& name) {
-    auto wide = psui::spool::Utf8ToUtf16(name);
+    auto wide = psui::platform::spooler::Utf8ToUtf16(name);
     if (!wide) throw CommandError("printer name is not valid UTF-8: " + name);
     return *wide;
 }
@@ -131,7 +131,7 @@ void AddDefault(CLI::App& group, GlobalOptions& global) {
     cmd->add_option("-o,--output", *out, "Write the record to FILE");
     cmd->add_flag("--json", *json, "Print the decoded record as JSON");
     cmd->callback([=, &global] {
-        psui::spool::SelectStore(global.spool);
+        psui::platform::spooler::SelectStore(global.spool);
         { Printer check(*printer); }
         std::u16string name = Utf16Name(*printer);
         DRVDEVMODE dm;
@@ -155,7 +155,7 @@ void AddShow(CLI::App& group, GlobalOptions& global) {
         Bytes bytes = ReadDevmodeFile(*file);
         ordered_json decoded = DecodeDevmode(bytes);
         if (!printer->empty()) {
-            psui::spool::SelectStore(global.spool);
+            psui::platform::spooler::SelectStore(global.spool);
             Printer p(*printer);
             LoadedPpd ppd(p);
             decoded["features"] = FeatureNames(decoded, ppd.get());
@@ -211,7 +211,7 @@ void AddMerge(CLI::App& group, GlobalOptions& global) {
     cmd->add_option("-o,--output", *out, "Write the merged record to OUT");
     cmd->callback([=, &global] {
         Bytes in = ReadDevmodeFile(*file);
-        psui::spool::SelectStore(global.spool);
+        psui::platform::spooler::SelectStore(global.spool);
         Printer p(*printer);
         LoadedPpd ppd(p);
         Bytes info = PrinterInfo2(p);
@@ -290,4 +290,4 @@ void AddDevmodeCommands(CLI::App& app, GlobalOptions& global) {
     AddConvert(*group);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -1,12 +1,12 @@
 // Field tables of the devmode records, and their decoding for people.
 #include "cli/devmode_fields.h"
 
-#include "platform/spool_text.h"
+#include "platform/spooler/database/text.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 using nlohmann::ordered_json;
@@ -117,7 +117,7 @@ ordered_json WideString(const std::uint8_t* p, std::size_t width) {
         if (c == 0) break;
         s.push_back(c);
     }
-    if (auto utf8 = psui::spool::Utf16ToUtf8(s)) return *utf8;
+    if (auto utf8 = psui::platform::spooler::Utf16ToUtf8(s)) return *utf8;
     std::string hex;
     char buf[8];
     for (char16_t c : s) std::snprintf(buf, sizeof(buf), "\\u%04X", unsigned(c)), hex += buf;
@@ -208,7 +208,7 @@ void Flatten(const std::string& prefix, const ordered_json& j, std::vector<std::
             Flatten(key, v, lines);
         } else if (v.is_array() && (it.key().ends_with("Bits"))) {
             std::string joined;
-            for (const auto& n : v) joined += (joined.empty() ? "" : "|") + n.get<std::string>();
+            for (const auto& n : v) joined.append(joined.empty() ? "" : "|").append(n.get<std::string>());
             lines.push_back(key + ": " + (joined.empty() ? "(none)" : joined));
         } else if (v.is_string()) {
             lines.push_back(key + ": \"" + v.get<std::string>() + "\"");
@@ -262,4 +262,4 @@ std::vector<std::string> DevmodeTextLines(const nlohmann::ordered_json& decoded)
     return lines;
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

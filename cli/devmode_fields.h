@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace psui_cli {
+namespace psui::cli {
 
 // What a file's bytes hold, or an empty string when they fit: the sizes in
 // the header must lie inside the bytes.
@@ -26,4 +26,4 @@ nlohmann::ordered_json DecodeDevmode(std::span<const std::uint8_t> bytes);
 // One line per field, nested objects flattened as "a.b".
 std::vector<std::string> DevmodeTextLines(const nlohmann::ordered_json& decoded);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

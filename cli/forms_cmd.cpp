@@ -1,7 +1,7 @@
 // psui forms ...: the spool store's forms database, in paper-number order.
 #include "cli/commands.h"
 #include "cli/spool_cli.h"
-#include "platform/spool_text.h"
+#include "platform/spooler/database/text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string Narrow(PCWSTR wide) {
     std::u16string_view view(wide ? wide : u"");
     std::string out;
     // Names came in as UTF-8 and convert back without loss.
-    auto utf8 = psui::spool::Utf16ToUtf8(view);
+    auto utf8 = psui::platform::spooler::Utf16ToUtf8(view);
     return utf8 ? *utf8 : out;
 }
 
@@ -131,4 +131,4 @@ void AddFormsCommands(CLI::App& app, GlobalOptions& global) {
     });
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -9,7 +9,7 @@
 #include "cli/query_support.h"
 #include "query/job_check.h"
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 constexpr int kExitRefused = 2;
@@ -69,4 +69,4 @@ void AddJobCommands(CLI::App& app, GlobalOptions& global) {
     check->callback([opts, &global] { global.exitCode = RunJobCheck(global, *opts); });
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -6,7 +6,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-    using namespace psui_cli;
+    using namespace psui::cli;
     CLI::App app{"psui: PostScript printer driver settings, PPD model and checks"};
     app.require_subcommand(1);
     GlobalOptions global;

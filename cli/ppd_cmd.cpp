@@ -10,7 +10,7 @@
 #include "cli/ppd_load.h"
 #include "cli/ppd_show.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -103,4 +103,4 @@ void AddPpdCommands(CLI::App& app, GlobalOptions& global) {
     AddPpdImageCommands(*ppd, global);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

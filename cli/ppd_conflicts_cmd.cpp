@@ -9,7 +9,7 @@
 #include <iostream>
 #include <vector>
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -159,4 +159,4 @@ void AddConflictsCommand(CLI::App& ppd) {
     cmd->callback([opts] { Run(*opts); });
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

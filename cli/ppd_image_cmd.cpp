@@ -3,7 +3,7 @@
 
 #include "cli/ppd_json.h"
 #include "cli/ppd_load.h"
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"
@@ -12,11 +12,9 @@
 #include <iostream>
 #include <vector>
 
-namespace psui_cli {
+namespace psui::cli {
 
 using Json = nlohmann::ordered_json;
-
-void ImageDeleter::operator()(PPDOBJ* image) const { PpdDelete(image); }
 
 ImagePtr LoadImageOrThrow(const std::string& path) {
     if (!std::filesystem::exists(path)) throw CommandError(path + ": no such file");
@@ -97,9 +95,9 @@ void AddPpdImageCommands(CLI::App& ppd, GlobalOptions&) {
     AddConflictsCommand(ppd);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli
 
-namespace psui_cli {
+namespace psui::cli {
 
 Json PrinterPpdSummaryJson(HANDLE hPrinter) {
     PPDOBJ* image = LoadPpdFile(hPrinter, TRUE);
@@ -125,4 +123,4 @@ void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter) {
         << j["cbImage"] << " bytes)\n";
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "ppd/ppdobj.h"
+#include "store/ppd_image.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,17 +12,14 @@
 #include <ostream>
 #include <string>
 
-namespace psui_cli {
+namespace psui::cli {
 
 // Registers compile and conflicts under `psui ppd`.
 void AddPpdImageCommands(CLI::App& ppd, GlobalOptions& global);
 
 // The image of the PPD at path as PpdCreate gives it (through a valid binary
 // PPD file, else parsed), without writing any file. Throws CommandError.
-struct ImageDeleter {
-    void operator()(PPDOBJ* image) const;
-};
-using ImagePtr = std::unique_ptr<PPDOBJ, ImageDeleter>;
+using ImagePtr = psui::store::PpdImagePtr;
 ImagePtr LoadImageOrThrow(const std::string& path);
 
 // `psui ppd dump PPD`: the image as JSON under the record field names.
@@ -36,4 +34,4 @@ nlohmann::ordered_json ConstraintArrayJson(const PPDOBJ* image);
 nlohmann::ordered_json PrinterPpdSummaryJson(HANDLE hPrinter);
 void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

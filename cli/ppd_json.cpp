@@ -5,7 +5,7 @@
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -195,4 +195,4 @@ Json PpdToJson(const PPDOBJ* p, bool bDefaultIsIndex) {
     return j;
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

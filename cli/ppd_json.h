@@ -5,10 +5,10 @@
 
 #include "ppd/ppdobj.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 // bDefaultIsIndex: the object is an unpacked image, whose UIGROUP.pstrDefault
 // holds the default option's number instead of a string.
 nlohmann::ordered_json PpdToJson(const PPDOBJ* ppd, bool bDefaultIsIndex = false);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "cli/commands.h"
-#include "platform/codepage.h"
-#include "platform/filemap.h"
+#include "platform/files/filemap.h"
+#include "platform/text/codepage.h"
 #include "ppd/parser.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string PpdText(const char* pstr, WORD wLangEncoding) {
     return WideToUtf8(wide.c_str());
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -8,12 +8,9 @@
 
 #include "ppd/ppdobj.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
-struct PpdDeleter {
-    void operator()(PPDOBJ* ppd) const { PPDOBJ_Delete(ppd); }
-};
-using PpdPtr = std::unique_ptr<PPDOBJ, PpdDeleter>;
+using PpdPtr = psui::ppd::ParsedPpdPtr;
 
 struct PpdSkip {
     unsigned line;
@@ -40,4 +37,4 @@ std::string PpdText(const char* pstr, WORD wLangEncoding);
 
 std::string WideToUtf8(const WCHAR* pwstr);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

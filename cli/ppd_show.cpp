@@ -6,7 +6,7 @@
 
 #include "cli/ppd_load.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -122,9 +122,9 @@ void ShowFeatures(const Printer& p, const PPDOBJ* ppd, bool installable) {
 void ShowLists(const Printer& p, const PPDOBJ* ppd) {
     p.out << "Constraints:\n";
     for (const UICONSTRAINT* c = ppd->pConstraints; c; c = c->pNext) {
-        p.out << "  *" << p.Text(c->pstrFeature1) << (c->pstrOption1 ? " " + p.Text(c->pstrOption1) : "")
+        p.out << "  *" << p.Text(c->pstrFeature1) << (c->pstrOption1 ? std::string(" ").append(p.Text(c->pstrOption1)) : "")
               << " excludes *" << p.Text(c->pstrFeature2)
-              << (c->pstrOption2 ? " " + p.Text(c->pstrOption2) : "") << "\n";
+              << (c->pstrOption2 ? std::string(" ").append(p.Text(c->pstrOption2)) : "") << "\n";
     }
     p.out << "Fonts:\n";
     for (const DEVFONT* f = ppd->pDevFonts; f; f = f->pNext) {
@@ -133,7 +133,7 @@ void ShowLists(const Printer& p, const PPDOBJ* ppd) {
     p.out << "Order dependencies:\n";
     for (const ORDERDEP* d = ppd->pOrderDeps; d; d = d->pNext) {
         p.out << "  " << Points(d->psrOrder) << " " << SectionName(d->wSection) << ": *"
-              << p.Text(d->pstrFeature) << (d->pstrOption ? " " + p.Text(d->pstrOption) : "") << "\n";
+              << p.Text(d->pstrFeature) << (d->pstrOption ? std::string(" ").append(p.Text(d->pstrOption)) : "") << "\n";
     }
 }
 
@@ -149,4 +149,4 @@ void ShowPpd(std::ostream& out, const PPDOBJ* ppd) {
     ShowLists(p, ppd);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

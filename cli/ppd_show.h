@@ -5,8 +5,8 @@
 
 #include "ppd/ppdobj.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 void ShowPpd(std::ostream& out, const PPDOBJ* ppd);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

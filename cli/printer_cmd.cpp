@@ -6,7 +6,7 @@
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
 #include "devmode/printer_install.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,17 +16,17 @@
 #include <iterator>
 #include <memory>
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
-void Check(const psui::spool::Status& status) {
+void Check(const psui::platform::spooler::Status& status) {
     if (!status.ok()) throw CommandError(status.message);
 }
 
-json PrinterJson(const psui::spool::PrinterSummary& p) {
+json PrinterJson(const psui::platform::spooler::PrinterSummary& p) {
     return {{"pPrinterName", p.name},
             {"pDriverName", p.driverName},
             {"pDataFile", p.dataFile.string()},
@@ -35,10 +35,10 @@ json PrinterJson(const psui::spool::PrinterSummary& p) {
 }
 
 void Show(const std::string& name, bool asJson) {
-    psui::spool::PrinterSummary p;
-    Check(psui::spool::FindPrinter(name, p));
-    std::vector<psui::spool::DataValue> values;
-    Check(psui::spool::ListPrinterData(name, values));
+    psui::platform::spooler::PrinterSummary p;
+    Check(psui::platform::spooler::FindPrinter(name, p));
+    std::vector<psui::platform::spooler::DataValue> values;
+    Check(psui::platform::spooler::ListPrinterData(name, values));
     OpenedPrinter h(name, PRINTER_ACCESS_USE);
     if (asJson) {
         json j = PrinterJson(p);
@@ -71,11 +71,11 @@ void SetData(const std::string& printer, const std::string& value, const std::op
         // device or pipe that never ends.
         std::ifstream in(binaryFile, std::ios::binary);
         if (!in) throw CommandError("cannot read " + binaryFile);
-        bytes.resize(psui::spool::kMaxValueBytes + 1);
+        bytes.resize(psui::platform::spooler::kMaxValueBytes + 1);
         in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (in.bad()) throw CommandError("cannot read " + binaryFile);
         bytes.resize(static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > psui::spool::kMaxValueBytes)
+        if (bytes.size() > psui::platform::spooler::kMaxValueBytes)
             throw CommandError(binaryFile + " is too large for a printer data value (at most 16 MiB)");
     }
     OpenedPrinter h(printer, PRINTER_ALL_ACCESS);
@@ -131,7 +131,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     printer->require_subcommand(1);
 
     struct Options {
-        psui::spool::NewPrinter newPrinter;
+        psui::platform::spooler::NewPrinter newPrinter;
         std::string name, value, binaryFile, outFile;
         std::optional<std::uint32_t> dword;
         bool json = false;
@@ -145,7 +145,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     add->add_option("--help-file", opt->newPrinter.helpFile, "The driver's help file");
     add->callback([opt, &global] {
         SelectSpoolStore(global);
-        Check(psui::spool::AddPrinter(opt->newPrinter));
+        Check(psui::platform::spooler::AddPrinter(opt->newPrinter));
         // As the spooler does once a printer is installed.
         std::u16string wide = WideName(opt->newPrinter.name, "printer name");
         DrvPrinterEvent(wide.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
@@ -171,15 +171,15 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     remove->add_option("NAME", opt->name, "Printer name")->required();
     remove->callback([opt, &global] {
         SelectSpoolStore(global);
-        Check(psui::spool::RemovePrinter(opt->name));
+        Check(psui::platform::spooler::RemovePrinter(opt->name));
     });
 
     CLI::App* list = printer->add_subcommand("list", "List the printers");
     list->add_flag("--json", opt->json, "Machine-readable output");
     list->callback([opt, &global] {
         SelectSpoolStore(global);
-        std::vector<psui::spool::PrinterSummary> all;
-        Check(psui::spool::ListPrinters(all));
+        std::vector<psui::platform::spooler::PrinterSummary> all;
+        Check(psui::platform::spooler::ListPrinters(all));
         if (opt->json) {
             json j = json::array();
             for (const auto& p : all) j.push_back(PrinterJson(p));
@@ -219,4 +219,4 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     });
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

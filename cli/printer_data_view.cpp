@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-namespace psui_cli {
+namespace psui::cli {
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-std::optional<DWORD> AsDword(const psui::spool::DataValue& v) {
+std::optional<DWORD> AsDword(const psui::platform::spooler::DataValue& v) {
     if (v.type != REG_DWORD || v.bytes.size() != 4) return std::nullopt;
     DWORD d = 0;
     std::memcpy(&d, v.bytes.data(), 4);  // stored little-endian, as this machine is
@@ -44,7 +44,7 @@ void RegisterDataDecoder(const std::string& valueName, DataDecoder decoder) {
     Decoders()[Lower(valueName)] = std::move(decoder);
 }
 
-std::optional<nlohmann::ordered_json> DecodeDataValue(const psui::spool::DataValue& value) {
+std::optional<nlohmann::ordered_json> DecodeDataValue(const psui::platform::spooler::DataValue& value) {
     auto it = Decoders().find(Lower(value.name));
     if (it == Decoders().end()) return std::nullopt;
     return it->second(value);
@@ -60,7 +60,7 @@ std::string DataTypeName(DWORD type) {
     }
 }
 
-nlohmann::ordered_json DataValueJson(const psui::spool::DataValue& value) {
+nlohmann::ordered_json DataValueJson(const psui::platform::spooler::DataValue& value) {
     nlohmann::ordered_json j{{"name", value.name}, {"type", DataTypeName(value.type)}, {"size", value.bytes.size()}};
     if (auto d = AsDword(value))
         j["value"] = *d;
@@ -70,7 +70,7 @@ nlohmann::ordered_json DataValueJson(const psui::spool::DataValue& value) {
     return j;
 }
 
-std::string DataValueText(const psui::spool::DataValue& value, const std::string& indent) {
+std::string DataValueText(const psui::platform::spooler::DataValue& value, const std::string& indent) {
     std::string out = indent + value.name + "  " + DataTypeName(value.type) + "  ";
     if (auto d = AsDword(value)) {
         char buf[32];
@@ -94,4 +94,4 @@ std::string DataValueText(const psui::spool::DataValue& value, const std::string
     return out;
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -7,13 +7,13 @@
 
 #include "cli/printer_data_view.h"
 #include "devmode/forms.h"
-#include "platform/halftone.h"
-#include "platform/spool_text.h"
-#include "store/form_tray.h"
-#include "store/printer_data.h"
-#include "store/tt_subst.h"
+#include "platform/graphics/halftone.h"
+#include "platform/spooler/database/text.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
+#include "settings/tt_subst.h"
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -31,7 +31,7 @@ std::vector<char16_t> Units(const Bytes& bytes) {
 }
 
 std::string Utf8(const char16_t* s) {
-    auto text = psui::spool::Utf16ToUtf8(s);
+    auto text = psui::platform::spooler::Utf16ToUtf8(s);
     return text ? *text : std::string("(not valid UTF-16)");
 }
 
@@ -203,9 +203,9 @@ std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueN
     return decoder(bytes);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli
 
-namespace psui_cli {
+namespace psui::cli {
 namespace {
 
 // `psui printer show` presents every value it finds; these are the ones the
@@ -215,7 +215,7 @@ const bool kDecodersRegistered = [] {
         PrinterValueDecoder decoder = row.decoder;
         RegisterDataDecoder(
             std::string(row.name),
-            [decoder](const psui::spool::DataValue& value) -> std::optional<nlohmann::ordered_json> {
+            [decoder](const psui::platform::spooler::DataValue& value) -> std::optional<nlohmann::ordered_json> {
                 return decoder(value.bytes);
             });
     }
@@ -223,4 +223,4 @@ const bool kDecodersRegistered = [] {
 }();
 
 }  // namespace
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace psui_cli {
+namespace psui::cli {
 
 using PrinterValueDecoder = nlohmann::ordered_json (*)(const std::vector<std::uint8_t>& bytes);
 
@@ -22,4 +22,4 @@ PrinterValueDecoder FindPrinterValueDecoder(std::string_view valueName);
 std::optional<nlohmann::ordered_json> DecodePrinterValue(std::string_view valueName,
                                                          const std::vector<std::uint8_t>& bytes);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

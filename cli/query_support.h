@@ -14,19 +14,19 @@
 
 #include "cli/commands.h"
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
-#include "platform/spool_text.h"
-#include "platform/spooler.h"
+#include "platform/spooler/database/text.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
 // An open printer handle, closed when the command ends.
 class OpenedPrinter {
 public:
     OpenedPrinter(const GlobalOptions& global, const std::string& name) {
-        psui::spool::SelectStore(global.spool);
-        if (auto status = psui::spool::CheckStore(); !status.ok()) throw CommandError(status.message);
-        std::optional<std::u16string> wname = psui::spool::Utf8ToUtf16(name);
+        psui::platform::spooler::SelectStore(global.spool);
+        if (auto status = psui::platform::spooler::CheckStore(); !status.ok()) throw CommandError(status.message);
+        std::optional<std::u16string> wname = psui::platform::spooler::Utf8ToUtf16(name);
         if (!wname) throw CommandError("printer " + name + ": the name is not UTF-8");
         if (OpenPrinterW(reinterpret_cast<PCWSTR>(wname->c_str()), &handle_, nullptr)) return;
         DWORD error = GetLastError();
@@ -70,7 +70,7 @@ inline std::vector<std::uint8_t> ReadDevModeFile(const std::string& path) {
 inline std::string Utf16ToUtf8(const WCHAR* units, std::size_t cchMax) {
     std::u16string_view text(units, cchMax);
     text = text.substr(0, text.find(u'\0'));
-    return psui::spool::Utf16ToUtf8(text).value_or("(not well-formed UTF-16)");
+    return psui::platform::spooler::Utf16ToUtf8(text).value_or("(not well-formed UTF-16)");
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

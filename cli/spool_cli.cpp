@@ -1,12 +1,12 @@
 // Opening printers for the psui command, and error texts.
 #include "cli/spool_cli.h"
 
-#include "platform/spool_store.h"
-#include "platform/spool_text.h"
+#include "platform/spooler/database/text.h"
+#include "platform/spooler/spool_store.h"
 
-namespace psui_cli {
+namespace psui::cli {
 
-void SelectSpoolStore(const GlobalOptions& global) { psui::spool::SelectStore(global.spool); }
+void SelectSpoolStore(const GlobalOptions& global) { psui::platform::spooler::SelectStore(global.spool); }
 
 std::string SpoolErrorText(DWORD code) {
     switch (code) {
@@ -33,14 +33,14 @@ std::string SpoolErrorText(DWORD code) {
 }
 
 std::u16string WideName(const std::string& utf8, const char* what) {
-    auto wide = psui::spool::Utf8ToUtf16(utf8);
+    auto wide = psui::platform::spooler::Utf8ToUtf16(utf8);
     if (!wide) throw CommandError(std::string(what) + " \"" + utf8 + "\" is not valid UTF-8");
     return *wide;
 }
 
 OpenedPrinter::OpenedPrinter(const std::string& name, ACCESS_MASK access) {
     // A store that can't be used gets its own message, naming the store.
-    auto status = psui::spool::CheckStore();
+    auto status = psui::platform::spooler::CheckStore();
     if (!status.ok()) throw CommandError(status.message);
     std::u16string wide = WideName(name, "printer name");
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
@@ -55,4 +55,4 @@ OpenedPrinter::~OpenedPrinter() {
     if (handle_ != nullptr) ClosePrinter(handle_);
 }
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "cli/commands.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 #include <string>
 
-namespace psui_cli {
+namespace psui::cli {
 
 // A short description of a platform error code, e.g. "access denied".
 std::string SpoolErrorText(DWORD code);
@@ -28,4 +28,4 @@ private:
 
 std::u16string WideName(const std::string& utf8, const char* what);
 
-}  // namespace psui_cli
+}  // namespace psui::cli

@@ -1,9 +1,27 @@
-# Sources are picked up by directory so that adding a file needs no list edit.
-function(psui_glob_sources out)
+# psui_add_layer(name [RECURSE] DIRS dir...): the object library psui_<name>
+# of the sources in the directories (with their subdirectories when RECURSE),
+# linked to the layer added before it and so to every layer below. A layer
+# without sources yet adds nothing.
+function(psui_add_layer name)
+  cmake_parse_arguments(LAYER "RECURSE" "" "DIRS" ${ARGN})
   set(files)
-  foreach(dir IN LISTS ARGN)
-    file(GLOB dir_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(dir IN LISTS LAYER_DIRS)
+    if(LAYER_RECURSE)
+      file(GLOB_RECURSE dir_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    else()
+      file(GLOB dir_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    endif()
     list(APPEND files ${dir_files})
   endforeach()
-  set(${out} ${files} PARENT_SCOPE)
+  if(NOT files)
+    return()
+  endif()
+  add_library(psui_${name} OBJECT ${files})
+  set_target_properties(psui_${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  get_property(below GLOBAL PROPERTY PSUI_LAYER_TARGETS)
+  if(below)
+    list(GET below -1 below)
+    target_link_libraries(psui_${name} PUBLIC ${below})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PSUI_LAYER_TARGETS psui_${name})
 endfunction()

@@ -3,8 +3,8 @@
 // producing the driver's default record for a printer.
 #include "devmode/devmode.h"
 
-#include "platform/lock.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
+#include "platform/threads/lock.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/spooler_info.h"
@@ -94,9 +94,8 @@ bool FillDefaultFromDriver(HANDLE hPrinter, DEVMODEW* pdmOut) {
     bool filled = false;
     {
         CriticalSectionLock lock(&psuiSemaphore);
-        if (PPDOBJ* image = PpdCreate(pDriver->pDataFile)) {
-            SetDefaultDevMode(reinterpret_cast<DRVDEVMODE*>(pdmOut), pDriver->pName, image, IsMetricCountry());
-            PpdDelete(image);
+        if (psui::store::PpdImagePtr image{PpdCreate(pDriver->pDataFile)}) {
+            SetDefaultDevMode(reinterpret_cast<DRVDEVMODE*>(pdmOut), pDriver->pName, image.get(), IsMetricCountry());
             filled = true;
         }
     }

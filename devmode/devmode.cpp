@@ -6,7 +6,7 @@
 #include "devmode/devmode.h"
 
 #include "devmode/devmode_strings.h"
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "store/ppd_queries.h"
 
 #include <algorithm>
@@ -193,6 +193,8 @@ bool IsCompleteRecord(const DRVDEVMODE* pdm) {
 }
 
 }  // namespace
+
+const WCHAR* GetDefaultFormName(BOOL bMetric) { return bMetric ? u"A4" : u"Letter"; }
 
 BOOL SetDefaultDevMode(DRVDEVMODE* pdm, const WCHAR* pDeviceName, const PPDOBJ* ppd, BOOL bMetric) {
     std::memset(pdm, 0, sizeof(*pdm));

@@ -6,10 +6,10 @@
 // caller actually holds, and reads nothing its sizes don't fit into.
 #pragma once
 
+#include "module/export.h"
 #include "platform/wintypes.h"
 #include "ppd/ppdobj.h"
-#include "store/export.h"
-#include "store/ppd_queries.h"  // DMDUP_*
+#include "settings/metric_country.h"
 
 #include <cstddef>
 
@@ -57,7 +57,9 @@ constexpr SHORT DMORIENT_LANDSCAPE = 2;
 constexpr SHORT DMCOLOR_MONOCHROME = 1;
 constexpr SHORT DMCOLOR_COLOR = 2;
 
-// DMDUP_SIMPLEX, DMDUP_VERTICAL, DMDUP_HORIZONTAL: store/ppd_queries.h.
+constexpr SHORT DMDUP_SIMPLEX = 1;
+constexpr SHORT DMDUP_VERTICAL = 2;
+constexpr SHORT DMDUP_HORIZONTAL = 3;
 
 constexpr SHORT DMTT_BITMAP = 1;
 constexpr SHORT DMTT_DOWNLOAD = 2;
@@ -395,12 +397,13 @@ BOOL ConvertDevmodeOut(const DEVMODEW* pdmSrc, std::size_t cbSrc, const DEVMODEW
                        DEVMODEW* pdmOut, std::size_t cbOut);
 
 // Feature selections that mirror public fields.
+// The Duplex option keyword for a devmode duplex value ("None" when simplex or unknown).
+const char* MapDevModeDuplexOption(SHORT dmDuplex);
 WORD DevModeFieldsToOptions(DRVDEVMODE* pdm, DWORD dwFields, const PPDOBJ* pPpd);
 // pFeatures holds MAX_DEVMODE_FEATURES bytes.
 void UndoDevModeOptions(const PPDOBJ* pPpd, BYTE* pFeatures);
 
 // Locale defaults.
-BOOL IsMetricCountry();
 const WCHAR* GetDefaultFormName(BOOL bMetric);
 
 // Conversion entry point.

@@ -85,6 +85,14 @@ constexpr MirroredField kMirroredFields[] = {
 
 }  // namespace
 
+const char* MapDevModeDuplexOption(SHORT dmDuplex) {
+    switch (dmDuplex) {
+    case DMDUP_HORIZONTAL: return duplexTumbleStr;
+    case DMDUP_VERTICAL: return duplexNoTumbleStr;
+    default: return duplexNoneStr;
+    }
+}
+
 WORD DevModeFieldsToOptions(DRVDEVMODE* pdm, DWORD dwFields, const PPDOBJ* pPpd) {
     BYTE* pFeatures = pdm->dmPrivate.aFeatures;
     WORD wSortIndex = NO_FEATURE;

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/global_memory.h"
+#include "platform/memory/global_memory.h"
+#include "settings/printer_data_values.h"
 #include "store/ppd_queries.h"
-#include "store/printer_data_values.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "devmode/devmode.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "platform/wintypes.h"
 #include "ppd/ppdobj.h"
 

@@ -5,8 +5,8 @@
 #include "devmode/printer_install.h"
 
 #include "devmode/forms.h"
-#include "platform/lock.h"
-#include "platform/module.h"
+#include "platform/module/library_registry.h"
+#include "platform/threads/lock.h"
 #include "store/ppd_cache.h"
 
 namespace {

@@ -5,10 +5,10 @@
 // form-to-tray table in its current layout.
 #pragma once
 
-#include "platform/spooler.h"
+#include "module/export.h"
+#include "platform/spooler/spooler.h"
 #include "platform/wintypes.h"
 #include "ppd/ppdobj.h"
-#include "store/export.h"
 
 // PRINTER_EVENT_INITIALIZE: brings the new printer's data up to date, TRUE
 // whatever happens on the way. PRINTER_EVENT_CACHE_REFRESH: rewrites a missing

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "platform/global_memory.h"
-#include "store/form_tray.h"
-#include "store/printer_data.h"
-#include "store/table_strings.h"
+#include "platform/memory/global_memory.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
+#include "settings/table_strings.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ namespace {
 
 // Asks the questions every entry point asks of a loaded PPD.
 void UseImage(const PPDOBJ* image) {
-    psui_fuzz::TouchImage(image);
+    psui::fuzz::TouchImage(image);
 
     auto* dm = static_cast<DRVDEVMODE*>(std::calloc(1, sizeof(DRVDEVMODE)));
     SetDefaultDevMode(dm, u"fuzz", image, image->wChecksum & 1);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     PPDOBJ* image = UnpackPpdData(std::span<const BYTE>(bytes.data(), bytes.size()), &error);
     if (image == nullptr) {
-        if (error.empty()) psui_fuzz::Fail("image rejected without a reason");
+        if (error.empty()) psui::fuzz::Fail("image rejected without a reason");
         return 0;
     }
     UseImage(image);
@@ -82,12 +82,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* out = std::getenv("PSUI_FUZZ_SEEDS_OUT");
     if (out == nullptr) return 0;
     int written = 0;
-    for (std::string line; psui_fuzz::ReadLine(stdin, line);) {
-        std::u16string path = psui_fuzz::Utf16Path(line);
+    for (std::string line; psui::fuzz::ReadLine(stdin, line);) {
+        std::u16string path = psui::fuzz::Utf16Path(line);
         PackedPpd packed = PackPpdData(PPDOBJ_Create(path.c_str()));
         if (packed.empty()) continue;
         std::string name = std::filesystem::path(line).filename().string() + ".bpd";
-        psui_fuzz::WriteFile(std::filesystem::path(out) / name, packed.data(), packed.size());
+        psui::fuzz::WriteFile(std::filesystem::path(out) / name, packed.data(), packed.size());
         ++written;
     }
     std::fprintf(stderr, "fuzz-bpd: %d seeds\n", written);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "store/ppd_image.h"
 
 namespace {
@@ -54,17 +54,17 @@ void Merge(const DEVMODEW* in, std::size_t cb) {
     SetDefaultDevMode(dm, u"fuzz", gImage, FALSE);
     DRVDEVMODE before = *dm;
     if (!ValidateSetDevMode(dm, in, cb, gImage)) {
-        if (std::memcmp(dm, &before, sizeof before) != 0) psui_fuzz::Fail("failed merge changed the record");
+        if (std::memcmp(dm, &before, sizeof before) != 0) psui::fuzz::Fail("failed merge changed the record");
     } else {
         const DEVMODEW& pub = dm->dmPublic;
         if (pub.dmSize != CB_DEVMODE_401 || pub.dmDriverExtra != CB_DRVEXTRA)
-            psui_fuzz::Fail("merge changed the record's own sizes");
+            psui::fuzz::Fail("merge changed the record's own sizes");
         if ((pub.dmFields & DM_COPIES) && (pub.dmCopies < 1 || pub.dmCopies > 999))
-            psui_fuzz::Fail("merged copies out of range");
+            psui::fuzz::Fail("merged copies out of range");
         if ((pub.dmFields & DM_SCALE) && (pub.dmScale < 1 || pub.dmScale > 1000))
-            psui_fuzz::Fail("merged scale out of range");
+            psui::fuzz::Fail("merged scale out of range");
         if (pub.dmOrientation != DMORIENT_PORTRAIT && pub.dmOrientation != DMORIENT_LANDSCAPE)
-            psui_fuzz::Fail("merged orientation out of range");
+            psui::fuzz::Fail("merged orientation out of range");
         DevModeFieldsToOptions(dm, pub.dmFields, gImage);
         DevModeFieldsToOptions(dm, 0xFFFFFFFF, gImage);
         UndoDevModeOptions(gImage, dm->dmPrivate.aFeatures);
@@ -75,12 +75,12 @@ void Merge(const DEVMODEW* in, std::size_t cb) {
 void Convert(const DEVMODEW* in, std::size_t cb, const Layout& layout) {
     std::vector<BYTE> out = OutputRecord(layout);
     LONG copied = ConvertDevmode(in, cb, reinterpret_cast<DEVMODEW*>(out.data()), out.size());
-    if (copied > static_cast<LONG>(out.size())) psui_fuzz::Fail("conversion reports more than the output holds");
+    if (copied > static_cast<LONG>(out.size())) psui::fuzz::Fail("conversion reports more than the output holds");
     if (copied >= 0) {
         const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
         if (dm->dmSize != layout.dmSize || dm->dmDriverExtra != layout.dmDriverExtra ||
             dm->dmDriverVersion != layout.dmDriverVersion)
-            psui_fuzz::Fail("conversion changed the output's layout");
+            psui::fuzz::Fail("conversion changed the output's layout");
     }
 }
 
@@ -109,15 +109,15 @@ void EntryPoint(const std::uint8_t* data, std::size_t size, const Layout& layout
     BOOL ok = DrvConvertDevMode(nullptr, reinterpret_cast<DEVMODEW*>(in.data()),
                                 reinterpret_cast<DEVMODEW*>(out.data()), &cbNeeded, mode);
     if (ok && mode != CDM_DRIVER_DEFAULT && cbNeeded > static_cast<LONG>(out.size()))
-        psui_fuzz::Fail("conversion used more than the output buffer");
+        psui::fuzz::Fail("conversion used more than the output buffer");
 }
 
 // Seeds: the default record of each PPD on stdin in each generation, with
 // each control byte's first layouts.
 void WriteSeeds(const char* dir) {
     int written = 0;
-    for (std::string line; psui_fuzz::ReadLine(stdin, line) && written < 200;) {
-        std::u16string path = psui_fuzz::Utf16Path(line);
+    for (std::string line; psui::fuzz::ReadLine(stdin, line) && written < 200;) {
+        std::u16string path = psui::fuzz::Utf16Path(line);
         PackedPpd packed = PackPpdData(PPDOBJ_Create(path.c_str()));
         PPDOBJ* image = UnpackPpdData(packed);
         if (image == nullptr) continue;
@@ -129,7 +129,7 @@ void WriteSeeds(const char* dir) {
             ConvertDevmode(&dm.dmPublic, sizeof dm, reinterpret_cast<DEVMODEW*>(rec.data()), rec.size());
             rec.insert(rec.begin(), static_cast<BYTE>(control * 9));
             std::string name = std::filesystem::path(line).stem().string() + "-" + std::to_string(control);
-            psui_fuzz::WriteFile(std::filesystem::path(dir) / name, rec.data(), rec.size());
+            psui::fuzz::WriteFile(std::filesystem::path(dir) / name, rec.data(), rec.size());
             ++written;
         }
     }
@@ -142,11 +142,11 @@ void WriteSeeds(const char* dir) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* out = std::getenv("PSUI_FUZZ_SEEDS_OUT")) WriteSeeds(out);
     // The default-record request opens printers: keep it inside a scratch store.
-    psui::spool::SelectStore(psui_fuzz::ScratchDir() / "spool");
-    std::u16string sample = psui_fuzz::Utf16Path(std::filesystem::path(PSUI_SOURCE_DIR) / "samples/psui-demo.ppd");
+    psui::platform::spooler::SelectStore(psui::fuzz::ScratchDir() / "spool");
+    std::u16string sample = psui::fuzz::Utf16Path(std::filesystem::path(PSUI_SOURCE_DIR) / "samples/psui-demo.ppd");
     PackedPpd packed = PackPpdData(PPDOBJ_Create(sample.c_str()));
     gImage = UnpackPpdData(packed);
-    if (gImage == nullptr) psui_fuzz::Fail("the demo PPD does not load");
+    if (gImage == nullptr) psui::fuzz::Fail("the demo PPD does not load");
     return 0;
 }
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "module/module_instance.h"
 #include "query/dq_printf.h"
-#include "store/module_entry.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                 seed.push_back(static_cast<std::uint8_t>(c >> 8));
             }
             std::string name = "format-" + std::to_string(n++);
-            psui_fuzz::WriteFile(std::filesystem::path(dir) / name, seed.data(), seed.size());
+            psui::fuzz::WriteFile(std::filesystem::path(dir) / name, seed.data(), seed.size());
         }
     }
     std::exit(0);
@@ -98,14 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<Arg, kArgs> args = ArgumentsFor(format, data + 2);
 
     DWORD needed = 0;
-    if (Format(nullptr, 0, &needed, format, args) != 0) psui_fuzz::Fail("measuring wrote characters");
-    if (needed == 0) psui_fuzz::Fail("needed count below one");
+    if (Format(nullptr, 0, &needed, format, args) != 0) psui::fuzz::Fail("measuring wrote characters");
+    if (needed == 0) psui::fuzz::Fail("needed count below one");
 
     std::vector<WCHAR> whole(needed);
     DWORD neededAgain = 0;
     DWORD full = Format(whole.data(), needed, &neededAgain, format, args);
-    if (neededAgain != needed) psui_fuzz::Fail("needed count depends on the buffer");
-    if (full != needed - 1 || whole[full] != 0) psui_fuzz::Fail("a buffer of the needed size does not hold the text");
+    if (neededAgain != needed) psui::fuzz::Fail("needed count depends on the buffer");
+    if (full != needed - 1 || whole[full] != 0) psui::fuzz::Fail("a buffer of the needed size does not hold the text");
 
     // A buffer of the fuzzed size, exactly as large as the call is told.
     std::unique_ptr<WCHAR[]> part(new WCHAR[cch + 1]);
@@ -113,10 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     part[0] = u'G';
     DWORD neededCut = 0;
     DWORD written = Format(cch == 0 ? nullptr : buffer, cch, nullNeeded ? nullptr : &neededCut, format, args);
-    if (part[0] != u'G') psui_fuzz::Fail("formatter wrote before its buffer");
+    if (part[0] != u'G') psui::fuzz::Fail("formatter wrote before its buffer");
     if (cch == 0) return 0;
-    if (written >= cch || buffer[written] != 0) psui_fuzz::Fail("cut text not terminated inside the buffer");
-    if (std::memcmp(buffer, whole.data(), written * sizeof(WCHAR)) != 0) psui_fuzz::Fail("cut text is not a prefix");
-    if (!nullNeeded && neededCut != needed) psui_fuzz::Fail("needed count depends on the buffer");
+    if (written >= cch || buffer[written] != 0) psui::fuzz::Fail("cut text not terminated inside the buffer");
+    if (std::memcmp(buffer, whole.data(), written * sizeof(WCHAR)) != 0) psui::fuzz::Fail("cut text is not a prefix");
+    if (!nullNeeded && neededCut != needed) psui::fuzz::Fail("needed count depends on the buffer");
     return 0;
 }

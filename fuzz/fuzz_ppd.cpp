@@ -18,27 +18,27 @@ constexpr std::size_t kHeapPerInputByte = 16;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path path = psui_fuzz::ScratchDir() / "input.ppd";
-    static const std::u16string widePath = psui_fuzz::Utf16Path(path);
-    psui_fuzz::WriteFile(path, data, size);
+    static const std::filesystem::path path = psui::fuzz::ScratchDir() / "input.ppd";
+    static const std::u16string widePath = psui::fuzz::Utf16Path(path);
+    psui::fuzz::WriteFile(path, data, size);
 
-    psui_fuzz::HeapMeter::Start();
+    psui::fuzz::HeapMeter::Start();
     PPDOBJ* ppd = PPDOBJ_Create(widePath.c_str());
-    std::size_t peak = psui_fuzz::HeapMeter::Stop();
-    if (peak > kHeapBase + kHeapPerInputByte * size) psui_fuzz::Fail("parse heap exceeds 16x the file");
+    std::size_t peak = psui::fuzz::HeapMeter::Stop();
+    if (peak > kHeapBase + kHeapPerInputByte * size) psui::fuzz::Fail("parse heap exceeds 16x the file");
 
     if (ppd == nullptr) return 0;
-    psui_fuzz::TouchParsedPpd(ppd);
+    psui::fuzz::TouchParsedPpd(ppd);
     // Whatever the parser accepts must pack into an image the loader takes.
     PackedPpd packed = PackPpdData(ppd);
-    if (packed.empty()) psui_fuzz::Fail("a parsed PPD does not pack");
+    if (packed.empty()) psui::fuzz::Fail("a parsed PPD does not pack");
     std::string error;
     PPDOBJ* image = UnpackPpdData(packed, &error);
     if (image == nullptr) {
         std::fprintf(stderr, "unpack: %s\n", error.c_str());
-        psui_fuzz::Fail("the packed image of a parsed PPD is rejected");
+        psui::fuzz::Fail("the packed image of a parsed PPD is rejected");
     }
-    psui_fuzz::TouchImage(image);
+    psui::fuzz::TouchImage(image);
     PpdDelete(image);
     return 0;
 }

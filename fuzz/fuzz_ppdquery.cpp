@@ -36,13 +36,13 @@ std::vector<FORM_INFO_1> Forms() {
 template <typename Entry, typename Enum>
 void Enumerate(Enum enumerate, const PPDOBJ* image, std::size_t unitsPerEntry) {
     DWORD n = enumerate(nullptr, image);
-    if (n > 0x10000) psui_fuzz::Fail("enumerator count out of all proportion");
+    if (n > 0x10000) psui::fuzz::Fail("enumerator count out of all proportion");
     std::vector<Entry> out(n * unitsPerEntry + (n == 0 ? 1 : 0));
-    if (enumerate(n == 0 ? nullptr : out.data(), image) != n) psui_fuzz::Fail("enumerator count changed");
+    if (enumerate(n == 0 ? nullptr : out.data(), image) != n) psui::fuzz::Fail("enumerator count changed");
 }
 
 void Query(const PPDOBJ* image) {
-    psui_fuzz::TouchImage(image);
+    psui::fuzz::TouchImage(image);
     Enumerate<WCHAR>(PsEnumBinNames, image, 24);
     Enumerate<WORD>(PsEnumBins, image, 1);
     Enumerate<WCHAR>(PsEnumCoverBinNames, image, 24);
@@ -56,7 +56,7 @@ void Query(const PPDOBJ* image) {
     std::vector<FORM_INFO_1> forms = Forms();
     const auto cForms = static_cast<DWORD>(forms.size());
     DWORD n = PsEnumPaperSizes(image, forms.data(), cForms, nullptr, nullptr, nullptr, nullptr);
-    if (n > cForms) psui_fuzz::Fail("more supported forms than forms");
+    if (n > cForms) psui::fuzz::Fail("more supported forms than forms");
     std::vector<WCHAR> names(n * 64 + 1);
     std::vector<WORD> papers(n + 1), indices(n + 1);
     std::vector<PAPERSIZEENTRY> sizes(n + 1);
@@ -90,13 +90,13 @@ void Query(const PPDOBJ* image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path path = psui_fuzz::ScratchDir() / "query.ppd";
-    static const std::u16string widePath = psui_fuzz::Utf16Path(path);
-    psui_fuzz::WriteFile(path, data, size);
+    static const std::filesystem::path path = psui::fuzz::ScratchDir() / "query.ppd";
+    static const std::u16string widePath = psui::fuzz::Utf16Path(path);
+    psui::fuzz::WriteFile(path, data, size);
     PackedPpd packed = PackPpdData(PPDOBJ_Create(widePath.c_str()));
     if (packed.empty()) return 0;
     PPDOBJ* image = UnpackPpdData(packed);
-    if (image == nullptr) psui_fuzz::Fail("the packed image of a parsed PPD is rejected");
+    if (image == nullptr) psui::fuzz::Fail("the packed image of a parsed PPD is rejected");
     Query(image);
     PpdDelete(image);
     return 0;

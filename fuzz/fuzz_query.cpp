@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "query/device_caps.h"
 #include "query/job_check.h"
-#include "store/form_tray.h"
+#include "settings/form_tray.h"
 
 namespace {
 
@@ -38,21 +38,21 @@ constexpr Capability kCapabilities[] = {
 void AskCapability(const Capability& cap, const DEVMODEW* dm) {
     DWORD n = DrvDeviceCapabilities(gPrinter, kPrinter, cap.code, nullptr, dm);
     if (cap.unit == 0 || n == 0 || n == 0xFFFFFFFF) return;
-    if (n > 4096) psui_fuzz::Fail("capability count out of all proportion");
+    if (n > 4096) psui::fuzz::Fail("capability count out of all proportion");
     std::vector<BYTE> out(n * cap.unit);
     DWORD again = DrvDeviceCapabilities(gPrinter, kPrinter, cap.code, out.data(), dm);
-    if (again != n) psui_fuzz::Fail("capability count changed between the two calls");
+    if (again != n) psui::fuzz::Fail("capability count changed between the two calls");
 }
 
 void CheckJob(const DEVMODEW* dm, DWORD cch) {
     std::vector<WCHAR> reason(cch + 1, u'#');
     DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, gPrinter, dm, cch ? reason.data() : nullptr, cch, 0};
     BOOL ok = DevQueryPrintEx(&info);
-    if (reason[cch] != u'#') psui_fuzz::Fail("job check wrote past the reason buffer");
+    if (reason[cch] != u'#') psui::fuzz::Fail("job check wrote past the reason buffer");
     if (!ok && cch > 0) {
         bool terminated = false;
         for (DWORD i = 0; i < cch && !terminated; ++i) terminated = reason[i] == 0;
-        if (!terminated) psui_fuzz::Fail("reason not terminated inside its buffer");
+        if (!terminated) psui::fuzz::Fail("reason not terminated inside its buffer");
     }
 }
 
@@ -72,7 +72,7 @@ void WriteSeeds(const char* dir) {
         out->dmSpecVersion = s[0] == CB_DEVMODE_320 ? DM_SPECVERSION_320 : DM_SPECVERSION;
         ConvertDevmode(&dm.dmPublic, sizeof dm, out, rec.size());
         rec.insert(rec.begin(), static_cast<BYTE>(0x40 + n));
-        psui_fuzz::WriteFile(std::filesystem::path(dir) / ("default-" + std::to_string(n++)), rec.data(),
+        psui::fuzz::WriteFile(std::filesystem::path(dir) / ("default-" + std::to_string(n++)), rec.data(),
                              rec.size());
     }
     std::exit(0);
@@ -81,19 +81,19 @@ void WriteSeeds(const char* dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    psui::spool::SelectStore(psui_fuzz::ScratchDir() / "spool");
+    psui::platform::spooler::SelectStore(psui::fuzz::ScratchDir() / "spool");
     std::filesystem::path sample = std::filesystem::path(PSUI_SOURCE_DIR) / "samples/psui-demo.ppd";
-    psui::spool::Status added = psui::spool::AddPrinter({"Fuzz Printer", "", sample, {}});
-    if (!added.ok()) psui_fuzz::Fail(added.message.c_str());
+    psui::platform::spooler::Status added = psui::platform::spooler::AddPrinter({"Fuzz Printer", "", sample, {}});
+    if (!added.ok()) psui::fuzz::Fail(added.message.c_str());
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(kPrinter, &gPrinter, &all)) psui_fuzz::Fail("cannot open the scratch printer");
+    if (!OpenPrinterW(kPrinter, &gPrinter, &all)) psui::fuzz::Fail("cannot open the scratch printer");
     // Letter only in the second tray, so the tray check has work to do.
     std::u16string entries = std::u16string(u"Tray 2\0Letter\0\0", 15) + u'\0' + u'\0';
     std::vector<BYTE> table(2 + entries.size() * 2);
     table[0] = static_cast<BYTE>(table.size());
     std::memcpy(table.data() + 2, entries.data(), entries.size() * 2);
     if (!SaveFormTrayTable(gPrinter, table.data(), static_cast<DWORD>(table.size())))
-        psui_fuzz::Fail("cannot store the form-to-tray table");
+        psui::fuzz::Fail("cannot store the form-to-tray table");
     if (const char* out = std::getenv("PSUI_FUZZ_SEEDS_OUT")) WriteSeeds(out);
     return 0;
 }

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "devmode/printer_install.h"
-#include "platform/global_memory.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
-#include "store/form_tray.h"
+#include "platform/memory/global_memory.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "resources/module_resources.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
+#include "settings/table_strings.h"
+#include "settings/tt_subst.h"
 #include "store/ppd_image.h"
-#include "store/printer_data.h"
-#include "store/table_strings.h"
-#include "store/tt_subst.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ constexpr int kRows[] = {REGINFO_PRINTERDATA, REGINFO_FORMTRAY, REGINFO_TTSUBST}
 void WalkFormTray(const WCHAR* entries, std::size_t maxEntries) {
     const WCHAR* pos = entries;
     for (std::size_t n = 0;; ++n) {
-        if (n > maxEntries) psui_fuzz::Fail("form-to-tray walk does not end");
+        if (n > maxEntries) psui::fuzz::Fail("form-to-tray walk does not end");
         const WCHAR *tray = nullptr, *form = nullptr, *printerForm = nullptr;
         DWORD flag = 0;
         const WCHAR* next = EnumFormTrayTable(pos, &tray, &form, &printerForm, &flag);
         if (next == pos) break;
-        psui_fuzz::Touch(tray);
-        psui_fuzz::Touch(form);
-        psui_fuzz::Touch(printerForm);
+        psui::fuzz::Touch(tray);
+        psui::fuzz::Touch(form);
+        psui::fuzz::Touch(printerForm);
         pos = next;
     }
 }
@@ -52,7 +52,7 @@ void FindEveryFace(const WCHAR* table, std::size_t cb) {
     std::size_t units = cb / sizeof(WCHAR);
     for (std::size_t pos = 0; pos < units && table[pos] != 0;) {
         const WCHAR* face = table + pos;
-        if (FindTrueTypeSubst(table, face) == nullptr) psui_fuzz::Fail("a face of the table is not found");
+        if (FindTrueTypeSubst(table, face) == nullptr) psui::fuzz::Fail("a face of the table is not found");
         pos = SkipBoundedString(table, units, pos);
         pos = SkipBoundedString(table, units, pos);
     }
@@ -65,7 +65,7 @@ void CheckBytes(const std::vector<BYTE>& bytes) {
         WalkFormTray(reinterpret_cast<const WCHAR*>(bytes.data() + sizeof(WORD)), cb);
     if (IsTrueTypeSubstTableValid(bytes.data(), cb)) {
         const auto* table = reinterpret_cast<const WCHAR*>(bytes.data());
-        if (TrueTypeSubstTableSize(table) > cb) psui_fuzz::Fail("table size beyond the checked bytes");
+        if (TrueTypeSubstTableSize(table) > cb) psui::fuzz::Fail("table size beyond the checked bytes");
         FindEveryFace(table, cb);
     }
 }
@@ -77,7 +77,7 @@ void CheckUpgrade(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
     const bool current = bytes.size() >= 2 && std::size_t(bytes[0] | bytes[1] << 8) == bytes.size();
     if (UpgradeFormTrayTable(gPrinter) && stored && !current) {
         WCHAR* entries = CurrentFormTrayTable(gPrinter);
-        if (entries == nullptr) psui_fuzz::Fail("an upgraded form-to-tray table is not current");
+        if (entries == nullptr) psui::fuzz::Fail("an upgraded form-to-tray table is not current");
         FreeFormTrayTable(entries);
     }
 }
@@ -97,8 +97,8 @@ void CheckStored(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
                     static_cast<DWORD>(bytes.size()));
 
     PRINTERDATA* pd = GetPrinterProperties(gPrinter, gImage);
-    if (pd == nullptr) psui_fuzz::Fail("no printer properties");
-    if (pd->wFeatureCount > MAX_PRINTER_FEATURES) psui_fuzz::Fail("printer feature count beyond the record");
+    if (pd == nullptr) psui::fuzz::Fail("no printer properties");
+    if (pd->wFeatureCount > MAX_PRINTER_FEATURES) psui::fuzz::Fail("printer feature count beyond the record");
     GlobalFree(pd);
 
     if (WCHAR* entries = CurrentFormTrayTable(gPrinter)) {
@@ -115,7 +115,7 @@ void CheckStored(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
 void WriteSeed(const char* dir, const std::string& name, BYTE control, const void* data, std::size_t cb) {
     std::vector<BYTE> seed{control};
     seed.insert(seed.end(), static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + cb);
-    psui_fuzz::WriteFile(std::filesystem::path(dir) / name, seed.data(), seed.size());
+    psui::fuzz::WriteFile(std::filesystem::path(dir) / name, seed.data(), seed.size());
 }
 
 // Seeds: the default record and substitution table, and a form-to-tray table.
@@ -140,16 +140,16 @@ void WriteSeeds(const char* dir) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A scratch store with one printer of the demo PPD.
-    psui::spool::SelectStore(psui_fuzz::ScratchDir() / "spool");
+    psui::platform::spooler::SelectStore(psui::fuzz::ScratchDir() / "spool");
     std::filesystem::path sample = std::filesystem::path(PSUI_SOURCE_DIR) / "samples/psui-demo.ppd";
-    psui::spool::Status added = psui::spool::AddPrinter({kPrinter, "", sample, {}});
-    if (!added.ok()) psui_fuzz::Fail(added.message.c_str());
+    psui::platform::spooler::Status added = psui::platform::spooler::AddPrinter({kPrinter, "", sample, {}});
+    if (!added.ok()) psui::fuzz::Fail(added.message.c_str());
     std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
-    if (!OpenPrinterW(name.c_str(), &gPrinter, nullptr)) psui_fuzz::Fail("cannot open the scratch printer");
-    std::u16string widePpd = psui_fuzz::Utf16Path(sample);
+    if (!OpenPrinterW(name.c_str(), &gPrinter, nullptr)) psui::fuzz::Fail("cannot open the scratch printer");
+    std::u16string widePpd = psui::fuzz::Utf16Path(sample);
     PackedPpd packed = PackPpdData(PPDOBJ_Create(widePpd.c_str()));
     gImage = UnpackPpdData(packed);
-    if (gImage == nullptr) psui_fuzz::Fail("the demo PPD does not load");
+    if (gImage == nullptr) psui::fuzz::Fail("the demo PPD does not load");
     if (const char* out = std::getenv("PSUI_FUZZ_SEEDS_OUT")) WriteSeeds(out);
     return 0;
 }

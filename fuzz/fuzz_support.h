@@ -20,7 +20,7 @@
 
 #include "ppd/ppdobj.h"
 
-namespace psui_fuzz {
+namespace psui::fuzz {
 
 // Stops the run the way a sanitizer would, with a one-line reason.
 [[noreturn]] inline void Fail(const char* what) {
@@ -193,4 +193,4 @@ inline void TouchImage(const PPDOBJ* ppd) {
     TouchIndexArray(ppd->pConstraintArray, CB_UICONSTRAINTENTRY);
 }
 
-}  // namespace psui_fuzz
+}  // namespace psui::fuzz

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "store/ppd_cache.h"  // psuiSemaphore
+#include "module/module_lock.h"
 
 namespace {
 

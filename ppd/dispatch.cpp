@@ -1,7 +1,9 @@
 // Drives one parse: pulls entries from the tokenizer, checks their shape and
 // repetition against the keyword table, and hands them to the handlers.
+#include <cassert>
 #include <cstring>
 
+#include "module/module_lock.h"
 #include "ppd/diagnostics.h"
 #include "ppd/handlers.h"
 
@@ -103,6 +105,8 @@ DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
 }
 
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
+    // The keyword table's seen bits are process-wide: one parse at a time.
+    assert(psui::platform::threads::HeldByThisThread(&psuiSemaphore) && "parse without the module lock");
     FILEOBJ* file = FILEOBJ_Create(pwstrPath, &ppd->wChecksum);
     if (file == nullptr) {
         PPD_ReportFile("cannot read the file (missing, unreadable, empty or not a regular file)");

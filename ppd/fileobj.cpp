@@ -2,7 +2,7 @@
 // and the running checksum of the bytes read so far.
 #include <new>
 
-#include "platform/filemap.h"
+#include "platform/files/filemap.h"
 #include "ppd/parser.h"
 
 BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize) {

@@ -1,7 +1,9 @@
 // The keywords the reader knows, with their handlers and shape flags, and the
 // process-wide hash table over them.
+#include <cassert>
 #include <cstring>
 
+#include "module/module_lock.h"
 #include "ppd/handlers.h"
 
 // Row order only decides where keywords land in the hash table.
@@ -133,6 +135,7 @@ DWORD HashKeyword(const char* pstrText) {
 }
 
 void InitKeywordTable() {
+    assert(psui::platform::threads::HeldByThisThread(&psuiSemaphore) && "the keyword table is process-wide");
     for (KEYWORDENTRY& row : keywordTable) row.dwFlags &= ~KWF_SEEN;
     if (g_hashTableBuilt) return;
     BuildHashTable();

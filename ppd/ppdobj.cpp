@@ -1,12 +1,13 @@
 // Creation and deletion of a parsed PPD object. Every byte of the object
 // lives in its own arena, so a failed parse leaves nothing behind.
+#include <cassert>
 #include <cstring>
 #include <string>
 
+#include "module/module_lock.h"
 #include "ppd/heap.h"
 #include "ppd/list_cache.h"
 #include "ppd/parser.h"
-#include "store/ppd_cache.h"  // psuiSemaphore, the module's one lock
 
 namespace {
 
@@ -54,7 +55,10 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
 }
 
 void PPDOBJ_Delete(PPDOBJ* ppd) {
-    if (ppd != nullptr) HEAPOBJ_Delete(ppd->pHeap);
+    if (ppd == nullptr) return;
+    // Only a parsed object has an arena; an image is released with PpdDelete.
+    assert(ppd->pHeap != nullptr && "PPDOBJ_Delete given a PPD image");
+    HEAPOBJ_Delete(ppd->pHeap);
 }
 
 void PPDOBJ_SetDefaults(PPDOBJ* ppd) {

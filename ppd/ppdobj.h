@@ -5,6 +5,8 @@
 // The stored sizes of each record are given as constants next to it.
 #pragma once
 
+#include <memory>
+
 #include "platform/wintypes.h"
 
 using PSREAL = std::int32_t;  // PostScript points x 256
@@ -334,9 +336,21 @@ extern const UIGROUPINFO uigrpInfo[MAX_BUILTIN_GROUPS];
 
 struct PARSEROBJ;
 
-// Object
+// Object. A parsed object lives in its own arena (pHeap) and is released
+// with PPDOBJ_Delete only; a PPD image (store/ppd_image.h) has no arena.
 PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile);
 void PPDOBJ_Delete(PPDOBJ* ppd);
+
+namespace psui::ppd {
+
+// Owns a parsed PPD object.
+struct ParsedPpdDeleter {
+    void operator()(PPDOBJ* ppd) const { PPDOBJ_Delete(ppd); }
+};
+using ParsedPpdPtr = std::unique_ptr<PPDOBJ, ParsedPpdDeleter>;
+
+}  // namespace psui::ppd
+
 void PPDOBJ_SetDefaults(PPDOBJ* ppd);
 
 // Lists (records beginning with pNext, pstrName, dwHash)

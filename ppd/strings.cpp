@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "ppd/ppdobj.h"
 
 WCHAR* CopyStr2Unicode(WCHAR* pwstrDst, const char* pstrSrc, int cch) {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "devmode/devmode.h"
-#include "platform/strings.h"
+#include "module/module_instance.h"
+#include "platform/text/string_resources.h"
 #include "query/name_entry.h"
-#include "store/module_entry.h"
 #include "store/ppd_queries.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
-#include "platform/global_memory.h"
+#include "platform/memory/global_memory.h"
 #include "query/query_support.h"
 #include "store/ppd_queries.h"
 

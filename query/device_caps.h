@@ -3,12 +3,12 @@
 // the spot. The enumerators behind the list codes are declared beside it.
 #pragma once
 
+#include "module/export.h"
 #include "platform/wintypes.h"
 #include "query/bin_enum.h"
 #include "query/feature_enum.h"
 #include "query/name_entry.h"
 #include "query/paper_enum.h"
-#include "store/export.h"
 
 struct DEVMODEW;
 

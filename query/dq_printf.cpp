@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
-#include "platform/global_memory.h"
-#include "platform/strings.h"
+#include "module/module_instance.h"
+#include "platform/memory/global_memory.h"
+#include "platform/text/string_resources.h"
 #include "query/name_entry.h"
 #include "query/query_support.h"
-#include "store/form_tray.h"
-#include "store/module_entry.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
 #include "store/ppd_queries.h"
-#include "store/printer_data.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // on the printer as configured, and if not, the reason text for the spooler.
 #pragma once
 
+#include "module/export.h"
 #include "platform/wintypes.h"
 #include "ppd/ppdobj.h"
 #include "query/dq_printf.h"
-#include "store/export.h"
 
 struct DEVMODEW;
 struct DRVDEVMODE;

@@ -3,7 +3,7 @@
 // extent of the printable forms.
 #pragma once
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "ppd/ppdobj.h"
 
 // One paper size entry: width, then height, tenths of a millimetre.

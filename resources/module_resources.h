@@ -3,7 +3,7 @@
 // programs and tests that use the module's code without attaching it.
 #pragma once
 
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 extern const RESOURCEMODULE psuiModuleResources;
 

@@ -1,6 +1,6 @@
 // The binary PPD file beside the PPD: its name, the test whether it may be
 // used instead of parsing, and its replacement as a whole.
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "store/ppd_image.h"
 
 #include "store/bpd_layout.h"
@@ -31,7 +31,7 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath) {
     if (stem + 1 + 3 + 1 > PSUI_MAX_PATH) return FALSE;
     // A PPD whose own extension is "BPD" would be its binary file: writing
     // that would replace the PPD with its image. Such a PPD gets none.
-    if (haveDot && len - dot == 4 && psui_store::EqualPathsNoCase(ppdPath + dot + 1, kExtension)) return FALSE;
+    if (haveDot && len - dot == 4 && psui::store::EqualPathsNoCase(ppdPath + dot + 1, kExtension)) return FALSE;
     for (std::size_t i = 0; i < stem; ++i) bpdPath[i] = ppdPath[i];
     bpdPath[stem] = u'.';
     for (std::size_t i = 0; i < 4; ++i) bpdPath[stem + 1 + i] = kExtension[i];
@@ -46,7 +46,7 @@ PackedPpd GetBinaryPpdData(const WCHAR* ppdPath) {
     if (!GetFileWriteTime(ppdPath, &ppdTime) || !ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime))
         return {};
     if (bpdTime < ppdTime) return {};  // stale; equal times count as current
-    if (bytes.size() < BPD_MIN_FILE_SIZE || bpd::LoadLE<DWORD>(bytes.data()) != bytes.size()) return {};
+    if (bytes.size() < BPD_MIN_FILE_SIZE || psui::store::bpd::LoadLE<DWORD>(bytes.data()) != bytes.size()) return {};
     return bytes;
 }
 

@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstring>
 
-namespace bpd {
+namespace psui::store::bpd {
 
 // Header references.
 constexpr DWORD kCbImage = 0;
@@ -150,4 +150,4 @@ inline void StoreLE(BYTE* p, T value) {
     }
 }
 
-}  // namespace bpd
+}  // namespace psui::store::bpd

@@ -11,7 +11,7 @@
 #include <new>
 #include <string_view>
 
-using namespace bpd;
+using namespace psui::store::bpd;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "store/ppd_image.h"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-using namespace bpd;
+using namespace psui::store::bpd;
 
 namespace {
 
@@ -299,10 +300,15 @@ public:
     }
 
 private:
+    // Every offset read here was checked by the verifier; these only restate it.
     template <typename T>
-    T Get(DWORD at) const { return LoadLE<T>(bytes_ + at); }
+    T Get(DWORD at) const {
+        assert(at <= image_.size() && sizeof(T) <= image_.size() - at);
+        return LoadLE<T>(bytes_ + at);
+    }
     char* Str(DWORD field) const {
         const DWORD off = Get<DWORD>(field);
+        assert(off < image_.size());
         return off ? reinterpret_cast<char*>(bytes_ + off) : nullptr;
     }
 
@@ -445,11 +451,19 @@ PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) {
         void* block = std::malloc(measure.Used());
         if (block == nullptr) throw std::bad_alloc();
         BlockCarver fill(static_cast<BYTE*>(block));
-        return Builder(fill, plan, image).Build();
+        PPDOBJ* ppd = Builder(fill, plan, image).Build();
+        // The filling pass takes exactly what the measuring pass sized.
+        assert(fill.Used() == measure.Used());
+        return ppd;
     } catch (const std::bad_alloc&) {
         if (error) *error = "out of memory";
         return nullptr;
     }
 }
 
-void PpdDelete(PPDOBJ* image) { std::free(image); }
+void PpdDelete(PPDOBJ* image) {
+    // An image is one block with no arena; a parsed object is released with
+    // PPDOBJ_Delete, which frees its arena.
+    assert((image == nullptr || image->pHeap == nullptr) && "PpdDelete given a parsed PPD object");
+    std::free(image);
+}

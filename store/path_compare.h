@@ -4,7 +4,7 @@
 
 #include "platform/wintypes.h"
 
-namespace psui_store {
+namespace psui::store {
 
 inline WCHAR FoldPathChar(WCHAR c) {
     if (c >= u'A' && c <= u'Z') return static_cast<WCHAR>(c - u'A' + u'a');
@@ -26,4 +26,4 @@ inline const WCHAR* FileNamePart(const WCHAR* path) {
     return name;
 }
 
-}  // namespace psui_store
+}  // namespace psui::store

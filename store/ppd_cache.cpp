@@ -4,11 +4,12 @@
 // process end), so holders read it without the lock.
 #include "store/ppd_cache.h"
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 #include "store/path_compare.h"
 #include "store/ppd_image.h"
 #include "store/spooler_info.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <limits>
 #include <algorithm>
@@ -31,6 +32,9 @@ bool StorePath(const WCHAR* path) {
     return true;
 }
 
+// Whenever the lock is free, a holder count means an image is cached.
+void CheckCache() { assert(cacheRefCount == 0 || cachedPpdData != nullptr); }
+
 }  // namespace
 
 void InitPpdCache() {
@@ -38,6 +42,7 @@ void InitPpdCache() {
     cachedPpdData = nullptr;
     cacheRefCount = 0;
     cachedPath[0] = 0;
+    CheckCache();
 }
 
 void FlushPpdCache() {
@@ -48,14 +53,16 @@ void FlushPpdCache() {
         cachedPpdData = nullptr;
         cachedPath[0] = 0;
     }
+    CheckCache();
 }
 
 PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
     if (ppdPath == nullptr) return nullptr;
     CriticalSectionLock lock(&psuiSemaphore);
+    CheckCache();
     // A full count cannot take another holder; that caller gets a private image.
     const bool countFull = cacheRefCount == std::numeric_limits<WORD>::max();
-    if (bUseCache && cachedPpdData && !countFull && psui_store::EqualPathsNoCase(cachedPath, ppdPath)) {
+    if (bUseCache && cachedPpdData && !countFull && psui::store::EqualPathsNoCase(cachedPath, ppdPath)) {
         ++cacheRefCount;
         return cachedPpdData;
     }
@@ -65,6 +72,7 @@ PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
         cachedPpdData = image;
         cacheRefCount = 1;
     }
+    CheckCache();
     return image;
 }
 
@@ -79,6 +87,7 @@ PPDOBJ* LoadPpdFile(HANDLE hPrinter, BOOL bUseCache) {
 void UnloadPpdFile(PPDOBJ* ppd) {
     if (ppd == nullptr) return;
     CriticalSectionLock lock(&psuiSemaphore);
+    CheckCache();
     if (ppd == cachedPpdData) {
         if (cacheRefCount > 0) --cacheRefCount;
     } else {

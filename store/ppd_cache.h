@@ -1,15 +1,10 @@
 // The PPD cache: the last PPD image loaded in the process, kept with a count of
-// its holders so repeated calls for one printer share it; and the module's one
-// lock, psuiSemaphore, which also serialises every parse (the parser's keyword
-// table is process-wide).
+// its holders so repeated calls for one printer share it. It is guarded by the
+// module's one lock, psuiSemaphore (module/module_lock.h).
 #pragma once
 
-#include "platform/lock.h"
+#include "module/module_lock.h"
 #include "ppd/ppdobj.h"
-
-// Recursive; guards the cache and the creation of every PPD image. Hold it
-// around PpdCreate / PPDOBJ_Create when calling them outside LoadPpdFile.
-extern CRITICAL_SECTION psuiSemaphore;
 
 // Empties the cache without releasing anything (process attach).
 void InitPpdCache();

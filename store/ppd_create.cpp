@@ -1,6 +1,6 @@
 // PpdCreate: the one way to a ready PPD image, through the binary PPD file
 // when it is valid and made for this PPD, else by parsing and packing.
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "store/path_compare.h"
 #include "store/ppd_image.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 // Only the file names count: the same PPD may be reached through another directory.
 bool SameFileName(const WCHAR* a, const WCHAR* b) {
-    using namespace psui_store;
+    using namespace psui::store;
     return a && b && EqualPathsNoCase(FileNamePart(a), FileNamePart(b));
 }
 

@@ -10,10 +10,11 @@
 // UnpackPpdData checks every offset, record, string, list and count first.
 #pragma once
 
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "ppd/ppdobj.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error = nullptr)
 // The ready image for the PPD at ppdPath: from its binary PPD file when that
 // is valid and made for a PPD of the same file name, else by parsing (and
 // rewriting the binary PPD file). Null on failure. Release with PpdDelete.
-// Parsing must run under psuiSemaphore (store/ppd_cache.h).
+// Parsing must run under psuiSemaphore (module/module_lock.h).
 PPDOBJ* PpdCreate(const WCHAR* ppdPath);
 
 // PpdCreate's steps with a choice: whether a freshly packed image is written
@@ -69,5 +70,15 @@ PPDOBJ* PpdCreate(const WCHAR* ppdPath);
 enum class PpdImageSource { None, BinaryFile, Parsed };
 PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source = nullptr);
 
-// Releases a native image as a whole.
+// Releases a native image as a whole; never a parsed object (PPDOBJ_Delete).
 void PpdDelete(PPDOBJ* image);
+
+namespace psui::store {
+
+// Owns a PPD image.
+struct PpdImageDeleter {
+    void operator()(PPDOBJ* image) const { PpdDelete(image); }
+};
+using PpdImagePtr = std::unique_ptr<PPDOBJ, PpdImageDeleter>;
+
+}  // namespace psui::store

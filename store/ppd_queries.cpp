@@ -75,14 +75,6 @@ BOOL PpdSupportDuplex(const PPDOBJ* ppd) {
     return group && group->pOptions ? TRUE : FALSE;
 }
 
-const char* MapDevModeDuplexOption(SHORT dmDuplex) {
-    switch (dmDuplex) {
-    case DMDUP_HORIZONTAL: return duplexTumbleStr;
-    case DMDUP_VERTICAL: return duplexNoTumbleStr;
-    default: return duplexNoneStr;
-    }
-}
-
 const char* PpdFindDuplexCode(const PPDOBJ* ppd, const char* keyword) {
     const UIOPTION* option = FindOptionByName(ppd->apBuiltinGroups[UIGRP_DUPLEX], keyword);
     return option ? option->pstrInvocation : nullptr;

@@ -21,10 +21,7 @@ constexpr WORD MAX_SELECTIONS = 64;
 
 constexpr DWORD DEFAULT_RESOLUTION = 300;
 
-// Devmode duplex values and their Duplex option keywords.
-constexpr SHORT DMDUP_SIMPLEX = 1;
-constexpr SHORT DMDUP_VERTICAL = 2;
-constexpr SHORT DMDUP_HORIZONTAL = 3;
+// The Duplex option keywords.
 extern const char duplexTumbleStr[];    // "DuplexTumble"
 extern const char duplexNoTumbleStr[];  // "DuplexNoTumble"
 extern const char duplexNoneStr[];      // "None"
@@ -42,7 +39,6 @@ const char* FindBooleanOptionCode(const UIGROUP* group, BOOL bTrue);
 const char* PpdFindManualFeedCode(const PPDOBJ* ppd, BOOL bTrue);
 const char* PpdFindCollateCode(const PPDOBJ* ppd, BOOL bTrue);
 BOOL PpdSupportDuplex(const PPDOBJ* ppd);
-const char* MapDevModeDuplexOption(SHORT dmDuplex);
 const char* PpdFindDuplexCode(const PPDOBJ* ppd, const char* keyword);
 
 // Default selections; both return the number of bytes written.

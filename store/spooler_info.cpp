@@ -1,7 +1,7 @@
 // Printer and driver information, asked size-first as the spooler expects.
 #include "store/spooler_info.h"
 
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 #include <cstdlib>
 

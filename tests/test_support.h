@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace psui_test {
+namespace psui::test {
 
 inline std::filesystem::path SourceDir() { return PSUI_SOURCE_DIR; }
 inline std::filesystem::path SamplePpd() { return SourceDir() / "samples" / "psui-demo.ppd"; }
@@ -58,4 +58,4 @@ inline CommandResult RunCommand(const std::string& command) {
     return result;
 }
 
-}  // namespace psui_test
+}  // namespace psui::test

@@ -6,7 +6,7 @@
 
 #include "platform/sheets/front_end.h"
 #include "platform/sheets/view_model.h"
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 #include <unicode/unistr.h>
 

@@ -3,7 +3,7 @@
 #include "platform/sheets/host_resources.h"
 
 #include "platform/sheets/records.h"
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 namespace psui::sheets {
 

@@ -3,7 +3,7 @@
 #include "platform/sheets/sheet_session.h"
 
 #include "platform/sheets/host_resources.h"
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 #include <algorithm>
 #include <string>

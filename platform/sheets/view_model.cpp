@@ -2,7 +2,7 @@
 #include "platform/sheets/view_model.h"
 
 #include "platform/sheets/host_resources.h"
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 #include <unicode/coll.h>
 #include <unicode/unistr.h>

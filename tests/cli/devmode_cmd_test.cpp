@@ -1,7 +1,7 @@
 // psui devmode ... as a user runs it: a store with the demo printer, records
 // written to files and read back.
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +15,23 @@
 
 namespace {
 
-using psui_test::CommandResult;
+using psui::test::CommandResult;
 
 class DevmodeCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        psui::spool::SelectStore(dir.path() / "spool");
-        psui::spool::NewPrinter newPrinter;
+        psui::platform::spooler::SelectStore(dir.path() / "spool");
+        psui::platform::spooler::NewPrinter newPrinter;
         newPrinter.name = "Demo";
-        newPrinter.ppd = psui_test::SamplePpd();
-        ASSERT_TRUE(psui::spool::AddPrinter(newPrinter).ok());
+        newPrinter.ppd = psui::test::SamplePpd();
+        ASSERT_TRUE(psui::platform::spooler::AddPrinter(newPrinter).ok());
     }
 
     // Runs psui with the test's store; stderr joins stdout.
     CommandResult Psui(const std::string& args) {
         std::string cmd = std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + (dir.path() / "spool").string() +
                           "' " + args + " 2>&1";
-        return psui_test::RunCommand(cmd);
+        return psui::test::RunCommand(cmd);
     }
 
     std::string File(const char* name) const { return (dir.path() / name).string(); }
@@ -43,7 +43,7 @@ protected:
         std::ofstream(File(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
 };
 
 TEST_F(DevmodeCommand, DefaultConvertAndShowAgree) {
@@ -88,7 +88,7 @@ TEST_F(DevmodeCommand, StoredDevmodeLongerThanItsBytesIsPassedOver) {
     ASSERT_EQ(Psui("devmode default Demo -o " + File("dm")).status, 0);
     std::vector<char> bytes = Read("dm");
     reinterpret_cast<DEVMODEW*>(bytes.data())->dmScale = 50;
-    ASSERT_TRUE(psui::spool::SetPrinterDevMode("Demo", {bytes.begin(), bytes.begin() + 600}).ok());
+    ASSERT_TRUE(psui::platform::spooler::SetPrinterDevMode("Demo", {bytes.begin(), bytes.begin() + 600}).ok());
     CommandResult r = Psui("devmode merge Demo " + File("dm"));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("printer devmode: ignored"), std::string::npos) << r.out;

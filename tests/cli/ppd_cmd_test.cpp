@@ -11,7 +11,7 @@
 
 namespace {
 
-using psui_test::CommandResult;
+using psui::test::CommandResult;
 
 class PpdCommand : public ::testing::Test {
 protected:
@@ -19,14 +19,14 @@ protected:
     CommandResult Psui(const std::string& args, bool bStderr = true) {
         std::string cmd =
             std::string(PSUI_BINARY_DIR) + "/cli/psui " + args + (bStderr ? " 2>&1" : " 2>/dev/null");
-        return psui_test::RunCommand(cmd);
+        return psui::test::RunCommand(cmd);
     }
     std::string Write(const char* name, const std::string& text) {
         std::string path = (dir.path() / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
 };
 
 constexpr const char* kSmallPpd =
@@ -106,7 +106,7 @@ TEST_F(PpdCommand, FailuresAreOneLineNamingTheFile) {
 }
 
 TEST_F(PpdCommand, ShowSummarisesTheDemoPrinter) {
-    CommandResult r = Psui("ppd show " + psui_test::SamplePpd().string(), false);
+    CommandResult r = Psui("ppd show " + psui::test::SamplePpd().string(), false);
     ASSERT_EQ(r.status, 0);
     for (const char* part : {"Nickname:", "Page sizes", "Input slots:", "Features:", "Installable options:",
                              "Constraints:", "Fonts:", "Order dependencies:"}) {

@@ -27,11 +27,11 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(std::filesystem::path(PSUI_BINARY_DIR) / "cli" / "psui"))
             GTEST_SKIP() << "psui command not built";
-        ASSERT_EQ(Psui("printer add Demo --ppd '" + psui_test::SamplePpd().string() + "'").status, 0);
+        ASSERT_EQ(Psui("printer add Demo --ppd '" + psui::test::SamplePpd().string() + "'").status, 0);
     }
     // Standard output and standard error together, as a user sees them.
-    psui_test::CommandResult Psui(const std::string& args) const {
-        return psui_test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + Store().string() +
+    psui::test::CommandResult Psui(const std::string& args) const {
+        return psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + Store().string() +
                                      "' " + args + " 2>&1");
     }
     std::filesystem::path Store() const { return dir_.path() / "store"; }
@@ -44,7 +44,7 @@ protected:
     }
     // The "decoded" member of every value `printer show --json` lists.
     json Decoded() const {
-        psui_test::CommandResult shown = Psui("printer show Demo --json");
+        psui::test::CommandResult shown = Psui("printer show Demo --json");
         EXPECT_EQ(shown.status, 0) << shown.out;
         const json all = json::parse(shown.out);
         json decoded = json::object();
@@ -53,7 +53,7 @@ protected:
         return decoded;
     }
 
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
 };
 
 TEST_F(PrinterInstallCommands, AddRunsTheInstallationEvent) {
@@ -66,7 +66,7 @@ TEST_F(PrinterInstallCommands, AddRunsTheInstallationEvent) {
 
 TEST_F(PrinterInstallCommands, UpgradeConvertsAnOldTrayTable) {
     SetTable(U16(u"Upper") + U16(u"A4") + U16(u"") + Word(0));
-    psui_test::CommandResult upgraded = Psui("printer upgrade Demo");
+    psui::test::CommandResult upgraded = Psui("printer upgrade Demo");
     EXPECT_EQ(upgraded.status, 0);
     EXPECT_EQ(upgraded.out, "");
     json d = Decoded();
@@ -79,7 +79,7 @@ TEST_F(PrinterInstallCommands, UpgradeConvertsAnOldTrayTable) {
 TEST_F(PrinterInstallCommands, UpgradeOfAMalformedTableFailsAndKeepsIt) {
     const std::string cut = U16(u"Upper") + U16(u"A4");  // no printer form name, no terminator
     SetTable(cut);
-    psui_test::CommandResult upgraded = Psui("printer upgrade Demo");
+    psui::test::CommandResult upgraded = Psui("printer upgrade Demo");
     EXPECT_EQ(upgraded.status, 1);
     EXPECT_EQ(upgraded.out.find("psui: printer \"Demo\": upgrade failed"), 0u) << upgraded.out;
     EXPECT_EQ(std::count(upgraded.out.begin(), upgraded.out.end(), '\n'), 1);
@@ -91,7 +91,7 @@ TEST_F(PrinterInstallCommands, UpgradeOfAMalformedTableFailsAndKeepsIt) {
 
 TEST_F(PrinterInstallCommands, RefreshWritesAMissingBinaryPpd) {
     std::filesystem::remove(BinaryPpd());
-    psui_test::CommandResult refreshed = Psui("printer refresh Demo");
+    psui::test::CommandResult refreshed = Psui("printer refresh Demo");
     EXPECT_EQ(refreshed.status, 0);
     EXPECT_EQ(refreshed.out, "");
     EXPECT_TRUE(std::filesystem::exists(BinaryPpd()));
@@ -100,7 +100,7 @@ TEST_F(PrinterInstallCommands, RefreshWritesAMissingBinaryPpd) {
 TEST_F(PrinterInstallCommands, UnknownPrinterIsOneLineAndExitOne) {
     for (const char* command : {"printer upgrade Nobody", "printer refresh Nobody"}) {
         SCOPED_TRACE(command);
-        psui_test::CommandResult r = Psui(command);
+        psui::test::CommandResult r = Psui(command);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "psui: printer \"Nobody\": unknown printer\n");
     }

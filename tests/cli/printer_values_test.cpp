@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         psui_ = std::filesystem::path(PSUI_BINARY_DIR) / "cli" / "psui";
         if (!std::filesystem::exists(psui_)) GTEST_SKIP() << "psui command not built";
-        ASSERT_EQ(Run("printer add Demo --ppd " + psui_test::SamplePpd().string()), 0);
+        ASSERT_EQ(Run("printer add Demo --ppd " + psui::test::SamplePpd().string()), 0);
     }
     int Run(const std::string& args) {
         std::string command = psui_.string() + " --spool " + (dir_.path() / "store").string() + " " + args +
@@ -57,7 +57,7 @@ protected:
         return decoded;
     }
 
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
     std::filesystem::path psui_;
 };
 

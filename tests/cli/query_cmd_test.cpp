@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -22,8 +22,8 @@ struct CommandRun {
 class QueryCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        psui::spool::SelectStore(store());
-        auto status = psui::spool::AddPrinter({"Demo", "", psui_test::SamplePpd(), {}});
+        psui::platform::spooler::SelectStore(store());
+        auto status = psui::platform::spooler::AddPrinter({"Demo", "", psui::test::SamplePpd(), {}});
         ASSERT_TRUE(status.ok()) << status.message;
     }
 
@@ -32,7 +32,7 @@ protected:
     CommandRun Psui(const std::string& args) const {
         std::string command = std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + store().string() + "' " +
                               args + " 2>/dev/null";
-        psui_test::CommandResult result = psui_test::RunCommand(command);
+        psui::test::CommandResult result = psui::test::RunCommand(command);
         return {result.status, result.out};
     }
 
@@ -49,7 +49,7 @@ protected:
         return path.string();
     }
 
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
 };
 
 TEST_F(QueryCommands, CapsPrintsResultAndDecodedEntries) {

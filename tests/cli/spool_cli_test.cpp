@@ -57,7 +57,7 @@ protected:
         return p;
     }
 
-    psui_test::TempDir temp_;
+    psui::test::TempDir temp_;
     std::filesystem::path psui_, store_;
 };
 

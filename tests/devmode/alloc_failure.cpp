@@ -17,12 +17,12 @@ void* Allocate(std::size_t n) noexcept {
 
 }  // namespace
 
-namespace devmode_test {
+namespace psui::test::devmode {
 
 AllocationsFail::AllocationsFail() { gFailAllocations = true; }
 AllocationsFail::~AllocationsFail() { gFailAllocations = false; }
 
-}  // namespace devmode_test
+}  // namespace psui::test::devmode
 
 void* operator new(std::size_t n) {
     if (void* p = Allocate(n)) return p;

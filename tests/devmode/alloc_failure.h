@@ -2,7 +2,7 @@
 // operator new of this test binary on the calling thread fails.
 #pragma once
 
-namespace devmode_test {
+namespace psui::test::devmode {
 
 class AllocationsFail {
 public:
@@ -12,4 +12,4 @@ public:
     AllocationsFail& operator=(const AllocationsFail&) = delete;
 };
 
-}  // namespace devmode_test
+}  // namespace psui::test::devmode

@@ -9,8 +9,8 @@
 
 namespace {
 
-using devmode_test::AllocationsFail;
-using devmode_test::RawRecord;
+using psui::test::devmode::AllocationsFail;
+using psui::test::devmode::RawRecord;
 
 TEST(DrvConvertDevMode, AllocationFailureIsAFailureNotAnException) {
     RawRecord in(220, 868, 0x0401);

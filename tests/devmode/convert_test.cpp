@@ -2,7 +2,7 @@
 // in the last error and in *pcbNeeded.
 #include "devmode/devmode.h"
 #include "devmode_fixture.h"
-#include "platform/spool_store.h"
+#include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-using devmode_test::RawRecord;
+using psui::test::devmode::RawRecord;
 
 namespace {
 
@@ -110,8 +110,8 @@ TEST(DrvConvertDevMode, IntoALayoutTheCallerPrepared) {
 }
 
 TEST(DrvConvertDevMode, DefaultForAPrinterThatCannotBeOpenedFails) {
-    psui_test::TempDir store;
-    psui::spool::SelectStore(store.path());
+    psui::test::TempDir store;
+    psui::platform::spooler::SelectStore(store.path());
     RawRecord out(0, 0, 0, 0, 0, false, 1088);
     LONG cb = 1088;
     SetLastError(NOT_SET);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-using devmode_test::PpdFixture;
+using psui::test::devmode::PpdFixture;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace devmode_test {
+namespace psui::test::devmode {
 
 struct RawRecord {
     std::vector<BYTE> bytes;
@@ -33,4 +33,4 @@ struct RawRecord {
     const BYTE* at(std::size_t offset) const { return bytes.data() + offset; }
 };
 
-}  // namespace devmode_test
+}  // namespace psui::test::devmode

@@ -9,8 +9,8 @@
 
 namespace {
 
-using devmode_test::AllocationsFail;
-using devmode_test::PpdFixture;
+using psui::test::devmode::AllocationsFail;
+using psui::test::devmode::PpdFixture;
 
 // Selections of another PPD are re-defaulted, which for a PPD with more
 // features than the record holds needs memory.

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-using devmode_test::PpdFixture;
-using devmode_test::RawRecord;
+using psui::test::devmode::PpdFixture;
+using psui::test::devmode::RawRecord;
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The copies in aFeatures of the public fields that name a feature's option.
 #include "devmode/devmode.h"
 #include "ppd_fixture.h"
+#include "store/ppd_queries.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-using devmode_test::PpdFixture;
+using psui::test::devmode::PpdFixture;
 
 namespace {
 

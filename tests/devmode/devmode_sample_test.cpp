@@ -1,8 +1,8 @@
 // The devmode on the demo printer's PPD, through the spool store and the PPD
 // image as the entry points reach them.
 #include "devmode/devmode.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_queries.h"
 #include "tests/test_support.h"
@@ -18,12 +18,12 @@ namespace {
 class SamplePrinter : public ::testing::Test {
 protected:
     void SetUp() override {
-        psui::spool::SelectStore(store.path());
-        psui::spool::NewPrinter newPrinter;
+        psui::platform::spooler::SelectStore(store.path());
+        psui::platform::spooler::NewPrinter newPrinter;
         newPrinter.name = "Demo";
         newPrinter.driverName = "PSUI Demo Driver";
-        newPrinter.ppd = psui_test::SamplePpd();
-        ASSERT_TRUE(psui::spool::AddPrinter(newPrinter).ok());
+        newPrinter.ppd = psui::test::SamplePpd();
+        ASSERT_TRUE(psui::platform::spooler::AddPrinter(newPrinter).ok());
         ASSERT_TRUE(OpenPrinterW(u"Demo", &hPrinter, nullptr));
         ppd = LoadPpdFile(hPrinter, TRUE);
         ASSERT_NE(ppd, nullptr);
@@ -35,7 +35,7 @@ protected:
 
     const UIGROUP* Group(WORD slot) const { return ppd->apBuiltinGroups[slot]; }
 
-    psui_test::TempDir store;
+    psui::test::TempDir store;
     HANDLE hPrinter = nullptr;
     PPDOBJ* ppd = nullptr;
 };
@@ -63,8 +63,8 @@ TEST_F(SamplePrinter, DriverDefaultIsTheDefaultRecordOfThePrintersPpd) {
 }
 
 TEST_F(SamplePrinter, DriverDefaultFailsWhenThePpdCannotBeLoaded) {
-    psui::spool::PrinterSummary summary;
-    ASSERT_TRUE(psui::spool::FindPrinter("Demo", summary).ok());
+    psui::platform::spooler::PrinterSummary summary;
+    ASSERT_TRUE(psui::platform::spooler::FindPrinter("Demo", summary).ok());
     std::filesystem::path bpd = summary.dataFile;
     bpd.replace_extension(".BPD");
     std::filesystem::remove(summary.dataFile);

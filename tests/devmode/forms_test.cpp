@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/global_memory.h"
+#include "platform/memory/global_memory.h"
 #include "store/ppd_image.h"
-#include "tests/store/printer_data_fixture.h"
+#include "tests/settings/printer_data_fixture.h"
 
 namespace {
 
-using psui_test::HandPpd;
-using psui_test::StorePrinter;
+using psui::test::HandPpd;
+using psui::test::StorePrinter;
 
 constexpr PSREAL Pt(int points) {
     return points * 256;
@@ -231,9 +231,9 @@ namespace {
 TEST(PrinterForms, DemoPrinterPageSizes) {
     StorePrinter printer;
     PSUI_REQUIRE_STORE(printer);
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     std::filesystem::path ppdPath = dir.path() / "demo.ppd";
-    std::filesystem::copy_file(psui_test::SamplePpd(), ppdPath);  // the image is written beside it
+    std::filesystem::copy_file(psui::test::SamplePpd(), ppdPath);  // the image is written beside it
     const std::string path8 = ppdPath.string();
     const std::u16string path16(path8.begin(), path8.end());  // a temp path: ASCII
     PPDOBJ* ppd = PpdCreate(path16.c_str());

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-using devmode_test::RawRecord;
+using psui::test::devmode::RawRecord;
 
 namespace {
 

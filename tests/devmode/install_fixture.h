@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
 
-namespace psui_test {
+namespace psui::test {
 
 inline constexpr const char* kInstallPpd = R"(*PPD-Adobe: "4.3"
 *ModelName: "Install Model"
@@ -55,16 +55,16 @@ inline std::string U16(const std::u16string& s) {
 class InstallPrinter {
 public:
     InstallPrinter() {
-        psui::spool::SelectStore(dir_.path() / "store");
+        psui::platform::spooler::SelectStore(dir_.path() / "store");
         ppd_ = dir_.path() / "install.ppd";
         std::ofstream(ppd_, std::ios::binary) << kInstallPpd;
-        if (!psui::spool::AddPrinter({"Office", "", ppd_, {}}).ok()) return;
+        if (!psui::platform::spooler::AddPrinter({"Office", "", ppd_, {}}).ok()) return;
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(u"Office", &handle_, &defaults)) handle_ = nullptr;
     }
     ~InstallPrinter() {
         if (handle_ != nullptr) ClosePrinter(handle_);
-        psui::spool::SelectStore();
+        psui::platform::spooler::SelectStore();
     }
     InstallPrinter(const InstallPrinter&) = delete;
     InstallPrinter& operator=(const InstallPrinter&) = delete;
@@ -72,8 +72,8 @@ public:
     bool ok() const { return handle_ != nullptr; }
     HANDLE handle() const { return handle_; }
     // The store's copy of the PPD and the binary PPD file beside it.
-    std::filesystem::path StoredPpd() const { return psui::spool::DriverDirectory() / "install.ppd"; }
-    std::filesystem::path BinaryPpd() const { return psui::spool::DriverDirectory() / "install.BPD"; }
+    std::filesystem::path StoredPpd() const { return psui::platform::spooler::DriverDirectory() / "install.ppd"; }
+    std::filesystem::path BinaryPpd() const { return psui::platform::spooler::DriverDirectory() / "install.BPD"; }
 
     // A binary value with its companion size value, as the settings store keeps them.
     void SetStored(const char16_t* value, const char16_t* sizeValue, const std::string& bytes) {
@@ -98,8 +98,8 @@ public:
     }
     // Every value name the printer holds.
     std::vector<std::string> ValueNames() const {
-        std::vector<psui::spool::DataValue> values;
-        psui::spool::ListPrinterData("Office", values);
+        std::vector<psui::platform::spooler::DataValue> values;
+        psui::platform::spooler::ListPrinterData("Office", values);
         std::vector<std::string> names;
         for (const auto& v : values) names.push_back(v.name);
         return names;
@@ -114,4 +114,4 @@ private:
 #define PSUI_REQUIRE_INSTALL_PRINTER(printer) \
     if (!(printer).ok()) GTEST_SKIP() << "the spool store is not available in this build"
 
-}  // namespace psui_test
+}  // namespace psui::test

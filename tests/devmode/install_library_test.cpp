@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/spooler.h"
-#include "store/printer_data.h"
+#include "platform/spooler/spooler.h"
+#include "settings/printer_data.h"
 #include "tests/devmode/install_fixture.h"
 
 namespace {
@@ -17,8 +17,8 @@ namespace {
 using PrinterEventFn = BOOL (*)(PWSTR, INT, DWORD, LPARAM);
 using UpgradePrinterFn = BOOL (*)(DWORD, BYTE*);
 
-using psui_test::U16;
-using psui_test::Word;
+using psui::test::U16;
+using psui::test::Word;
 
 // Points the library at a store for the life of the object.
 class SpoolEnvironment {
@@ -37,9 +37,9 @@ private:
 };
 
 TEST(SharedLibrary, InstallAndUpgradeByName) {
-    psui_test::InstallPrinter printer;
+    psui::test::InstallPrinter printer;
     PSUI_REQUIRE_INSTALL_PRINTER(printer);
-    SpoolEnvironment spool(psui::spool::SelectedStoreDir());
+    SpoolEnvironment spool(psui::platform::spooler::SelectedStoreDir());
     void* library = dlopen(PSUI_BINARY_DIR "/libpsui.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto event = reinterpret_cast<PrinterEventFn>(dlsym(library, "DrvPrinterEvent"));

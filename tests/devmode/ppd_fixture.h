@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace devmode_test {
+namespace psui::test::devmode {
 
 struct OptionSpec {
     const char* keyword;
@@ -62,7 +62,7 @@ public:
     // n generic document features named F0, F1, ... with two options each,
     // defaulting to the second.
     void AddGenericFeatures(int n) {
-        for (int i = 0; i < n; ++i) AddGroup(Str("F" + std::to_string(i)), UIGRP_GENERIC, {{"A"}, {"B"}}, 1);
+        for (int i = 0; i < n; ++i) AddGroup(Str(std::string("F").append(std::to_string(i))), UIGRP_GENERIC, {{"A"}, {"B"}}, 1);
     }
 
     PPDOBJ* ppd() { return &ppd_; }
@@ -94,4 +94,4 @@ private:
     std::deque<std::string> strings_;
 };
 
-}  // namespace devmode_test
+}  // namespace psui::test::devmode

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "devmode/forms.h"
-#include "platform/module.h"
+#include "platform/module/library_registry.h"
+#include "settings/printer_data.h"
 #include "store/ppd_cache.h"
-#include "store/printer_data.h"
 #include "tests/devmode/install_fixture.h"
 
 namespace {
 
-using psui_test::Dword;
-using psui_test::InstallPrinter;
-using psui_test::Word;
+using psui::test::Dword;
+using psui::test::InstallPrinter;
+using psui::test::Word;
 
 BOOL Event(const char16_t* printer, INT event) {
     std::u16string name = printer ? printer : u"";
@@ -40,7 +40,7 @@ TEST(PrinterEventInitialize, FreshPrinterGetsFormsBinaryPpdAndCurrentRecord) {
     EXPECT_TRUE(BinaryPpdIsCurrent(printer));
     std::vector<BYTE> form(256);
     DWORD needed = 0;
-    ASSERT_TRUE(GetFormW(printer.handle(), psui_test::kPhotoForm, 1, form.data(), DWORD(form.size()), &needed));
+    ASSERT_TRUE(GetFormW(printer.handle(), psui::test::kPhotoForm, 1, form.data(), DWORD(form.size()), &needed));
     const auto* photo = reinterpret_cast<const FORM_INFO_1W*>(form.data());
     EXPECT_EQ(photo->Flags, FORM_PRINTER);
     EXPECT_EQ(photo->Size.cx, PSRealToMicron(288 * 256));
@@ -134,27 +134,27 @@ FARPROC Proc(BOOL (*f)(HANDLE)) { return reinterpret_cast<FARPROC>(f); }
 class SpoolerLibrary : public ::testing::Test {
 protected:
     void TearDown() override {
-        static const psui::module::Export real[] = {
+        static const psui::platform::module::Export real[] = {
             {"RevertToPrinterSelf", Proc(&RevertToPrinterSelf)},
             {"ImpersonatePrinterClient", Proc(&ImpersonatePrinterClient)},
         };
-        psui::module::RegisterLibrary(u"spoolss.dll", real, std::size(real));
+        psui::platform::module::RegisterLibrary(u"spoolss.dll", real, std::size(real));
     }
 };
 
 TEST_F(SpoolerLibrary, CacheRefreshSwitchesIdentityAroundTheLoad) {
     InstallPrinter printer;
     PSUI_REQUIRE_INSTALL_PRINTER(printer);
-    static const psui::module::Export counting[] = {
+    static const psui::platform::module::Export counting[] = {
         {"RevertToPrinterSelf", Proc(&CountingRevert)},
         {"ImpersonatePrinterClient", Proc(&CountingImpersonate)},
     };
-    static const psui::module::Export noImpersonation[] = {{"RevertToPrinterSelf", Proc(&CountingRevert)}};
-    static const psui::module::Export noRevert[] = {{"ImpersonatePrinterClient", Proc(&CountingImpersonate)}};
+    static const psui::platform::module::Export noImpersonation[] = {{"RevertToPrinterSelf", Proc(&CountingRevert)}};
+    static const psui::platform::module::Export noRevert[] = {{"ImpersonatePrinterClient", Proc(&CountingImpersonate)}};
     static int token = 0;
     struct Case {
         const char* what;
-        const psui::module::Export* exports;
+        const psui::platform::module::Export* exports;
         std::size_t count;
         HANDLE token;
         BOOL result;
@@ -169,7 +169,7 @@ TEST_F(SpoolerLibrary, CacheRefreshSwitchesIdentityAroundTheLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(printer.BinaryPpd());
-        psui::module::RegisterLibrary(u"spoolss.dll", c.exports, c.count);
+        psui::platform::module::RegisterLibrary(u"spoolss.dll", c.exports, c.count);
         g_reverts = g_impersonations = 0;
         g_token = c.token;
         g_impersonated = nullptr;

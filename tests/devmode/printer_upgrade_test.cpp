@@ -8,18 +8,18 @@
 #include <string>
 
 #include "devmode/forms.h"
-#include "platform/global_memory.h"
-#include "store/form_tray.h"
+#include "platform/memory/global_memory.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
 #include "store/ppd_cache.h"
-#include "store/printer_data.h"
 #include "tests/devmode/install_fixture.h"
 
 namespace {
 
-using psui_test::Dword;
-using psui_test::InstallPrinter;
-using psui_test::U16;
-using psui_test::Word;
+using psui::test::Dword;
+using psui::test::InstallPrinter;
+using psui::test::U16;
+using psui::test::Word;
 
 const std::string kTwoOldEntries = U16(u"T1") + U16(u"F1") + U16(u"") + U16(u"T2") + U16(u"F2") + U16(u"") + Word(0);
 
@@ -161,7 +161,7 @@ TEST(DrvUpgradePrinter, CarriesEveryStoredRecordIntoTheCurrentFormats) {
     InstallPrinter printer;
     PSUI_REQUIRE_INSTALL_PRINTER(printer);
     // An earlier installation added the photo size as a user form.
-    FORM_INFO_1W user{FORM_USER, const_cast<PWSTR>(psui_test::kPhotoForm), {101600, 152400}, {0, 0, 101600, 152400}};
+    FORM_INFO_1W user{FORM_USER, const_cast<PWSTR>(psui::test::kPhotoForm), {101600, 152400}, {0, 0, 101600, 152400}};
     ASSERT_TRUE(AddFormW(printer.handle(), 1, reinterpret_cast<const BYTE*>(&user)));
     printer.SetDword(FORMS_VALUE, FORMS_ADDED);
     printer.SetStored(u"TrayFormTable", u"TrayFormSize", kTwoOldEntries);
@@ -177,7 +177,7 @@ TEST(DrvUpgradePrinter, CarriesEveryStoredRecordIntoTheCurrentFormats) {
     EXPECT_EQ(printer.Get(u"TrayFormTable").size(), kTwoOldEntries.size() + 2 + 2 * 2);
     std::vector<BYTE> form(256);
     DWORD needed = 0;
-    ASSERT_TRUE(GetFormW(printer.handle(), psui_test::kPhotoForm, 1, form.data(), DWORD(form.size()), &needed));
+    ASSERT_TRUE(GetFormW(printer.handle(), psui::test::kPhotoForm, 1, form.data(), DWORD(form.size()), &needed));
     EXPECT_EQ(reinterpret_cast<FORM_INFO_1W*>(form.data())->Flags, FORM_PRINTER);
     EXPECT_EQ(printer.Get(FORMS_VALUE), Dword(FORMS_ADDED));
 }

@@ -1,5 +1,5 @@
 // Code-page conversions, including the double-byte code page 932.
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 
 #include <gtest/gtest.h>
 

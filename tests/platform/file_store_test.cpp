@@ -1,5 +1,5 @@
 // Replacing a file through a temporary one: what a write leaves in the directory.
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
 TEST(ReplaceFileContents, LeavesOnlyTheTargetAndSparesOthersTemporaryFiles) {
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     const fs::path target = dir.path() / "printer.BPD";
     // A live writer's temporary file (just created) and unrelated names must survive.
     const fs::path liveTemp = dir.path() / "printer.BPD.a1b2c3";
@@ -39,7 +39,7 @@ TEST(ReplaceFileContents, LeavesOnlyTheTargetAndSparesOthersTemporaryFiles) {
 }
 
 TEST(RemoveAbandonedTempFiles, RemovesOnlyTheTargetsOwnTemporaryFiles) {
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     const fs::path target = dir.path() / "printer.BPD";
     Touch(target);
     for (const char* name : {"printer.BPD.a1b2c3", "printer.BPD.zzzzzz", "other.BPD.a1b2c3", "printer.BPD.a1b2"})

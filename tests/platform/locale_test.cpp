@@ -1,6 +1,6 @@
 // The locale stand-in's country code: the setting, else the territory of the
 // locale that decides paper, and the platform's size-first buffer protocol.
-#include "platform/locale.h"
+#include "platform/locale/locale.h"
 
 #include <gtest/gtest.h>
 

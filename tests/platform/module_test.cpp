@@ -1,6 +1,6 @@
 // Loading platform libraries by name and looking up their functions.
-#include "platform/module.h"
-#include "platform/spooler.h"
+#include "platform/module/library_registry.h"
+#include "platform/spooler/spooler.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ TEST(ModuleRegistry, UnknownLibrariesAndStaleHandlesFail) {
 void Hello() {}
 
 TEST(ModuleRegistry, RegisteredLibrariesLoadByName) {
-    static const psui::module::Export exports[] = {{"Hello", &Hello}};
-    psui::module::RegisterLibrary(u"testlib.dll", exports, 1);
+    static const psui::platform::module::Export exports[] = {{"Hello", &Hello}};
+    psui::platform::module::RegisterLibrary(u"testlib.dll", exports, 1);
     HMODULE lib = LoadLibraryW(u"TestLib.dll");
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(GetProcAddress(lib, "Hello"), &Hello);

@@ -7,7 +7,7 @@
 #include "platform/sheets/front_end.h"
 #include "platform/sheets/records.h"
 #include "platform/sheets/scripted_front_end.h"
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // read-only sheet, refusals, and the view model.
 #include "sheet_fixture.h"
 
-#include "platform/module.h"
+#include "platform/module/library_registry.h"
 #include "platform/sheets/listing_front_end.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // write small PPD fixtures and to add printers from them.
 #pragma once
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace psui_test {
+namespace psui::test {
 
 inline constexpr const char* kTinyPpd = "*PPD-Adobe: \"4.3\"\n*ModelName: \"Tiny Model\"\n*NickName: \"Tiny\"\n";
 
@@ -20,9 +20,9 @@ class SpoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         store_ = temp_.path() / "store";
-        psui::spool::SelectStore(store_);
+        psui::platform::spooler::SelectStore(store_);
     }
-    void TearDown() override { psui::spool::SelectStore(); }
+    void TearDown() override { psui::platform::spooler::SelectStore(); }
 
     std::filesystem::path WriteFile(const std::string& name, const std::string& text) {
         auto path = temp_.path() / name;
@@ -31,7 +31,7 @@ protected:
     }
     void AddPrinter(const std::string& name, const std::string& ppdName = "tiny.ppd",
                     const std::string& text = kTinyPpd) {
-        auto status = psui::spool::AddPrinter({name, "", WriteFile(ppdName, text), {}});
+        auto status = psui::platform::spooler::AddPrinter({name, "", WriteFile(ppdName, text), {}});
         ASSERT_TRUE(status.ok()) << status.message;
     }
     HANDLE Open(const char16_t* name, ACCESS_MASK access = PRINTER_ACCESS_USE) {
@@ -56,4 +56,4 @@ inline bool InBuffer(const void* p, const std::vector<BYTE>& buf) {
     return b >= buf.data() && b < buf.data() + buf.size();
 }
 
-}  // namespace psui_test
+}  // namespace psui::test

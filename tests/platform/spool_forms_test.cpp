@@ -5,8 +5,8 @@
 
 namespace {
 
-using psui_test::Narrow;
-using psui_test::SpoolTest;
+using psui::test::Narrow;
+using psui::test::SpoolTest;
 
 std::vector<FORM_INFO_1> Forms(HANDLE h, std::vector<BYTE>& storage) {
     DWORD needed = 0, count = 7;
@@ -36,7 +36,7 @@ TEST_F(SpoolTest, NewStoreHoldsTheStandardFormsInPaperNumberOrder) {
         EXPECT_EQ(f.ImageableArea.bottom, f.Size.cy);
     }
     // Checked against the shared list when it is there, else a few landmarks.
-    std::ifstream tsv(psui_test::SourceDir().parent_path() / "shared" / "standard-forms.tsv");
+    std::ifstream tsv(psui::test::SourceDir().parent_path() / "shared" / "standard-forms.tsv");
     std::string line;
     int checked = 0;
     if (tsv && std::getline(tsv, line)) {

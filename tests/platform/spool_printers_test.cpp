@@ -1,7 +1,7 @@
 // Printers, driver information and printer data through the spooler calls.
 #include "tests/platform/spool_fixture.h"
 
-#include "platform/module.h"
+#include "platform/module/library_registry.h"
 
 #include <sqlite3.h>
 
@@ -9,9 +9,9 @@
 
 namespace {
 
-using psui_test::InBuffer;
-using psui_test::Narrow;
-using psui_test::SpoolTest;
+using psui::test::InBuffer;
+using psui::test::Narrow;
+using psui::test::SpoolTest;
 
 // Size query, then fetch into exactly the reported size.
 template <typename Call>
@@ -57,9 +57,9 @@ TEST_F(SpoolTest, OpenFindsPrintersCaseInsensitivelyAndRejectsUnknownOnes) {
 
 TEST_F(SpoolTest, DriverInfoNamesTheStoreCopyOfThePpdInOneAllocation) {
     auto help = WriteFile("tiny.hlp", "help");
-    auto source = WriteFile("tiny.ppd", psui_test::kTinyPpd);
-    ASSERT_TRUE(psui::spool::AddPrinter({"P1", "", source, help}).ok());
-    ASSERT_TRUE(psui::spool::AddPrinter({"P2", "Custom Driver", source, {}}).ok());
+    auto source = WriteFile("tiny.ppd", psui::test::kTinyPpd);
+    ASSERT_TRUE(psui::platform::spooler::AddPrinter({"P1", "", source, help}).ok());
+    ASSERT_TRUE(psui::platform::spooler::AddPrinter({"P2", "Custom Driver", source, {}}).ok());
     HANDLE h1 = Open(u"P1"), h2 = Open(u"P2");
 
     auto buf = SizeFirst([&](BYTE* b, DWORD cb, DWORD* need) { return GetPrinterDriverW(h1, nullptr, 3, b, cb, need); });
@@ -70,7 +70,7 @@ TEST_F(SpoolTest, DriverInfoNamesTheStoreCopyOfThePpdInOneAllocation) {
     std::filesystem::path dataFile = Narrow(info->pDataFile);
     EXPECT_EQ(dataFile, store_ / "drivers" / "tiny.ppd");
     std::ifstream copy(dataFile);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), psui_test::kTinyPpd);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), psui::test::kTinyPpd);
     EXPECT_EQ(Narrow(info->pHelpFile), (store_ / "drivers" / "tiny.hlp").string());
 
     auto dir = SizeFirst([](BYTE* b, DWORD cb, DWORD* need) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, cb, need); });
@@ -103,7 +103,7 @@ TEST_F(SpoolTest, PrinterInfoCarriesTheStoredDevmode) {
 
     std::vector<std::uint8_t> devmode(1088);
     for (std::size_t i = 0; i < devmode.size(); ++i) devmode[i] = static_cast<std::uint8_t>(i * 7);
-    ASSERT_TRUE(psui::spool::SetPrinterDevMode("LASER", devmode).ok());
+    ASSERT_TRUE(psui::platform::spooler::SetPrinterDevMode("LASER", devmode).ok());
     buf = SizeFirst(call);
     info = reinterpret_cast<PRINTER_INFO_2*>(buf.data());
     ASSERT_NE(info->pDevMode, nullptr);
@@ -149,8 +149,8 @@ TEST_F(SpoolTest, PrinterDataFollowsTheSizeFirstProtocol) {
     } bad[] = {{u"FreeMem", REG_DWORD, 3}, {u"FreeMem", 77, 4}, {u"", REG_BINARY, 4}, {nullptr, REG_BINARY, 4}};
     for (const Bad& b : bad) EXPECT_EQ(SetPrinterDataW(h, b.name, b.type, table, b.size), ERROR_INVALID_PARAMETER);
 
-    std::vector<psui::spool::DataValue> values;
-    ASSERT_TRUE(psui::spool::ListPrinterData("Laser", values).ok());
+    std::vector<psui::platform::spooler::DataValue> values;
+    ASSERT_TRUE(psui::platform::spooler::ListPrinterData("Laser", values).ok());
     ASSERT_EQ(values.size(), 3u);  // Empty, FreeMem, TrayFormTable: one per name
     EXPECT_EQ(values[2].name, "TrayFormTable");  // the first spelling is kept
     EXPECT_EQ(values[2].bytes.size(), sizeof table);
@@ -160,32 +160,32 @@ TEST_F(SpoolTest, PrinterDataFollowsTheSizeFirstProtocol) {
 TEST_F(SpoolTest, RemovedPrinterFailsThroughOpenHandlesAndLeavesSharedFiles) {
     AddPrinter("A");
     AddPrinter("B");  // the same PPD: one copy
-    AddPrinter("C", "tiny.ppd", std::string(psui_test::kTinyPpd) + "*% different\n");
-    std::vector<psui::spool::PrinterSummary> all;
-    ASSERT_TRUE(psui::spool::ListPrinters(all).ok());
+    AddPrinter("C", "tiny.ppd", std::string(psui::test::kTinyPpd) + "*% different\n");
+    std::vector<psui::platform::spooler::PrinterSummary> all;
+    ASSERT_TRUE(psui::platform::spooler::ListPrinters(all).ok());
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].dataFile, all[1].dataFile);
     EXPECT_EQ(all[2].dataFile, store_ / "drivers" / "tiny-2.ppd");  // a different file, not overwritten
 
     HANDLE h = Open(u"A");
-    ASSERT_TRUE(psui::spool::RemovePrinter("a").ok());
+    ASSERT_TRUE(psui::platform::spooler::RemovePrinter("a").ok());
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
     EXPECT_EQ(GetPrinterDataW(h, u"X", nullptr, nullptr, 0, &needed), ERROR_INVALID_PRINTER_NAME);
     EXPECT_TRUE(std::filesystem::exists(all[1].dataFile));  // B still uses it
-    ASSERT_TRUE(psui::spool::RemovePrinter("B").ok());
+    ASSERT_TRUE(psui::platform::spooler::RemovePrinter("B").ok());
     EXPECT_FALSE(std::filesystem::exists(all[1].dataFile));
     EXPECT_TRUE(std::filesystem::exists(all[2].dataFile));
-    EXPECT_EQ(psui::spool::RemovePrinter("B").code, ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(psui::platform::spooler::RemovePrinter("B").code, ERROR_INVALID_PRINTER_NAME);
     ClosePrinter(h);
 }
 
 TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
     AddPrinter("Laser");
-    auto ppd = WriteFile("tiny.ppd", psui_test::kTinyPpd);
+    auto ppd = WriteFile("tiny.ppd", psui::test::kTinyPpd);
     struct Case {
-        psui::spool::NewPrinter newPrinter;
+        psui::platform::spooler::NewPrinter newPrinter;
         DWORD error;
     } cases[] = {
         {{"laser", "", ppd, {}}, ERROR_PRINTER_ALREADY_EXISTS},
@@ -199,12 +199,12 @@ TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
         {{"New", "", ppd, temp_.path() / "missing.hlp"}, ERROR_FILE_NOT_FOUND},
     };
     for (const Case& c : cases) {
-        auto status = psui::spool::AddPrinter(c.newPrinter);
+        auto status = psui::platform::spooler::AddPrinter(c.newPrinter);
         EXPECT_EQ(status.code, c.error) << c.newPrinter.name;
         EXPECT_FALSE(status.message.empty());
     }
-    std::vector<psui::spool::PrinterSummary> all;
-    ASSERT_TRUE(psui::spool::ListPrinters(all).ok());
+    std::vector<psui::platform::spooler::PrinterSummary> all;
+    ASSERT_TRUE(psui::platform::spooler::ListPrinters(all).ok());
     EXPECT_EQ(all.size(), 1u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store_ / "drivers"), {}), 1);
 }
@@ -230,10 +230,10 @@ namespace {
 TEST_F(SpoolTest, StoreMovesWholeAndStoredFileNamesStayInsideIt) {
     AddPrinter("Mover");
     AddPrinter("Tampered", "other.ppd");
-    psui::spool::ReleaseStores();
+    psui::platform::spooler::ReleaseStores();
     auto moved = temp_.path() / "moved";
     std::filesystem::rename(store_, moved);
-    psui::spool::SelectStore(moved);
+    psui::platform::spooler::SelectStore(moved);
 
     HANDLE h = Open(u"Mover");
     DWORD needed = 0;
@@ -255,10 +255,10 @@ TEST_F(SpoolTest, StoreMovesWholeAndStoredFileNamesStayInsideIt) {
     EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     ClosePrinter(h);
-    EXPECT_TRUE(psui::spool::RemovePrinter("Tampered").ok());
+    EXPECT_TRUE(psui::platform::spooler::RemovePrinter("Tampered").ok());
     EXPECT_TRUE(std::filesystem::exists(victim));
-    std::vector<psui::spool::PrinterSummary> left;
-    ASSERT_TRUE(psui::spool::ListPrinters(left).ok());
+    std::vector<psui::platform::spooler::PrinterSummary> left;
+    ASSERT_TRUE(psui::platform::spooler::ListPrinters(left).ok());
     EXPECT_EQ(left.size(), 1u);
 }
 

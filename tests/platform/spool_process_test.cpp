@@ -14,9 +14,9 @@
 
 namespace {
 
-using psui_test::SpoolTest;
+using psui::test::SpoolTest;
 
-std::u16string ValueName(int child, int k) { return psui_test::ToWide("v" + std::to_string(child) + "-" + std::to_string(k)); }
+std::u16string ValueName(int child, int k) { return psui::test::ToWide(std::string("v").append(std::to_string(child)).append("-").append(std::to_string(k))); }
 
 // Runs `body` in a child process; its exit status is the result.
 pid_t Spawn(const std::function<int()>& body) {
@@ -51,7 +51,7 @@ TEST_F(SpoolTest, ConcurrentWriterProcessesLoseNothing) {
                 if (SetPrinterDataW(h, ValueName(c, k).c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != 0)
                     return 11;
                 if (k < kForms) {
-                    auto name = psui_test::ToWide("F" + std::to_string(c) + "-" + std::to_string(k));
+                    auto name = psui::test::ToWide(std::string("F").append(std::to_string(c)).append("-").append(std::to_string(k)));
                     FORM_INFO_1 form{FORM_USER, name.data(), {1000 + k, 2000}, {0, 0, 1000 + k, 2000}};
                     if (!AddFormW(h, 1, reinterpret_cast<BYTE*>(&form))) return 12;
                 }
@@ -147,15 +147,15 @@ std::string ReaderChecks(const std::filesystem::path& store) {
     FORM_INFO_1 form{FORM_USER, const_cast<PWSTR>(u"Mine"), {1000, 1000}, {0, 0, 1000, 1000}};
     check(!AddFormW(h, 1, reinterpret_cast<BYTE*>(&form)) && GetLastError() == ERROR_ACCESS_DENIED, "add form refused");
     check(!DeleteFormW(h, u"Theirs") && GetLastError() == ERROR_ACCESS_DENIED, "delete form refused");
-    check(psui::spool::AddPrinter({"Another", "", psui_test::SamplePpd(), {}}).code == ERROR_ACCESS_DENIED,
+    check(psui::platform::spooler::AddPrinter({"Another", "", psui::test::SamplePpd(), {}}).code == ERROR_ACCESS_DENIED,
           "add printer refused");
     ClosePrinter(h);
     // Nor can this user create a store where it may not write.
-    psui::spool::SelectStore(store / "fresh");
-    auto fresh = psui::spool::CheckStore();
+    psui::platform::spooler::SelectStore(store / "fresh");
+    auto fresh = psui::platform::spooler::CheckStore();
     check(fresh.code == ERROR_ACCESS_DENIED && fresh.message.find("fresh") != std::string::npos, "new store refused");
     check(!std::filesystem::exists(store / "fresh"), "nothing created");
-    psui::spool::SelectStore(store);
+    psui::platform::spooler::SelectStore(store);
     return problems;
 }
 
@@ -168,7 +168,7 @@ TEST_F(SpoolTest, UsersWhoCannotWriteTheStoreOnlyRead) {
     ASSERT_TRUE(AddFormW(h, 1, reinterpret_cast<BYTE*>(&form)));
     ClosePrinter(h);
     // As when the administrator's last process has ended.
-    psui::spool::ReleaseStores();
+    psui::platform::spooler::ReleaseStores();
 
     // Root ignores file modes, so the reader runs as an unprivileged user;
     // anyone else is kept out by the modes alone.

@@ -6,7 +6,7 @@
 
 namespace {
 
-using psui_test::SpoolTest;
+using psui::test::SpoolTest;
 
 class ScopedEnv {
 public:
@@ -26,23 +26,23 @@ TEST(SpoolStoreDir, ExplicitThenEnvironmentThenXdgThenHome) {
     {
         ScopedEnv spool("PSUI_SPOOL", nullptr);
         ScopedEnv xdg("XDG_DATA_HOME", nullptr);
-        EXPECT_EQ(psui::spool::ResolveStoreDir(), "/home/u/.local/share/psui");
+        EXPECT_EQ(psui::platform::spooler::ResolveStoreDir(), "/home/u/.local/share/psui");
         ScopedEnv relative("XDG_DATA_HOME", "not/absolute");  // ignored, as the convention says
-        EXPECT_EQ(psui::spool::ResolveStoreDir(), "/home/u/.local/share/psui");
+        EXPECT_EQ(psui::platform::spooler::ResolveStoreDir(), "/home/u/.local/share/psui");
     }
     {
         ScopedEnv spool("PSUI_SPOOL", "");
         ScopedEnv xdg("XDG_DATA_HOME", "/data");
-        EXPECT_EQ(psui::spool::ResolveStoreDir(), "/data/psui");
+        EXPECT_EQ(psui::platform::spooler::ResolveStoreDir(), "/data/psui");
     }
     ScopedEnv spool("PSUI_SPOOL", "/var/spool/psui");
-    EXPECT_EQ(psui::spool::ResolveStoreDir(), "/var/spool/psui");
-    EXPECT_EQ(psui::spool::ResolveStoreDir("/explicit"), "/explicit");
+    EXPECT_EQ(psui::platform::spooler::ResolveStoreDir(), "/var/spool/psui");
+    EXPECT_EQ(psui::platform::spooler::ResolveStoreDir("/explicit"), "/explicit");
 }
 
 TEST_F(SpoolTest, StoreIsCreatedOnFirstUseWithItsSchemaVersion) {
     EXPECT_FALSE(std::filesystem::exists(store_));
-    ASSERT_TRUE(psui::spool::CheckStore().ok());
+    ASSERT_TRUE(psui::platform::spooler::CheckStore().ok());
     EXPECT_TRUE(std::filesystem::is_directory(store_ / "drivers"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((store_ / "spool.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -99,8 +99,8 @@ TEST_F(SpoolTest, UnusableStoresFailWithAClearErrorAndAreLeftAlone) {
         auto dir = temp_.path() / ("case" + std::to_string(n++));
         c.prepare(dir);
         auto before = std::filesystem::is_regular_file(dir / "spool.db") ? std::filesystem::file_size(dir / "spool.db") : 0;
-        psui::spool::SelectStore(dir);
-        auto status = psui::spool::CheckStore();
+        psui::platform::spooler::SelectStore(dir);
+        auto status = psui::platform::spooler::CheckStore();
         EXPECT_EQ(status.code, c.error) << c.what;
         EXPECT_NE(status.message.find(c.messagePart), std::string::npos) << status.message;
         EXPECT_EQ(status.message.find('\n'), std::string::npos);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using psui_test::SpoolTest;
+using psui::test::SpoolTest;
 
 TEST_F(SpoolTest, ThreadsReadAndWriteOneStoreAtOnce) {
     AddPrinter("Threaded");
@@ -20,7 +20,7 @@ TEST_F(SpoolTest, ThreadsReadAndWriteOneStoreAtOnce) {
                 ++failures;
                 return;
             }
-            auto name = psui_test::ToWide("T" + std::to_string(t));
+            auto name = psui::test::ToWide(std::string("T").append(std::to_string(t)));
             for (int k = 0; k < kRounds; ++k) {
                 DWORD v = static_cast<DWORD>(t * 1000 + k), got = 0, type = 0, needed = 0;
                 if (SetPrinterDataW(h, name.c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != 0) ++failures;
@@ -44,16 +44,16 @@ namespace {
 // Printers of the same PPD share one copy in the driver directory. Removing
 // one must never take the copy from a printer added at the same moment.
 TEST_F(SpoolTest, SharedDriverFileSurvivesAConcurrentRemoval) {
-    auto ppd = WriteFile("shared.ppd", psui_test::kTinyPpd);
+    auto ppd = WriteFile("shared.ppd", psui::test::kTinyPpd);
     constexpr int kRounds = 60;
     std::atomic<int> missing{0}, failures{0};
     auto churn = [&](const std::string& name) {
         for (int k = 0; k < kRounds; ++k) {
-            if (!psui::spool::AddPrinter({name, "", ppd, {}}).ok()) ++failures;
-            psui::spool::PrinterSummary added;
-            if (!psui::spool::FindPrinter(name, added).ok()) ++failures;
+            if (!psui::platform::spooler::AddPrinter({name, "", ppd, {}}).ok()) ++failures;
+            psui::platform::spooler::PrinterSummary added;
+            if (!psui::platform::spooler::FindPrinter(name, added).ok()) ++failures;
             else if (!std::filesystem::exists(added.dataFile)) ++missing;
-            if (!psui::spool::RemovePrinter(name).ok()) ++failures;
+            if (!psui::platform::spooler::RemovePrinter(name).ok()) ++failures;
         }
     };
     std::thread a(churn, "A"), b(churn, "B");

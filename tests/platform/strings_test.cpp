@@ -1,5 +1,5 @@
 // LoadStringW with the platform's semantics, and the module's string table.
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace psui_test;
+using namespace psui::test;
 
 struct DeclaredFeature {
     std::string name;

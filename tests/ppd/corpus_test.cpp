@@ -15,7 +15,7 @@ namespace {
 std::vector<std::filesystem::path> CorpusPpds() {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(psui_test::CorpusDir(), ec)) {
+    for (const auto& e : std::filesystem::directory_iterator(psui::test::CorpusDir(), ec)) {
         if (e.path().extension() == ".ppd" || e.path().extension() == ".PPD") files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
@@ -57,10 +57,10 @@ std::string CheckObject(const PPDOBJ* ppd) {
 
 TEST(Corpus, EveryPpdLoadsWithASoundObject) {
     auto files = CorpusPpds();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << psui_test::CorpusDir();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << psui::test::CorpusDir();
     for (const auto& path : files) {
-        psui_test::DiagnosticsLog log;
-        auto ppd = psui_test::ParsePath(path);
+        psui::test::DiagnosticsLog log;
+        auto ppd = psui::test::ParsePath(path);
         ASSERT_NE(ppd, nullptr) << path << ": " << (log.items.empty() ? "" : log.items.back().reason);
         std::ifstream in(path, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace psui_test;
+using namespace psui::test;
 
 class DemoPpd : public ::testing::Test {
 protected:

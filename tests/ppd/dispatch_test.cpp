@@ -5,14 +5,16 @@
 #include <cstring>
 #include <set>
 
+#include "module/module_lock.h"
 #include "tests/ppd/ppd_fixture.h"
 
 namespace {
 
-using psui_test::DiagnosticsLog;
-using psui_test::ParseText;
+using psui::test::DiagnosticsLog;
+using psui::test::ParseText;
 
 TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
+    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     std::set<std::string> names;
     for (const KEYWORDENTRY& row : keywordTable) {
@@ -30,6 +32,7 @@ TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
 }
 
 TEST(Keywords, ShapeChecksFollowTheValueClass) {
+    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     PARSEROBJ* p = PARSEROBJ_Create();
     auto check = [&](const char* keyword, const char* option, DWORD type, const char* value) {
@@ -55,6 +58,7 @@ TEST(Keywords, ShapeChecksFollowTheValueClass) {
 }
 
 TEST(Dispatch, RepeatsOfSingleValuedKeywordsAreIgnoredAfterASuccess) {
+    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     KEYWORDENTRY* nick = SearchKeyword("NickName");
     KEYWORDENTRY* page = SearchKeyword("PageSize");

@@ -28,7 +28,7 @@ std::u16string Wide(const std::filesystem::path& p) {
 
 // A PPD large enough that a parse spans many pages of the file.
 std::string LargePpd() {
-    std::ifstream in(psui_test::SamplePpd(), std::ios::binary);
+    std::ifstream in(psui::test::SamplePpd(), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string ppd = text.str();
@@ -52,7 +52,7 @@ std::string InChild(Body body) {
 }
 
 TEST(PpdFileFaults, FileShrunkAndRewrittenWhileParsing) {
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     std::filesystem::path path = dir.path() / "moving.ppd";
     const std::string content = LargePpd();
     std::ofstream(path, std::ios::binary) << content;
@@ -82,7 +82,7 @@ TEST(PpdFileFaults, FileShrunkAndRewrittenWhileParsing) {
 }
 
 TEST(PpdFileFaults, NotARegularFile) {
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "dir.ppd");
     std::ofstream(dir.path() / "empty.ppd");
     for (const char* name : {"dir.ppd", "empty.ppd", "missing.ppd"}) {
@@ -96,7 +96,7 @@ TEST(PpdFileFaults, NotARegularFile) {
 // A named pipe with no writer: opening it to read would wait for one, with the
 // module's lock held, so every other parse in the process would wait as well.
 TEST(PpdFileFaults, NamedPipeFailsWithoutWaitingForAWriter) {
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     std::filesystem::path pipe = dir.path() / "pipe.ppd";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::u16string wide = Wide(pipe);

@@ -10,7 +10,7 @@
 
 #include "tests/ppd/ppd_fixture.h"
 
-namespace psui_test {
+namespace psui::test {
 
 inline PpdPtr ParseFile(const std::filesystem::path& path) { return ParsePath(path); }
 
@@ -59,4 +59,4 @@ inline std::vector<std::string> GroupNames(const PPDOBJ* ppd) {
     return names;
 }
 
-}  // namespace psui_test
+}  // namespace psui::test

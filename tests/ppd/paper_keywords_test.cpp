@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace psui_test;
+using namespace psui::test;
 
 constexpr PSREAL Pt(int points) { return points * 256; }
 

@@ -10,7 +10,7 @@
 #include "ppd/parser.h"
 #include "tests/test_support.h"
 
-namespace psui_test {
+namespace psui::test {
 
 inline std::filesystem::path WriteBytes(const TempDir& dir, const std::string& name,
                                         const std::string& bytes) {
@@ -19,10 +19,7 @@ inline std::filesystem::path WriteBytes(const TempDir& dir, const std::string& n
     return path;
 }
 
-struct PpdDeleter {
-    void operator()(PPDOBJ* ppd) const { PPDOBJ_Delete(ppd); }
-};
-using PpdPtr = std::unique_ptr<PPDOBJ, PpdDeleter>;
+using PpdPtr = psui::ppd::ParsedPpdPtr;
 
 inline PpdPtr ParsePath(const std::filesystem::path& path) {
     return PpdPtr(PPDOBJ_Create(path.u16string().c_str()));
@@ -82,4 +79,4 @@ private:
     }
 };
 
-}  // namespace psui_test
+}  // namespace psui::test

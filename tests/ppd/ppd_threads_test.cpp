@@ -10,9 +10,9 @@
 
 namespace {
 
-using psui_test::ParsePath;
-using psui_test::TempDir;
-using psui_test::WriteBytes;
+using psui::test::ParsePath;
+using psui::test::TempDir;
+using psui::test::WriteBytes;
 
 TEST(PpdThreads, ConcurrentParsesGiveTheSameResultAsOne) {
     TempDir dir;

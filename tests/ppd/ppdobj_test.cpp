@@ -10,10 +10,10 @@
 
 namespace {
 
-using psui_test::ParsePath;
-using psui_test::ParseText;
-using psui_test::TempDir;
-using psui_test::WriteBytes;
+using psui::test::ParsePath;
+using psui::test::ParseText;
+using psui::test::TempDir;
+using psui::test::WriteBytes;
 
 TEST(PpdObject, DefaultsPathAndChecksum) {
     TempDir dir;
@@ -97,7 +97,7 @@ TEST(PpdObject, HugeValueAndHugeLineCostLinearTimeAndBoundedMemory) {
 namespace {
 
 TEST(PpdObject, AMalformedTranslationCostsOnlyItsEntry) {
-    psui_test::DiagnosticsLog log;
+    psui::test::DiagnosticsLog log;
     auto ppd = ParseText(
         "*OpenUI *Finisher/Finisher: PickOne\n"
         "*Finisher Small/Up to <= 5 sheets: \"x\"\n"

@@ -5,8 +5,8 @@
 
 namespace {
 
-using psui_test::Entry;
-using psui_test::Tokenize;
+using psui::test::Entry;
+using psui::test::Tokenize;
 
 TEST(Tokenizer, SplitsEntriesIntoTheirParts) {
     struct Case {

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace psui_test;
+using namespace psui::test;
 
 TEST(UiKeywords, GenericFeatureWithItsOptionsAndDefault) {
     auto ppd = ParsePpd(R"PPD(*OpenUI *Smoothing/Smoothing: Boolean

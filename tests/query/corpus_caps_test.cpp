@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace psui_query_test;
+using namespace psui::test::query;
 
 struct ListCode {
     WORD code;
@@ -36,7 +36,7 @@ constexpr ListCode kListCodes[] = {
 std::vector<std::filesystem::path> CorpusPpds() {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(psui_test::CorpusDir(), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(psui::test::CorpusDir(), ec)) {
         std::string ext = entry.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
         if (ext == ".ppd") files.push_back(entry.path());
@@ -47,15 +47,15 @@ std::vector<std::filesystem::path> CorpusPpds() {
 
 TEST(CorpusCapabilities, ListCodesAnswerConsistently) {
     std::vector<std::filesystem::path> files = CorpusPpds();
-    if (files.empty()) GTEST_SKIP() << "no corpus at " << psui_test::CorpusDir();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << psui::test::CorpusDir();
     // One store for all of them: a printer per PPD.
-    psui_test::TempDir dir;
-    psui::spool::SelectStore(dir.path() / "spool");
+    psui::test::TempDir dir;
+    psui::platform::spooler::SelectStore(dir.path() / "spool");
     int answered = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].filename().string());
         std::string name = "Corpus " + std::to_string(i);
-        ASSERT_TRUE(psui::spool::AddPrinter({name, "", files[i], {}}).ok());
+        ASSERT_TRUE(psui::platform::spooler::AddPrinter({name, "", files[i], {}}).ok());
         std::u16string wname = Widen(name);
         HANDLE h = nullptr;
         ASSERT_TRUE(OpenPrinterW(reinterpret_cast<PCWSTR>(wname.c_str()), &h, nullptr));

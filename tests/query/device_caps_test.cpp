@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace psui_query_test;
+using namespace psui::test::query;
 
 const std::string kPrinterPpd = Ppd(std::string(kPageSizes) + R"(
 *OpenUI *InputSlot: PickOne

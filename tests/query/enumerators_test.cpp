@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace psui_query_test;
+using namespace psui::test::query;
 
 constexpr std::string_view kThreeSlotsAndManualFeed = R"(
 *OpenUI *InputSlot: PickOne
@@ -71,7 +71,7 @@ TEST(BinEnumeration, NamesAndNumbersInTheSameOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        psui_test::TempDir dir;
+        psui::test::TempDir dir;
         PpdImage ppd = LoadPpdText(dir, Ppd(c.body));
         ASSERT_NE(ppd, nullptr);
         EXPECT_EQ(EnumNames(PsEnumBinNames, ppd.get()), c.names);
@@ -80,7 +80,7 @@ TEST(BinEnumeration, NamesAndNumbersInTheSameOrder) {
 }
 
 TEST(BinEnumeration, CoverBinsAreTheSlotsAlone) {
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     PpdImage ppd = LoadPpdText(dir, Ppd(kThreeSlotsAndManualFeed));
     ASSERT_NE(ppd, nullptr);
     EXPECT_EQ(EnumNames(PsEnumCoverBinNames, ppd.get()),
@@ -111,7 +111,7 @@ TEST(ResolutionEnumeration, LeadingNumberOfEachKeywordElseTheDefault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        psui_test::TempDir dir;
+        psui::test::TempDir dir;
         std::string body = "*OpenUI *Resolution: PickOne\n*DefaultResolution: 600dpi\n" + c.options +
                            "*CloseUI: *Resolution\n";
         PpdImage ppd = LoadPpdText(dir, Ppd(body));
@@ -131,7 +131,7 @@ TEST(ResolutionEnumeration, LeadingNumberOfEachKeywordElseTheDefault) {
 }
 
 TEST(ResolutionEnumeration, WithoutAResolutionGroupOne300DpiEntry) {
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     PpdImage ppd = LoadPpdText(dir, Ppd(""));
     ASSERT_NE(ppd, nullptr);
     RESOLUTIONENTRY entry{};
@@ -184,7 +184,7 @@ TEST(FeatureNameEnumeration, EachEnumeratorReadsItsOwnGroup) {
 *ColorSimul SWOP/SWOP (U.S.): "s"
 *CloseUI: *ColorSimul
 )";
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     PpdImage ppd = LoadPpdText(dir, Ppd(kFeatures));
     ASSERT_NE(ppd, nullptr);
     using List = std::vector<std::u16string>;

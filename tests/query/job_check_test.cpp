@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace psui_query_test;
+using namespace psui::test::query;
 
 // A public-only devmode of the current generation naming the given fields.
 DRVDEVMODE JobDevmode(DWORD fields) {
@@ -73,7 +73,7 @@ void StoreFormTrayTable(HANDLE hPrinter,
 
 class JobCheck : public ::testing::Test {
 protected:
-    ScratchPrinter printer_{ReadFile(psui_test::SamplePpd())};
+    ScratchPrinter printer_{ReadFile(psui::test::SamplePpd())};
 };
 
 TEST_F(JobCheck, ChecksInOrderWithTheirReasons) {

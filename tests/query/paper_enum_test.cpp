@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace psui_query_test;
+using namespace psui::test::query;
 
 std::u16string kLongName(70, u'N');
 
@@ -39,7 +39,7 @@ protected:
         ppd_ = LoadPpdText(dir_, Ppd(kPageSizes));
         ASSERT_NE(ppd_, nullptr);
     }
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
     PpdImage ppd_;
     std::vector<FORM_INFO_1> forms_ = DatabaseForms();
 };

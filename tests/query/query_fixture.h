@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/lock.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
+#include "platform/threads/lock.h"
 #include "ppd/ppdobj.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "tests/test_support.h"
 
-namespace psui_query_test {
+namespace psui::test::query {
 
 // The lines every fixture PPD starts with; the case adds its own features.
 inline std::string Ppd(std::string_view body) {
@@ -65,13 +65,10 @@ inline std::filesystem::path WriteFile(const std::filesystem::path& path, std::s
     return path;
 }
 
-struct ImageDeleter {
-    void operator()(PPDOBJ* ppd) const { PpdDelete(ppd); }
-};
-using PpdImage = std::unique_ptr<PPDOBJ, ImageDeleter>;
+using PpdImage = psui::store::PpdImagePtr;
 
 // The image of a PPD made from text, built the way the cache builds it.
-inline PpdImage LoadPpdText(const psui_test::TempDir& dir, std::string_view text,
+inline PpdImage LoadPpdText(const psui::test::TempDir& dir, std::string_view text,
                             const char* name = "test.ppd") {
     std::u16string path = Widen(WriteFile(dir.path() / name, text).string());
     CriticalSectionLock lock(&psuiSemaphore);
@@ -83,9 +80,9 @@ class ScratchPrinter {
 public:
     explicit ScratchPrinter(std::string_view ppdText, std::string name = "Query Test")
         : name_(std::move(name)) {
-        psui::spool::SelectStore(dir_.path() / "spool");
+        psui::platform::spooler::SelectStore(dir_.path() / "spool");
         auto ppd = WriteFile(dir_.path() / "printer.ppd", ppdText);
-        auto status = psui::spool::AddPrinter({name_, "", ppd, {}});
+        auto status = psui::platform::spooler::AddPrinter({name_, "", ppd, {}});
         EXPECT_TRUE(status.ok()) << status.message;
         // Opened to administer, so that cases can store printer data too.
         std::u16string wname = Widen(name_);
@@ -100,16 +97,16 @@ public:
 
     HANDLE handle() const { return handle_; }
     const std::string& name() const { return name_; }
-    const psui_test::TempDir& dir() const { return dir_; }
+    const psui::test::TempDir& dir() const { return dir_; }
     // The store's copy of the printer's PPD.
     std::filesystem::path DataFile() const {
-        psui::spool::PrinterSummary summary;
-        EXPECT_TRUE(psui::spool::FindPrinter(name_, summary).ok());
+        psui::platform::spooler::PrinterSummary summary;
+        EXPECT_TRUE(psui::platform::spooler::FindPrinter(name_, summary).ok());
         return summary.dataFile;
     }
 
 private:
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
     std::string name_;
     HANDLE handle_ = nullptr;
 };
@@ -153,4 +150,4 @@ inline std::vector<std::u16string> Names(const WCHAR* entries, DWORD count, DWOR
     return names;
 }
 
-}  // namespace psui_query_test
+}  // namespace psui::test::query

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace psui_query_test;
+using namespace psui::test::query;
 
 constexpr int kThreads = 4;
 constexpr int kRounds = 25;
@@ -28,7 +28,7 @@ std::vector<BYTE> Answer(HANDLE h, WORD code, std::size_t cbEntry) {
 }
 
 TEST(QueryThreads, ConcurrentCallersGetTheSameAnswers) {
-    ScratchPrinter printer(ReadFile(psui_test::SamplePpd()));
+    ScratchPrinter printer(ReadFile(psui::test::SamplePpd()));
     HANDLE h = printer.handle();
     const std::vector<BYTE> paperNames = Answer(h, DC_PAPERNAMES, CCH_PAPERNAME_ENTRY * sizeof(WCHAR));
     const std::vector<BYTE> binNames = Answer(h, DC_BINNAMES, CCH_BINNAME_ENTRY * sizeof(WCHAR));

@@ -4,12 +4,12 @@
 // answer must equal the one a single thread got before the threads started;
 // ThreadSanitizer watches for races and lock-order faults.
 #include "devmode/devmode.h"
-#include "platform/global_memory.h"
+#include "platform/memory/global_memory.h"
 #include "query/device_caps.h"
 #include "query/job_check.h"
-#include "store/form_tray.h"
+#include "settings/form_tray.h"
+#include "settings/printer_data.h"
 #include "store/ppd_cache.h"
-#include "store/printer_data.h"
 #include "tests/platform/spool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@
 
 namespace {
 
-using psui_test::SpoolTest;
+using psui::test::SpoolTest;
 
 // What one thread alone gets from a printer; the threads must get the same.
 struct Answers {
@@ -81,7 +81,7 @@ bool Same(const Answers& a, const Answers& b) {
 
 TEST_F(SpoolTest, EntryPointsFromManyThreadsOnTwoPrinters) {
     FlushPpdCache();
-    std::ifstream sample(psui_test::SamplePpd(), std::ios::binary);
+    std::ifstream sample(psui::test::SamplePpd(), std::ios::binary);
     std::string demo((std::istreambuf_iterator<char>(sample)), {});
     AddPrinter("Demo", "demo.ppd", demo);
     AddPrinter("Plain", "plain.ppd",

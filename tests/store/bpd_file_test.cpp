@@ -1,7 +1,7 @@
 // The binary PPD file beside the PPD: its name, when it is used instead of a
 // parse (times at the file system's resolution, size rules, the PPD's file
 // name), and that a rewrite replaces it whole or not at all.
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "store/bpd_layout.h"
 #include "store/ppd_cache.h"
 #include "tests/store/ppd_builder.h"
@@ -14,7 +14,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-using namespace psui_store_test;
+using namespace psui::test::store;
+namespace bpd = psui::store::bpd;
 namespace fs = std::filesystem;
 
 namespace {
@@ -76,7 +77,7 @@ protected:
                                                      static_cast<std::streamsize>(bytes.size()));
     }
 
-    psui_test::TempDir temp_;
+    psui::test::TempDir temp_;
     fs::path ppd_, bpd_;
     std::u16string path_;
 };

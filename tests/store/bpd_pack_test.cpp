@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-using namespace psui_store_test;
+using namespace psui::test::store;
+namespace bpd = psui::store::bpd;
 using bpd::LoadLE;
 
 namespace {

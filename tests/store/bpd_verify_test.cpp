@@ -11,7 +11,8 @@
 #include <functional>
 #include <string>
 
-using namespace psui_store_test;
+using namespace psui::test::store;
+namespace bpd = psui::store::bpd;
 using bpd::LoadLE;
 using bpd::StoreLE;
 

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-namespace psui_test {
+namespace psui::test {
 namespace {
 
 TEST_F(BpdFaultTest, EveryTruncationIsParsedAgainAndRewritten) {
@@ -216,4 +216,4 @@ TEST_F(BpdFaultTest, AGoodFileIsServedAsItIs) {
 }
 
 }  // namespace
-}  // namespace psui_test
+}  // namespace psui::test

@@ -4,10 +4,10 @@
 // replaced while a load is parsing the old one.
 #include "tests/store/fault_support.h"
 
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
-#include "platform/global_memory.h"
-#include "store/printer_data.h"
+#include "platform/memory/global_memory.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
+#include "settings/printer_data.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace psui_test {
+namespace psui::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -127,10 +127,10 @@ TEST_F(ProcessFaultTest, PrinterLoadsWhileItsPpdAndPrinterDataAreRewritten) {
     // The same through a printer of a spool store: loaders ask for the PPD and
     // the printer-sticky record while one process replaces the printer's PPD
     // and another rewrites the record. Each answer is one whole version.
-    psui::spool::SelectStore(dir_.path() / "store");
-    ASSERT_TRUE(psui::spool::AddPrinter({"Shared", "", ppd_, {}}).ok());
-    psui::spool::PrinterSummary printer;
-    ASSERT_TRUE(psui::spool::FindPrinter("Shared", printer).ok());
+    psui::platform::spooler::SelectStore(dir_.path() / "store");
+    ASSERT_TRUE(psui::platform::spooler::AddPrinter({"Shared", "", ppd_, {}}).ok());
+    psui::platform::spooler::PrinterSummary printer;
+    ASSERT_TRUE(psui::platform::spooler::FindPrinter("Shared", printer).ok());
     const std::filesystem::path driverPpd = printer.dataFile;
     constexpr DWORD kTimeouts[2] = {111, 222};
 
@@ -182,7 +182,7 @@ TEST_F(ProcessFaultTest, PrinterLoadsWhileItsPpdAndPrinterDataAreRewritten) {
         return 0;
     }));
     for (pid_t pid : children) EXPECT_EQ(Wait(pid), 0);
-    psui::spool::SelectStore();
+    psui::platform::spooler::SelectStore();
 }
 
 TEST_F(ProcessFaultTest, PpdReplacedDuringAParseIsNotShadowedByTheOldImage) {
@@ -289,4 +289,4 @@ TEST_F(ProcessFaultTest, ReadOnlyOrFullDirectoryKeepsTheOldFile) {
 }
 
 }  // namespace
-}  // namespace psui_test
+}  // namespace psui::test

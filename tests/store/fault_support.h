@@ -4,7 +4,7 @@
 #pragma once
 
 #include "devmode/devmode.h"
-#include "platform/lock.h"
+#include "platform/threads/lock.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace psui_test {
+namespace psui::test {
 
 // Every kind of record the image holds: page sizes, slots, resolutions, a
 // generic feature, an installable one, fonts, constraints, order dependencies.
@@ -250,4 +250,4 @@ protected:
     PPDOBJ* reference_ = nullptr;
 };
 
-}  // namespace psui_test
+}  // namespace psui::test

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace psui_store_test {
+namespace psui::test::store {
 
 inline DWORD Hash(const char* s) {
     DWORD h = 0;
@@ -19,10 +19,7 @@ inline DWORD Hash(const char* s) {
     return h;
 }
 
-struct ImageDeleter {
-    void operator()(PPDOBJ* p) const { PpdDelete(p); }
-};
-using ImagePtr = std::unique_ptr<PPDOBJ, ImageDeleter>;
+using ImagePtr = psui::store::PpdImagePtr;
 
 class PpdBuilder {
 public:
@@ -110,7 +107,7 @@ public:
     }
 
 private:
-    static DWORD OptionSize(WORD slot) { return bpd::OptionSizeForSlot(slot); }
+    static DWORD OptionSize(WORD slot) { return psui::store::bpd::OptionSizeForSlot(slot); }
     UIOPTION* NewOption(WORD slot) {
         switch (OptionSize(slot)) {
         case CB_MEDIAOPTION: return &media_.emplace_back();
@@ -138,4 +135,4 @@ private:
     std::deque<DEVFONT> fonts_;
 };
 
-}  // namespace psui_store_test
+}  // namespace psui::test::store

@@ -38,7 +38,7 @@ protected:
     }
     static PpdCacheState State() { return GetPpdCacheState(); }
 
-    psui_test::TempDir temp_;
+    psui::test::TempDir temp_;
     std::u16string first_, second_;
 };
 
@@ -130,7 +130,7 @@ TEST_F(PpdCacheTest, AFullHolderCountHandsOutPrivateImagesInsteadOfWrapping) {
     EXPECT_EQ(State().cachedPpdData, cached);
 }
 
-class PpdCacheSpoolTest : public psui_test::SpoolTest {
+class PpdCacheSpoolTest : public psui::test::SpoolTest {
 protected:
     void SetUp() override {
         SpoolTest::SetUp();

@@ -29,7 +29,7 @@ bool Intact(const PPDOBJ* image, const char* nick, const char* option) {
            std::strcmp(duplex->pOptions->pNext->pstrName, option) == 0;
 }
 
-class PpdCacheThreads : public psui_test::SpoolTest {};
+class PpdCacheThreads : public psui::test::SpoolTest {};
 
 TEST_F(PpdCacheThreads, TwoPrintersLoadedAndUnloadedFromManyThreads) {
     FlushPpdCache();

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-using namespace psui_store_test;
+using namespace psui::test::store;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 std::vector<fs::path> CorpusFiles() {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(psui_test::CorpusDir(), ec))
+    for (const auto& entry : fs::directory_iterator(psui::test::CorpusDir(), ec))
         if (entry.path().extension() == ".ppd" || entry.path().extension() == ".PPD") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -98,7 +98,7 @@ class PpdCorpus : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(PpdCorpus, PacksVerifiesAndItsIndexAgreesWithTheWalk) {
     const fs::path& source = GetParam();
-    psui_test::TempDir temp;
+    psui::test::TempDir temp;
     const fs::path copy = temp.path() / source.filename();
     fs::copy_file(source, copy);
     const std::u16string path = copy.u16string();
@@ -128,9 +128,9 @@ std::string TestName(const ::testing::TestParamInfo<fs::path>& info) {
 // The demo PPD, whose constraint array is in file order, and the same image
 // with its array ordered by ruling feature, which the index builds from in one pass.
 TEST(ConstraintIndex, AgreesWithTheWalkForArraysInAnyOrder) {
-    psui_test::TempDir temp;
+    psui::test::TempDir temp;
     const fs::path copy = temp.path() / "demo.ppd";
-    fs::copy_file(psui_test::SamplePpd(), copy);
+    fs::copy_file(psui::test::SamplePpd(), copy);
     const std::u16string path = copy.u16string();
     ImagePtr image;
     {

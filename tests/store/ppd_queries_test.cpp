@@ -1,6 +1,7 @@
 // The PPD queries on small images: resolutions, options by form name, boolean
 // features and duplex, default selections, and the constraint questions with
 // their result bits, direction, "None"/"False" rule and the default repair.
+#include "devmode/devmode.h"  // the devmode duplex values mapped to option keywords
 #include "store/ppd_queries.h"
 #include "tests/store/ppd_builder.h"
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace psui_store_test;
+using namespace psui::test::store;
 
 namespace {
 

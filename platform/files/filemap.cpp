@@ -1,0 +1,110 @@
+// File mapping over POSIX open/fstat/pread: the whole file as one read-only view.
+#include "platform/files/filemap.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unicode/ustring.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+DWORD ErrorFromErrno(int err) {
+    switch (err) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        default:
+            return ERROR_INVALID_HANDLE;
+    }
+}
+
+BOOL Fail(DWORD err) {
+    SetLastError(err);
+    return FALSE;
+}
+
+}  // namespace
+
+std::string NativePath(const WCHAR* pwstrPath) {
+    std::string out;
+    if (pwstrPath == nullptr) return out;
+    const UChar* src = reinterpret_cast<const UChar*>(pwstrPath);
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t need = 0;
+    u_strToUTF8WithSub(nullptr, 0, &need, src, -1, 0xFFFD, nullptr, &err);
+    out.resize(static_cast<std::size_t>(need));
+    err = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), need, &need, src, -1, 0xFFFD, nullptr, &err);
+    if (U_FAILURE(err)) out.clear();
+    return out;
+}
+
+std::u16string WidePath(const std::string& path) {
+    std::u16string out;
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t need = 0;
+    auto len = static_cast<int32_t>(path.size());
+    u_strFromUTF8WithSub(nullptr, 0, &need, path.data(), len, 0xFFFD, nullptr, &err);
+    out.resize(static_cast<std::size_t>(need));
+    err = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), need, &need, path.data(), len, 0xFFFD, nullptr,
+                         &err);
+    if (U_FAILURE(err)) out.clear();
+    return out;
+}
+
+BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* pcbSize) {
+    std::string path = NativePath(pwstrPath);
+    if (path.empty()) return Fail(ERROR_INVALID_NAME);
+    // Non-blocking so that a named pipe or device fails the type check below
+    // instead of waiting in open(); reads of a regular file are unaffected.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Fail(ErrorFromErrno(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    // The platform cannot map an empty file; sizes are 32-bit in its records.
+    if (st.st_size == 0 || static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) {
+        close(fd);
+        return Fail(st.st_size == 0 ? ERROR_INVALID_DATA : ERROR_NOT_ENOUGH_MEMORY);
+    }
+    // Read into memory rather than mapped: a mapping faults (SIGBUS) on the
+    // next read past the end of a file that another process shrinks, while a
+    // copy keeps what was read. A file that shrank gives what it still held.
+    auto size = static_cast<std::size_t>(st.st_size);
+    auto* view = static_cast<BYTE*>(std::malloc(size));
+    if (view == nullptr) {
+        close(fd);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fd, view + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    if (got == 0) {
+        std::free(view);
+        return Fail(ERROR_INVALID_DATA);
+    }
+    *ppView = view;
+    *pcbSize = got;
+    return TRUE;
+}
+
+void UnmapFileView(const BYTE* pView, std::size_t) {
+    std::free(const_cast<BYTE*>(pView));
+}

@@ -1,0 +1,90 @@
+// The spool store's tables, their first contents and their migrations.
+// Names are unique by their case-folded key; the forms' rowid is their order.
+#include "platform/spooler/database/standard_forms.h"
+#include "platform/spooler/database/store_db.h"
+#include "platform/spooler/database/text.h"
+#include "platform/spooler/spooler.h"
+
+#include <string>
+
+namespace psui::platform::spooler {
+
+namespace {
+
+constexpr const char* kCreateTables = R"sql(
+CREATE TABLE printers (
+    id          INTEGER PRIMARY KEY,
+    name        TEXT NOT NULL,
+    name_key    TEXT NOT NULL UNIQUE,
+    driver_name TEXT NOT NULL,
+    data_file   TEXT NOT NULL,
+    help_file   TEXT,
+    devmode     BLOB
+);
+CREATE TABLE printer_data (
+    printer_id  INTEGER NOT NULL REFERENCES printers(id) ON DELETE CASCADE,
+    name        TEXT NOT NULL,
+    name_key    TEXT NOT NULL,
+    type        INTEGER NOT NULL,
+    value       BLOB NOT NULL,
+    PRIMARY KEY (printer_id, name_key)
+) WITHOUT ROWID;
+CREATE TABLE forms (
+    position    INTEGER PRIMARY KEY,
+    name        TEXT NOT NULL,
+    name_key    TEXT NOT NULL UNIQUE,
+    flags       INTEGER NOT NULL,
+    cx INTEGER NOT NULL, cy INTEGER NOT NULL,
+    left_um INTEGER NOT NULL, top_um INTEGER NOT NULL,
+    right_um INTEGER NOT NULL, bottom_um INTEGER NOT NULL
+);
+)sql";
+
+void SeedForms(sqlite::Database& db) {
+    for (const StandardForm& form : kStandardForms) {
+        auto key = FoldedKey(form.name);
+        db.Prepare("INSERT INTO forms (name, name_key, flags, cx, cy, left_um, top_um, right_um, bottom_um) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, 0, 0, ?4, ?5)")
+            .Bind(1, form.name)
+            .Bind(2, *key)
+            .Bind(3, FORM_BUILTIN)
+            .Bind(4, form.cx)
+            .Bind(5, form.cy)
+            .Run();
+    }
+}
+
+// Migrations, each from its version to the next. Version 1 is the first, so
+// there are none yet; a later schema appends its step here.
+using Migration = void (*)(sqlite::Database&);
+constexpr Migration kMigrations[kSchemaVersion] = {nullptr};
+
+}  // namespace
+
+int UserVersion(sqlite::Database& db) {
+    auto stmt = db.Prepare("PRAGMA user_version");
+    return stmt.Step() ? static_cast<int>(stmt.Int(0)) : 0;
+}
+
+void CreateOrMigrateSchema(sqlite::Database& db, const std::filesystem::path& path) {
+    int version = UserVersion(db);
+    if (version == kSchemaVersion) return;
+    if (version > kSchemaVersion)
+        throw StoreFailure(ERROR_NOT_SUPPORTED, "spool store " + path.string() + " has schema version " +
+                                                    std::to_string(version) + ", newer than this psui (" +
+                                                    std::to_string(kSchemaVersion) + ")");
+    if (version == 0) {
+        auto tables = db.Prepare("SELECT count(*) FROM sqlite_schema");
+        if (tables.Step() && tables.Int(0) != 0)
+            throw StoreFailure(ERROR_FILE_CORRUPT, "spool store " + path.string() + " is not a psui spool store");
+        db.Exec(kCreateTables);
+        SeedForms(db);
+    } else {
+        for (int v = version; v < kSchemaVersion; ++v)
+            if (kMigrations[v] != nullptr) kMigrations[v](db);
+    }
+    // PRAGMA takes no bound parameters; the value is our own constant.
+    db.Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+}
+
+}  // namespace psui::platform::spooler

@@ -1,0 +1,55 @@
+// UTF-8/UTF-16 conversion and case folding through ICU.
+#include "platform/spooler/database/text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace psui::platform::spooler {
+
+std::optional<std::string> Utf16ToUtf8(std::u16string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strToUTF8(nullptr, 0, &needed, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), needed, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return out;
+}
+
+std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strFromUTF8(nullptr, 0, &needed, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+    std::u16string out(static_cast<std::size_t>(needed), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8(out.data(), needed, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> FoldedKey(std::string_view utf8) {
+    auto wide = Utf8ToUtf16(utf8);
+    if (!wide) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = u_strFoldCase(nullptr, 0, wide->data(), static_cast<int32_t>(wide->size()),
+                                   U_FOLD_CASE_DEFAULT, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+    std::u16string folded(static_cast<std::size_t>(needed), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFoldCase(folded.data(), needed, wide->data(), static_cast<int32_t>(wide->size()), U_FOLD_CASE_DEFAULT,
+                  &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return Utf16ToUtf8(folded);
+}
+
+std::optional<std::size_t> BoundedLength(PCWSTR text, std::size_t limit) {
+    if (text == nullptr) return std::nullopt;
+    for (std::size_t i = 0; i <= limit; ++i)
+        if (text[i] == 0) return i;
+    return std::nullopt;
+}
+
+}  // namespace psui::platform::spooler

@@ -1,0 +1,295 @@
+// Choosing the process's spool store, and the store operations of the psui
+// command: adding and removing printers and listing what a store holds.
+#include "platform/spooler/spool_store.h"
+
+#include "platform/spooler/database/driver_files.h"
+#include "platform/spooler/database/names.h"
+#include "platform/spooler/database/store_db.h"
+#include "platform/spooler/database/text.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+namespace psui::platform::spooler {
+
+namespace {
+
+std::mutex g_mutex;
+std::optional<std::filesystem::path> g_selected;
+std::map<std::filesystem::path, std::shared_ptr<Store>> g_stores;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+const char* NonEmptyEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != 0 ? v : nullptr;
+}
+
+// The driver's name when none is given: the PPD's *ModelName, else its stem.
+std::string DefaultDriverName(const std::vector<std::uint8_t>& ppd, const std::filesystem::path& path) {
+    std::string_view text(reinterpret_cast<const char*>(ppd.data()), std::min<std::size_t>(ppd.size(), 64 << 10));
+    for (std::size_t at = text.find("*ModelName:"); at != std::string_view::npos;
+         at = text.find("*ModelName:", at + 1)) {
+        if (at != 0 && text[at - 1] != '\n' && text[at - 1] != '\r') continue;
+        std::size_t open = text.find('"', at), close = open == std::string_view::npos ? open : text.find('"', open + 1);
+        if (close == std::string_view::npos || text.substr(open, close - open).find('\n') != std::string_view::npos)
+            break;
+        auto name = ValidName(NameKind::Value, text.substr(open + 1, close - open - 1));
+        if (name) return *name;
+        break;
+    }
+    return path.stem().string();
+}
+
+Status Failure(const StoreFailure& f) { return {f.code, f.message}; }
+
+template <typename F>
+Status Guarded(F&& body) {
+    try {
+        body();
+        return Status::Ok();
+    } catch (const StoreFailure& f) {
+        return Failure(f);
+    } catch (const std::bad_alloc&) {
+        return {ERROR_NOT_ENOUGH_MEMORY, "out of memory"};
+    } catch (const std::exception& e) {
+        return {ERROR_GEN_FAILURE, e.what()};
+    }
+}
+
+std::string PrinterKey(const std::string& name) {
+    auto valid = ValidName(NameKind::Printer, std::string_view(name));
+    auto key = valid ? FoldedKey(*valid) : std::nullopt;
+    if (!key) throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "invalid printer name " + Quoted(name));
+    return *key;
+}
+
+PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row) {
+    PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), DriverFilePath(store.driverDirectory(), row.Text(2)),
+                     {}, row.Int(4) != 0};
+    if (!row.IsNull(3)) s.helpFile = DriverFilePath(store.driverDirectory(), row.Text(3));
+    return s;
+}
+
+// Removes those of `files` that no printer refers to. Inside a write
+// transaction: a printer added meanwhile may have taken up the very same copy,
+// and must not lose it. A failure here only leaves an unused file behind.
+void RemoveUnusedDriverFiles(Store& store, const std::vector<std::filesystem::path>& files) {
+    if (files.empty()) return;
+    try {
+        store.Run([&](sqlite::Database& db) {
+            db.WriteTransaction([&] {
+                for (const auto& f : files)
+                    if (!db.Prepare("SELECT 1 FROM printers WHERE data_file = ?1 OR help_file = ?1")
+                             .Bind(1, f.filename().string())
+                             .Step())
+                        RemoveDriverFile(f);
+            });
+            return 0;
+        });
+    } catch (const StoreFailure&) {
+    }
+}
+
+}  // namespace
+
+std::filesystem::path ResolveStoreDir(const std::filesystem::path& explicitDir) {
+    if (!explicitDir.empty()) return explicitDir;
+    if (const char* spool = NonEmptyEnv("PSUI_SPOOL")) return spool;
+    // Relative XDG paths are invalid by that convention and are ignored.
+    if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
+        return std::filesystem::path(xdg) / "psui";
+    const char* home = NonEmptyEnv("HOME");
+    if (home == nullptr) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw != nullptr ? pw->pw_dir : "/";
+    }
+    return std::filesystem::path(home) / ".local" / "share" / "psui";
+}
+
+void SelectStore(const std::filesystem::path& dir) {
+    std::lock_guard lock(g_mutex);
+    g_selected = std::filesystem::absolute(ResolveStoreDir(dir)).lexically_normal();
+}
+
+std::filesystem::path SelectedStoreDir() {
+    std::lock_guard lock(g_mutex);
+    if (g_selected) return *g_selected;
+    return std::filesystem::absolute(ResolveStoreDir()).lexically_normal();
+}
+
+void ReleaseStores() {
+    std::lock_guard lock(g_mutex);
+    g_stores.clear();
+}
+
+std::shared_ptr<Store> SelectedStoreObject() {
+    std::filesystem::path dir = SelectedStoreDir();
+    std::lock_guard lock(g_mutex);
+    auto it = g_stores.find(dir);
+    if (it != g_stores.end()) return it->second;
+    auto store = Store::Open(dir);  // not kept when it fails, so a repaired store opens later
+    g_stores.emplace(dir, store);
+    return store;
+}
+
+Status CheckStore() {
+    return Guarded([] { SelectedStoreObject(); });
+}
+
+std::filesystem::path DriverDirectory() { return SelectedStoreDir() / kDriverDirName; }
+
+Status AddPrinter(const NewPrinter& newPrinter) {
+    return Guarded([&] {
+        std::string key = PrinterKey(newPrinter.name);
+        auto ppd = ReadDriverFile(newPrinter.ppd, "PPD file");
+        std::optional<std::vector<std::uint8_t>> help;
+        if (!newPrinter.helpFile.empty()) help = ReadDriverFile(newPrinter.helpFile, "help file");
+        std::string driver = newPrinter.driverName.empty() ? DefaultDriverName(ppd, newPrinter.ppd) : newPrinter.driverName;
+        if (!ValidName(NameKind::Value, std::string_view(driver)))
+            throw StoreFailure(ERROR_INVALID_PARAMETER, "invalid driver name " + Quoted(driver));
+        auto store = SelectedStoreObject();
+        if (!store->administrator())
+            throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + store->dir().string() + " is not writable");
+        std::vector<PlacedFile> placed;
+        try {
+            store->Run([&](sqlite::Database& db) {
+                db.WriteTransaction([&] {
+                    if (db.Prepare("SELECT 1 FROM printers WHERE name_key = ?1").Bind(1, key).Step())
+                        throw StoreFailure(ERROR_PRINTER_ALREADY_EXISTS, "printer " + Quoted(newPrinter.name) + " already exists");
+                    placed.push_back(PlaceDriverFile(db, store->driverDirectory(), newPrinter.ppd.filename(), ppd));
+                    auto insert = db.Prepare(
+                        "INSERT INTO printers (name, name_key, driver_name, data_file, help_file) VALUES (?1, ?2, ?3, ?4, ?5)");
+                    insert.Bind(1, newPrinter.name).Bind(2, key).Bind(3, driver).Bind(4, placed.back().path.filename().string());
+                    if (help) {
+                        placed.push_back(PlaceDriverFile(db, store->driverDirectory(), newPrinter.helpFile.filename(), *help));
+                        insert.Bind(5, placed.back().path.filename().string());
+                    }
+                    insert.Run();
+                });
+                return 0;
+            });
+        } catch (...) {
+            std::vector<std::filesystem::path> created;
+            for (const PlacedFile& f : placed)
+                if (f.created) created.push_back(f.path);
+            RemoveUnusedDriverFiles(*store, created);
+            throw;
+        }
+    });
+}
+
+Status RemovePrinter(const std::string& name) {
+    return Guarded([&] {
+        std::string key = PrinterKey(name);
+        auto store = SelectedStoreObject();
+        if (!store->administrator())
+            throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + store->dir().string() + " is not writable");
+        std::vector<std::string> unused;
+        store->Run([&](sqlite::Database& db) {
+            db.WriteTransaction([&] {
+                unused.clear();
+                auto row = db.Prepare("SELECT id, data_file, help_file FROM printers WHERE name_key = ?1");
+                if (!row.Bind(1, key).Step())
+                    throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "unknown printer " + Quoted(name));
+                std::int64_t id = row.Int(0);
+                std::vector<std::string> files{std::string(row.Text(1))};
+                if (!row.IsNull(2)) files.emplace_back(row.Text(2));
+                db.Prepare("DELETE FROM printers WHERE id = ?1").Bind(1, id).Run();
+                for (const std::string& f : files)
+                    if (!db.Prepare("SELECT 1 FROM printers WHERE data_file = ?1 OR help_file = ?1").Bind(1, f).Step())
+                        unused.emplace_back(f);
+            });
+            return 0;
+        });
+        // Only after the commit: a failed removal keeps the printer's files.
+        // A stored name that isn't a plain file name is left alone: the
+        // printer goes, nothing outside the driver directory is touched.
+        std::vector<std::filesystem::path> paths;
+        for (const auto& f : unused) {
+            try {
+                paths.push_back(DriverFilePath(store->driverDirectory(), f));
+            } catch (const StoreFailure&) {
+            }
+        }
+        RemoveUnusedDriverFiles(*store, paths);
+    });
+}
+
+Status ListPrinters(std::vector<PrinterSummary>& out) {
+    out.clear();
+    return Guarded([&] {
+        auto store = SelectedStoreObject();
+        store->Run([&](sqlite::Database& db) {
+            auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode IS NOT NULL FROM printers "
+                                  "ORDER BY name_key");
+            while (row.Step()) out.push_back(SummaryOf(*store, row));
+            return 0;
+        });
+    });
+}
+
+Status FindPrinter(const std::string& name, PrinterSummary& out) {
+    return Guarded([&] {
+        std::string key = PrinterKey(name);
+        auto store = SelectedStoreObject();
+        store->Run([&](sqlite::Database& db) {
+            auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode IS NOT NULL FROM printers "
+                                  "WHERE name_key = ?1");
+            if (!row.Bind(1, key).Step())
+                throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "unknown printer " + Quoted(name));
+            out = SummaryOf(*store, row);
+            return 0;
+        });
+    });
+}
+
+Status ListPrinterData(const std::string& printer, std::vector<DataValue>& out) {
+    out.clear();
+    return Guarded([&] {
+        std::string key = PrinterKey(printer);
+        SelectedStoreObject()->Run([&](sqlite::Database& db) {
+            db.ReadTransaction([&] {
+                out.clear();
+                if (!db.Prepare("SELECT 1 FROM printers WHERE name_key = ?1").Bind(1, key).Step())
+                    throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "unknown printer " + Quoted(printer));
+                auto row = db.Prepare("SELECT d.name, d.type, d.value FROM printer_data d JOIN printers p "
+                                      "ON p.id = d.printer_id WHERE p.name_key = ?1 ORDER BY d.name_key");
+                row.Bind(1, key);
+                while (row.Step()) {
+                    auto blob = row.Blob(2);
+                    out.push_back({std::string(row.Text(0)), static_cast<DWORD>(row.Int(1)), {blob.begin(), blob.end()}});
+                }
+            });
+            return 0;
+        });
+    });
+}
+
+Status SetPrinterDevMode(const std::string& printer, const std::vector<std::uint8_t>& devmode) {
+    return Guarded([&] {
+        std::string key = PrinterKey(printer);
+        if (devmode.size() > kMaxDriverFileBytes) throw StoreFailure(ERROR_INVALID_PARAMETER, "devmode too large");
+        auto store = SelectedStoreObject();
+        if (!store->administrator())
+            throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + store->dir().string() + " is not writable");
+        store->Run([&](sqlite::Database& db) {
+            db.WriteTransaction([&] {
+                auto update = db.Prepare("UPDATE printers SET devmode = ?2 WHERE name_key = ?1");
+                update.Bind(1, key);
+                if (devmode.empty()) update.BindNull(2); else update.BindBlob(2, devmode);
+                update.Run();
+                if (db.Changes() != 1)
+                    throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "unknown printer " + Quoted(printer));
+            });
+            return 0;
+        });
+    });
+}
+
+}  // namespace psui::platform::spooler

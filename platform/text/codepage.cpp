@@ -1,0 +1,105 @@
+// ANSI code page conversions through ICU converters, one cached converter per
+// thread and code page (ICU converters are not thread-safe, opening one costs).
+#include "platform/text/codepage.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr OpenConverter(UINT codePage) {
+    std::string name = "windows-" + std::to_string(codePage);
+    UErrorCode err = U_ZERO_ERROR;
+    ConverterPtr conv(ucnv_open(name.c_str(), &err));
+    if (U_FAILURE(err)) conv.reset();
+    return conv;
+}
+
+// The calling thread's converter for the code page, or null when unknown.
+UConverter* ConverterFor(UINT codePage) {
+    thread_local UINT t_codePage = 0;
+    thread_local ConverterPtr t_conv;
+    if (!t_conv || t_codePage != codePage) {
+        t_conv = OpenConverter(codePage);
+        t_codePage = t_conv ? codePage : 0;
+    }
+    if (t_conv) ucnv_reset(t_conv.get());
+    return t_conv.get();
+}
+
+UINT AnsiSetting(const char* env) {
+    if (env == nullptr || *env == '\0') return CP_DEFAULT_ANSI;
+    char* end = nullptr;
+    unsigned long cp = std::strtoul(env, &end, 10);
+    if (*end != '\0' || cp == 0 || cp > 65535 || !OpenConverter(static_cast<UINT>(cp)))
+        return CP_DEFAULT_ANSI;
+    return static_cast<UINT>(cp);
+}
+
+// Shared tail of both conversions: maps ICU's outcome to the platform's.
+int Finish(UErrorCode err, int32_t produced, int capacity) {
+    if (err == U_BUFFER_OVERFLOW_ERROR || (capacity > 0 && produced > capacity)) {
+        if (capacity == 0) return produced;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) {
+        SetLastError(ERROR_INVALID_DATA);
+        return 0;
+    }
+    return produced;
+}
+
+}  // namespace
+
+UINT GetACP() {
+    // Re-read when the setting changes; validating it opens a converter, so
+    // the answer is kept per thread for the value last seen.
+    thread_local std::string t_lastSetting = "\x01";
+    thread_local UINT t_acp = CP_DEFAULT_ANSI;
+    const char* env = std::getenv("PSUI_ACP");
+    std::string setting = env != nullptr ? env : "";
+    if (setting != t_lastSetting) {
+        t_acp = AnsiSetting(env);
+        t_lastSetting = setting;
+    }
+    return t_acp;
+}
+
+BOOL IsValidCodePage(UINT codePage) {
+    return ConverterFor(codePage) != nullptr;
+}
+
+int MultiByteToWideChar(UINT codePage, const char* src, int cbSrc, WCHAR* dst, int cchDst) {
+    UConverter* conv = ConverterFor(codePage);
+    if (conv == nullptr || src == nullptr || cchDst < 0 || (cchDst > 0 && dst == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int32_t cb = cbSrc < 0 ? static_cast<int32_t>(std::strlen(src)) + 1 : cbSrc;
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(dst), cchDst, src, cb, &err);
+    return Finish(err, n, cchDst);
+}
+
+int WideCharToMultiByte(UINT codePage, const WCHAR* src, int cchSrc, char* dst, int cbDst) {
+    UConverter* conv = ConverterFor(codePage);
+    if (conv == nullptr || src == nullptr || cbDst < 0 || (cbDst > 0 && dst == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int32_t cch = cchSrc < 0 ? u_strlen(reinterpret_cast<const UChar*>(src)) + 1 : cchSrc;
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = ucnv_fromUChars(conv, dst, cbDst, reinterpret_cast<const UChar*>(src), cch, &err);
+    return Finish(err, n, cbDst);
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Fails when a file includes a header from a layer above its own. The module
+# is built bottom-up (CMakeLists.txt builds the layers in the same order); an
+# upward include would tie a lower layer to one that depends on it. Tests,
+# benchmarks and fuzz targets sit outside the layers and may include anything.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The layers from the bottom up, by the directory each owns (the longest
+# matching directory wins, so module/entry is its own layer above the rest of
+# module/). A file may include headers of its own layer and of the layers
+# listed before it, never of those after it.
+LAYERS=(
+    platform      # our stand-ins for the platform's services
+    module        # module-wide pieces: export macro, module lock, instance handle
+    resources     # data the module registers with the platform (string table)
+    ppd           # PPD reader
+    store         # PPD store: binary PPD file, cache, queries
+    settings      # printer settings store
+    devmode       # driver devmode, forms, conversion
+    query         # device capabilities, print-job check
+    ui            # property sheets
+    module/entry  # the module entry, which starts every layer
+    cli           # front ends: the psui command
+)
+
+# Index of the layer that owns a path, or -1 when none does.
+layer_of() {
+    local path=$1 best=-1 bestlen=0 i dir
+    for i in "${!LAYERS[@]}"; do
+        dir=${LAYERS[$i]}
+        if [[ $path == "$dir"/* ]] && ((${#dir} > bestlen)); then
+            best=$i
+            bestlen=${#dir}
+        fi
+    done
+    echo "$best"
+}
+
+status=0
+dirs=()
+for dir in "${LAYERS[@]}"; do [ -d "$dir" ] && dirs+=("$dir"); done
+while IFS=: read -r file line text; do
+    header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$text")
+    from=$(layer_of "$file")
+    to=$(layer_of "$header")
+    if ((to > from)); then
+        echo "$file:$line: includes $header (layer ${LAYERS[$to]} is above ${LAYERS[$from]})" >&2
+        status=1
+    fi
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "${dirs[@]}" | sort -u)
+if ((status == 0)); then echo "layers: no upward includes"; fi
+exit $status
