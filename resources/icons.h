@@ -2,7 +2,7 @@
 // logo bitmap, as SVG text the front ends draw.
 #pragma once
 
-#include "platform/strings.h"
+#include "platform/text/string_resources.h"
 
 constexpr UINT IDI_MODULE_FIRST = 600;
 constexpr UINT IDI_MODULE_LAST = 692;

@@ -5,9 +5,9 @@
 #include "ui/uidata.h"
 
 #include "devmode/forms.h"
-#include "platform/global_memory.h"
-#include "platform/heap.h"
-#include "platform/spooler.h"
+#include "platform/memory/global_memory.h"
+#include "platform/memory/heap.h"
+#include "platform/spooler/spooler.h"
 #include "query/bin_enum.h"
 #include "query/paper_enum.h"
 #include "resources/string_table.h"

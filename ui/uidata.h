@@ -9,7 +9,7 @@
 #include "platform/wintypes.h"
 #include "ppd/ppdobj.h"
 #include "query/feature_enum.h"
-#include "store/printer_data.h"
+#include "settings/printer_data.h"
 
 #include <cstddef>
 

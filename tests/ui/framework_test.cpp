@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/memory/heap.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "resources/string_table.h"
 #include "store/ppd_cache.h"
-#include "store/printer_data.h"
+#include "settings/printer_data.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/constraints.h"
 #include "ui/items.h"
@@ -80,7 +80,7 @@ TEST(SheetInstance, OpensWithItsOwnHeapAndBuildsTheSheet) {
 // features past it have no selection and rule nothing out, and nothing reads
 // past the record.
 TEST(SheetInstance, FeaturesPastTheRecordsRoomTakeNoPartInTheMarks) {
-    std::string body(psui_query_test::kPageSizes);
+    std::string body(psui::test::query::kPageSizes);
     body += "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n*InputSlot Upper: \"u\"\n"
             "*InputSlot Lower: \"l\"\n*CloseUI: *InputSlot\n*OpenGroup: InstallableOptions\n";
     for (int i = 0; i < 70; ++i) {
@@ -164,7 +164,7 @@ TEST(SheetInstance, PrintersDevModeCountsOnlyWithinTheSpoolersBuffer) {
         DRVDEVMODE stored = landscape;
         stored.dmPublic.dmDriverExtra = c.dmDriverExtra;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&stored);
-        ASSERT_TRUE(psui::spool::SetPrinterDevMode(printer.name(), {bytes, bytes + sizeof(stored)}).ok());
+        ASSERT_TRUE(psui::platform::spooler::SetPrinterDevMode(printer.name(), {bytes, bytes + sizeof(stored)}).ok());
         Instance u(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         EXPECT_EQ(u->devmode.dmPublic.dmOrientation, c.orientation) << c.dmDriverExtra;
@@ -353,8 +353,8 @@ TEST(HelpFile, DriversOwnFileElseTheDefaultInTheDriverDirectory) {
                                            &needed));
     EXPECT_EQ(Text(GetHelpFileName(printer.handle(), heap)), Text(dir.data()) + u"/orvane.hlp");
 
-    const auto help = psui_query_test::WriteFile(printer.dir().path() / "own.hlp", "help");
-    ASSERT_TRUE(psui::spool::AddPrinter({"With Help", "", printer.DataFile(), help}).ok());
+    const auto help = psui::test::query::WriteFile(printer.dir().path() / "own.hlp", "help");
+    ASSERT_TRUE(psui::platform::spooler::AddPrinter({"With Help", "", printer.DataFile(), help}).ok());
     HANDLE withHelp = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     ASSERT_TRUE(OpenPrinterW(u"With Help", &withHelp, &defaults));

@@ -14,15 +14,15 @@
 
 namespace psui::test::ui {
 
-using psui_query_test::Ppd;
-using psui_query_test::ScratchPrinter;
+using psui::test::query::Ppd;
+using psui::test::query::ScratchPrinter;
 
 // Installable: a duplex unit and an envelope feeder that needs it, and an
 // option group without options. Document: trays, duplex, page sizes. The
 // feeder's absence rules out the envelope tray; the envelope tray rules out
 // Legal; without the duplex unit there is no long-edge duplex.
 inline std::string ConstrainedPpd() {
-    std::string body(psui_query_test::kPageSizes);
+    std::string body(psui::test::query::kPageSizes);
     body += R"(*OpenUI *InputSlot/Paper Source: PickOne
 *DefaultInputSlot: Upper
 *InputSlot Upper/Upper Tray: "upper"
