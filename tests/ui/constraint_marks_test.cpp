@@ -101,18 +101,18 @@ TEST(ChoiceMarks, MarkingRecordsTheResultAndFlagsOnlyRealChanges) {
 }
 
 // A front end that gives every dialog the same command and keeps what it saw.
-class Answering final : public psui::sheets::FrontEnd {
+class Answering final : public psui::platform::sheets::FrontEnd {
 public:
     explicit Answering(int command) : command_(command) {}
-    psui::sheets::UserAction NextAction(const psui::sheets::SheetView&) override {
-        return {psui::sheets::ActionKind::Abort};
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView&) override {
+        return {psui::platform::sheets::ActionKind::Abort};
     }
-    bool ActionRefused(const psui::sheets::UserAction&, const std::string&) override { return false; }
-    std::optional<int> AnswerDialog(const psui::sheets::DialogView& dialog) override {
+    bool ActionRefused(const psui::platform::sheets::UserAction&, const std::string&) override { return false; }
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& dialog) override {
         dialogs.push_back(dialog);
         return command_;
     }
-    std::vector<psui::sheets::DialogView> dialogs;
+    std::vector<psui::platform::sheets::DialogView> dialogs;
 
 private:
     int command_;
@@ -120,9 +120,9 @@ private:
 
 // Runs fn while every dialog it brings up is answered with `command`.
 template <typename Fn>
-std::vector<psui::sheets::DialogView> WithAnswers(int command, Fn fn) {
+std::vector<psui::platform::sheets::DialogView> WithAnswers(int command, Fn fn) {
     Answering frontEnd(command);
-    psui::sheets::ScopedFrontEnd installed(&frontEnd);
+    psui::platform::sheets::ScopedFrontEnd installed(&frontEnd);
     fn();
     return frontEnd.dialogs;
 }
