@@ -161,16 +161,16 @@ TEST(AboutDialog, ShowsTheLogoAndClosesOnlyThroughOk) {
     // Everything but OK is left to the dialog manager, the cancel command too.
     EXPECT_FALSE(AboutDlgProc(nullptr, WM_INITDIALOG, 0, 0));
     EXPECT_FALSE(AboutDlgProc(nullptr, WM_COMMAND, IDCANCEL, 0));
-    EXPECT_NE(psui::resources::FindBitmapSvg(psui::ui::ModuleInstance(), ABOUT_BITMAP_NAME), nullptr);
+    EXPECT_NE(psui::platform::resources::FindBitmapSvg(psui::ui::ModuleInstance(), ABOUT_BITMAP_NAME), nullptr);
 }
 
 TEST(ModuleIcons, EveryItemIconIsAnSvgImage) {
     for (UINT id = IDI_MODULE_FIRST; id <= IDI_MODULE_LAST; ++id) {
-        const char* svg = psui::resources::FindIconSvg(psui::ui::ModuleInstance(), id);
+        const char* svg = psui::platform::resources::FindIconSvg(psui::ui::ModuleInstance(), id);
         ASSERT_NE(svg, nullptr) << id;
         EXPECT_EQ(std::string(svg).rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << id;
     }
-    EXPECT_EQ(psui::resources::FindIconSvg(psui::ui::ModuleInstance(), IDI_MODULE_LAST + 1), nullptr);
+    EXPECT_EQ(psui::platform::resources::FindIconSvg(psui::ui::ModuleInstance(), IDI_MODULE_LAST + 1), nullptr);
 }
 
 }  // namespace
