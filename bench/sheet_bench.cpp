@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench/bench_files.h"
-#include "platform/spool_store.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spool_store.h"
+#include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
 #include "ui/constraints.h"
 #include "ui/doc_items.h"
@@ -26,11 +26,11 @@ namespace fs = std::filesystem;
 class SheetPrinter {
 public:
     explicit SheetPrinter(const fs::path& ppd) {
-        const fs::path previous = psui::spool::SelectedStoreDir();
-        psui::spool::SelectStore(dir_.path() / "spool");
-        auto status = psui::spool::AddPrinter({"Sheet Bench", "", ppd, {}});
+        const fs::path previous = psui::platform::spooler::SelectedStoreDir();
+        psui::platform::spooler::SelectStore(dir_.path() / "spool");
+        auto status = psui::platform::spooler::AddPrinter({"Sheet Bench", "", ppd, {}});
         if (!status.ok() || !OpenPrinterW(u"Sheet Bench", &handle_, nullptr)) handle_ = nullptr;
-        psui::spool::SelectStore(previous);
+        psui::platform::spooler::SelectStore(previous);
     }
     ~SheetPrinter() {
         if (handle_ != nullptr) ClosePrinter(handle_);
@@ -39,7 +39,7 @@ public:
     fs::path store() const { return dir_.path() / "spool"; }
 
 private:
-    psui_test::TempDir dir_;
+    psui::test::TempDir dir_;
     HANDLE handle_ = nullptr;
 };
 
@@ -59,8 +59,8 @@ bool OpenAndClose(HANDLE hPrinter) {
 
 void SheetOpen(benchmark::State& state, fs::path ppd) {
     SheetPrinter printer(ppd);
-    const fs::path previous = psui::spool::SelectedStoreDir();
-    psui::spool::SelectStore(printer.store());
+    const fs::path previous = psui::platform::spooler::SelectedStoreDir();
+    psui::platform::spooler::SelectStore(printer.store());
     // The first opening parses the PPD and writes its binary file; every
     // later one finds it in the cache, as a sheet opened again does.
     if (printer.handle() == nullptr || !OpenAndClose(printer.handle())) {
@@ -68,12 +68,12 @@ void SheetOpen(benchmark::State& state, fs::path ppd) {
     } else {
         for (auto _ : state) benchmark::DoNotOptimize(OpenAndClose(printer.handle()));
     }
-    psui::spool::SelectStore(previous);
+    psui::platform::spooler::SelectStore(previous);
 }
 
 [[maybe_unused]] const bool registered = [] {
-    const auto largest = psui_bench::LargestCorpusPpds(1);
-    const fs::path ppd = largest.empty() ? psui_bench::SamplePpd() : largest.front();
+    const auto largest = psui::bench::LargestCorpusPpds(1);
+    const fs::path ppd = largest.empty() ? psui::bench::SamplePpd() : largest.front();
     benchmark::RegisterBenchmark(("SheetOpen/" + ppd.filename().string()).c_str(), SheetOpen, ppd)
         ->Unit(benchmark::kMicrosecond);
     return true;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/codepage.h"
+#include "platform/text/codepage.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
 #include "ui/doc_item_families.h"

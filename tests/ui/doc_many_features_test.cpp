@@ -9,7 +9,7 @@
 
 #include "tests/ui/doc_sheet_fixture.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
@@ -23,7 +23,7 @@ std::string ManyFeaturesPpd() {
         body += "*OpenUI *" + name + ": PickOne\n*Default" + name + ": A\n*" + name + " A: \"a\"\n*" + name +
                 " B: \"b\"\n*CloseUI: *" + name + "\n";
     }
-    body += std::string(psui_query_test::kPageSizes) + R"(*OpenUI *InputSlot: PickOne
+    body += std::string(psui::test::query::kPageSizes) + R"(*OpenUI *InputSlot: PickOne
 *DefaultInputSlot: Upper
 *InputSlot Upper/Upper Tray: "upper"
 *InputSlot Lower/Lower Tray: "lower"
@@ -102,4 +102,4 @@ TEST(DocumentManyFeatures, OpensMarksAndWritesBackWithinTheRecords) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

@@ -14,7 +14,7 @@
 #include "tests/ui/doc_sheet_fixture.h"
 #include "ui/services.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 struct Run {
@@ -83,13 +83,14 @@ struct Played {
 
 Played Play(HANDLE hPrinter, const std::string& script) {
     std::ostringstream transcript;
-    psui::sheets::ScriptedFrontEnd frontEnd(transcript, psui::sheets::ScriptedFrontEnd::Format::Text);
+    psui::platform::sheets::ScriptedFrontEnd frontEnd(transcript,
+                                                      psui::platform::sheets::ScriptedFrontEnd::Format::Text);
     Played played{-1, {hPrinter}, {}, {}};
     if (!frontEnd.Load(script)) {
         played.error = frontEnd.Error();
         return played;
     }
-    psui::sheets::ScopedFrontEnd installed(&frontEnd);
+    psui::platform::sheets::ScopedFrontEnd installed(&frontEnd);
     DWORD result = 0;
     played.status = CommonPropertySheetUIW(nullptr, Entry, reinterpret_cast<LPARAM>(&played.run), &result);
     played.error = frontEnd.Error();
@@ -122,7 +123,7 @@ TEST(DocumentScripted, ChangesByNameArriveInTheDevmode) {
 }
 
 TEST(DocumentScripted, HostRefusesWhatTheItemsForbid) {
-    ScratchPrinter printer(Ppd(std::string(psui_query_test::kPageSizes) +
+    ScratchPrinter printer(Ppd(std::string(psui::test::query::kPageSizes) +
                                "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"n\"\n"
                                "*Duplex DuplexNoTumble: \"l\"\n*CloseUI: *Duplex\n"));
     const struct {
@@ -144,4 +145,4 @@ TEST(DocumentScripted, HostRefusesWhatTheItemsForbid) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

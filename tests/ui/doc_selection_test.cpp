@@ -12,14 +12,14 @@
 
 #include "tests/ui/doc_sheet_fixture.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
 
 // Two trays and no manual feed.
 std::string TwoTrayPpd() {
-    return Ppd(std::string(psui_query_test::kPageSizes) + R"(*OpenUI *InputSlot: PickOne
+    return Ppd(std::string(psui::test::query::kPageSizes) + R"(*OpenUI *InputSlot: PickOne
 *DefaultInputSlot: Upper
 *InputSlot Upper/Upper Tray: "upper"
 *InputSlot Lower/Lower Tray: "lower"
@@ -35,7 +35,7 @@ std::string TwoTrayPpd() {
 // N-up with cover and insert pages; three trays, the last one named as the
 // manual feed is.
 std::string CoverPagePpd() {
-    return Ppd(std::string(psui_query_test::kPageSizes) + R"(*NUP: True
+    return Ppd(std::string(psui::test::query::kPageSizes) + R"(*NUP: True
 *VormelDocDevice: True
 *OpenUI *InputSlot: PickOne
 *DefaultInputSlot: Upper
@@ -244,4 +244,4 @@ TEST(DocumentSelections, ExtendedCheckBoxes) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

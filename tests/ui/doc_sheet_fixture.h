@@ -18,11 +18,11 @@
 #include "ui/doc_items.h"
 #include "ui/uidata.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 
-using psui_query_test::Ppd;
-using psui_query_test::ReadFile;
-using psui_query_test::ScratchPrinter;
+using psui::test::query::Ppd;
+using psui::test::query::ReadFile;
+using psui::test::query::ScratchPrinter;
 
 // A string id as "#id", a text as its characters (the tests' texts are ASCII).
 inline std::string Label(const WCHAR* idOrText) {
@@ -130,7 +130,7 @@ inline LONG FormIndex(const UIDATA* ui, std::u16string_view name) {
 }
 
 inline std::string DemoPpd() {
-    return ReadFile(psui_test::SamplePpd());
+    return ReadFile(psui::test::SamplePpd());
 }
 
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

@@ -14,13 +14,13 @@
 #include "tests/ui/doc_sheet_fixture.h"
 #include "ui/doc_items.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
-using psui::sheets::BuildSheetView;
-using psui::sheets::ItemView;
-using psui::sheets::SheetView;
+using psui::platform::sheets::BuildSheetView;
+using psui::platform::sheets::ItemView;
+using psui::platform::sheets::SheetView;
 
 // One row of the expected tree. Kinds: "heading", "list", "2", "3", "number".
 // A list of choices {"*forms"} stands for the instance's form list.
@@ -362,7 +362,7 @@ TEST(DocumentTree, CapabilitiesDecideWhichItemsExist) {
     };
     for (const Capabilities& c : cases) {
         SCOPED_TRACE(c.name);
-        DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) + c.keywords));
+        DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + c.keywords));
         ASSERT_TRUE(s.Open());
         EXPECT_EQ(ActualKeys(s), ExpectedKeys(s.ui()->pPpd, true));
         for (ULONG_PTR id : c.present) EXPECT_NE(s.Find(id), nullptr) << "missing " << id;
@@ -371,7 +371,7 @@ TEST(DocumentTree, CapabilitiesDecideWhichItemsExist) {
 }
 
 TEST(DocumentTree, ColourListsAreEmptyWithoutDeviceColourMatching) {
-    DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) + "*ColorDevice: True\n"));
+    DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + "*ColorDevice: True\n"));
     ASSERT_TRUE(s.Open());
     for (ULONG_PTR id : {d::CrdRgbSource, d::IccRgbSource, d::IccSimulation}) {
         const OPTITEM* item = s.Find(id);
@@ -385,7 +385,7 @@ TEST(DocumentTree, CorpusPrintersFollowTheirCapabilities) {
                            "B6300PS.ppd"};
     int seen = 0;
     for (const char* file : files) {
-        const auto path = psui_test::CorpusDir() / file;
+        const auto path = psui::test::CorpusDir() / file;
         if (!std::filesystem::exists(path)) continue;
         ++seen;
         SCOPED_TRACE(file);
@@ -428,7 +428,7 @@ TEST(DocumentTree, DuplexChoicesThePpdLacksAreHidden) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        DocSheet s(Ppd(std::string(psui_query_test::kPageSizes) +
+        DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) +
                        "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n"
                        "*Duplex None: \"none\"\n" +
                        c.options + "*CloseUI: *Duplex\n"));
@@ -460,4 +460,4 @@ TEST(DocumentTree, AdvancedPageSetHasTheSameItems) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

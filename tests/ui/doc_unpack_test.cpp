@@ -16,7 +16,7 @@
 #include "platform/sheets/front_end.h"
 #include "tests/ui/doc_sheet_fixture.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
@@ -142,7 +142,7 @@ LONG OtherSelection(const OPTITEM& item) {
 }
 
 std::string CoverPagePpd() {
-    return Ppd(std::string(psui_query_test::kPageSizes) +
+    return Ppd(std::string(psui::test::query::kPageSizes) +
                "*NUP: True\n*VormelDocDevice: True\n"
                "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n*InputSlot Upper/Upper Tray: \"u\"\n"
                "*InputSlot Lower/Lower Tray: \"l\"\n*CloseUI: *InputSlot\n");
@@ -209,7 +209,7 @@ struct WriteCase {
 
 std::string TwoTrayPpd() {
     return Ppd(
-        std::string(psui_query_test::kPageSizes) +
+        std::string(psui::test::query::kPageSizes) +
         "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n"
         "*InputSlot Upper/Upper Tray: \"u\"\n*InputSlot Lower/Lower Tray: \"l\"\n*CloseUI: *InputSlot\n");
 }
@@ -419,22 +419,26 @@ TEST(DocumentUnpack, SelectionsOutsideTheListsWriteNothingFromThem) {
 }
 
 // Records the message boxes of the restore-defaults item and answers OK.
-class MessageBoxes final : public psui::sheets::FrontEnd {
+class MessageBoxes final : public psui::platform::sheets::FrontEnd {
 public:
-    psui::sheets::UserAction NextAction(const psui::sheets::SheetView&) override { return {}; }
-    bool ActionRefused(const psui::sheets::UserAction&, const std::string&) override { return false; }
-    std::optional<int> AnswerDialog(const psui::sheets::DialogView& dialog) override {
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView&) override {
+        return {};
+    }
+    bool ActionRefused(const psui::platform::sheets::UserAction&, const std::string&) override {
+        return false;
+    }
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& dialog) override {
         seen.push_back(dialog);
         return IDOK;
     }
-    std::vector<psui::sheets::DialogView> seen;
+    std::vector<psui::platform::sheets::DialogView> seen;
 };
 
 TEST(DocumentUnpack, RestoreDefaultsSetsTheChoiceAndSaysSo) {
     DocSheet s(DemoPpd());
     ASSERT_TRUE(s.Open());
     MessageBoxes boxes;
-    psui::sheets::ScopedFrontEnd frontEnd(&boxes);
+    psui::platform::sheets::ScopedFrontEnd frontEnd(&boxes);
     const struct {
         LONG sel;
         DWORD restoreChoice;
@@ -457,4 +461,4 @@ TEST(DocumentUnpack, RestoreDefaultsSetsTheChoiceAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document
