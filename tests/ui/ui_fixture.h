@@ -72,7 +72,7 @@ private:
 };
 
 // A control of a dialog as the front end saw it.
-inline const psui::sheets::ControlView& Control(const psui::sheets::DialogView& dialog, int id) {
+inline const psui::platform::sheets::ControlView& Control(const psui::platform::sheets::DialogView& dialog, int id) {
     for (const auto& c : dialog.controls)
         if (c.id == id) return c;
     throw std::runtime_error("no control " + std::to_string(id));
