@@ -336,7 +336,7 @@ TEST(ConflictsDialog, FinalCheckOfADocumentConflictOffersOnlyCancel) {
     ScratchPrinter printer(ConstrainedPpd());
     DRVDEVMODE legal{};
     {
-        Instance u(printer.handle());
+        auto u = Open(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         legal = u->devmode;
     }

@@ -45,7 +45,7 @@ LONG FormPosition(const UIDATA* u, const std::u16string& name) {
 
 TEST(PaperMarks, RuledOutPapersDisappearAndASelectedOneMovesToTheFirstAllowed) {
     ScratchPrinter printer(ConstrainedPpd());
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_DOCPROP, PackPaperList);
     ASSERT_NE(sheet, nullptr);
@@ -129,7 +129,7 @@ std::vector<psui::platform::sheets::DialogView> WithAnswers(int command, Fn fn) 
 
 TEST(ConflictsDialog, ResolveWithEveryChoiceRuledOutKeepsTheSelection) {
     ScratchPrinter printer(ConstrainedPpd());
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     OPTPARAM params[2] = {};
     OPTTYPE type{kCbOptType, TVOT_LISTBOX, 0, 2, 0, 0, {}, {}, params};
