@@ -3,6 +3,7 @@
 // installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
 #include "cli/ppd_image_cmd.h"
+#include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
 #include "devmode/printer_install.h"
@@ -145,6 +146,12 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
     add->add_option("--help-file", opt->newPrinter.helpFile, "The driver's help file");
     add->callback([opt, &global] {
         SelectSpoolStore(global);
+        // The store takes only a PPD the module can load: parsed as stored.
+        opt->newPrinter.checkPpd = [](const std::filesystem::path& stored) -> std::string {
+            PpdLoadResult result = LoadPpd(stored.string());
+            if (result.ppd) return {};
+            return (result.errorLine != 0 ? "line " + std::to_string(result.errorLine) + ": " : "") + result.error;
+        };
         Check(psui::platform::spooler::AddPrinter(opt->newPrinter));
         // As the spooler does once a printer is installed.
         std::u16string wide = WideName(opt->newPrinter.name, "printer name");

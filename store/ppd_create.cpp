@@ -9,7 +9,7 @@ namespace {
 // Only the file names count: the same PPD may be reached through another directory.
 bool SameFileName(const WCHAR* a, const WCHAR* b) {
     using namespace psui::store;
-    return a && b && EqualPathsNoCase(FileNamePart(a), FileNamePart(b));
+    return a && b && EqualPaths(FileNamePart(a), FileNamePart(b));
 }
 
 }  // namespace

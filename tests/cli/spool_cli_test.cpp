@@ -157,4 +157,33 @@ TEST_F(PsuiCommand, BadInputGivesOneLineAndExitOne) {
     EXPECT_EQ(Slurp(store_ / "spool.db"), garbage);
 }
 
+TEST_F(PsuiCommand, PrinterAddTakesOnlyAPpdTheModuleCanLoad) {
+    const std::string longKeyword = "*PPD-Adobe: \"4.3\"\n*NickName: \"x\"\n*" + std::string(60, 'K') + ": \"v\"\n";
+    struct Case {
+        std::string ppd;
+        const char* says;
+    } cases[] = {
+        {"/dev/null", "PPD file /dev/null is not a regular file"},
+        {Write("empty.ppd", "").string(), "empty.ppd is empty"},
+        {Write("long.ppd", longKeyword).string(), "long.ppd cannot be loaded: line 3: keyword longer than 40 bytes"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run({"printer", "add", "P", "--ppd", c.ppd});
+        EXPECT_EQ(r.exit, 1) << c.ppd;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Run({"printer", "list"}).out, "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store_ / "drivers"), {}), 0);
+
+    // A file name the store could not read back is renamed on the way in, and
+    // every printer stays listable.
+    ASSERT_EQ(Run({"printer", "add", "Good", "--ppd", Write("good.ppd", "*PPD-Adobe: \"4.3\"\n").string()}).exit, 0);
+    Result odd = Run({"printer", "add", "Odd", "--ppd", Write("a\\b.ppd", "*PPD-Adobe: \"4.3\"\n*%odd\n").string()});
+    ASSERT_EQ(odd.exit, 0) << odd.err;
+    EXPECT_EQ(Run({"printer", "list"}).out, "Good\tgood\nOdd\ta\\b\n");
+    Result show = Run({"printer", "show", "Odd"});
+    EXPECT_EQ(show.exit, 0) << show.err;
+    EXPECT_NE(show.out.find((store_ / "drivers" / "a_b.ppd").string()), std::string::npos) << show.out;
+}
+
 }  // namespace
