@@ -80,6 +80,11 @@ void AddCompileCommand(CLI::App& ppd) {
             target = std::filesystem::path(opts->output).u16string();
         }
         const std::string shown = std::filesystem::path(target).string();
+        // Any name of the PPD's own file, a link included: writing there
+        // would replace the PPD with its image.
+        std::error_code ec;
+        if (std::filesystem::equivalent(opts->ppd, std::filesystem::path(target), ec))
+            throw CommandError(shown + ": is the PPD itself; give -o another file");
         if (!ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
             throw CommandError(shown + ": cannot write (error " + std::to_string(GetLastError()) + ")");
         std::cout << "wrote " << shown << " (" << packed.size() << " bytes)\n";

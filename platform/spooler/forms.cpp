@@ -1,5 +1,6 @@
 // The forms database: built-in, user and printer forms in paper-number order.
 #include "platform/spooler/database/names.h"
+#include "platform/spooler/database/standard_forms.h"
 #include "platform/spooler/database/text.h"
 #include "platform/spooler/printer_handles.h"
 #include "platform/spooler/record_pack.h"
@@ -126,6 +127,12 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, const BYTE* pForm) {
         bool added = handle->store->Run([&](psui::platform::sqlite::Database& db) {
             bool inserted = false;
             db.WriteTransaction([&] {
+                // Paper numbers are 16-bit in the queries' answers: a form past
+                // the last such number would share a number with an earlier one.
+                auto count = db.Prepare("SELECT count(*) FROM forms");
+                count.Step();
+                if (count.Int(0) >= psui::platform::spooler::kMaxForms)
+                    throw StoreFailure(ERROR_NOT_ENOUGH_QUOTA, "the forms database is full");
                 auto insert = db.Prepare(
                     "INSERT INTO forms (name, name_key, flags, cx, cy, left_um, top_um, right_um, bottom_um) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (name_key) DO NOTHING");
