@@ -3,6 +3,7 @@
 
 #include "cli/ppd_json.h"
 #include "cli/ppd_load.h"
+#include "cli/text_output.h"
 #include "platform/files/file_store.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
@@ -16,12 +17,37 @@ namespace psui::cli {
 
 using Json = nlohmann::ordered_json;
 
+std::string BinaryFileName(const std::string& path) {
+    const std::u16string wide = std::filesystem::path(path).u16string();
+    WCHAR bpd[PSUI_MAX_PATH];
+    return GenerateBpdFilename(bpd, wide.c_str()) ? std::filesystem::path(std::u16string(bpd)).string() : std::string();
+}
+
+BinaryFileVerdict CheckBinaryFile(const std::string& path) {
+    const std::u16string wide = std::filesystem::path(path).u16string();
+    BinaryFileVerdict verdict;
+    if (PPDOBJ* image = LoadBinaryPpdFile(wide.c_str(), &verdict.rejected)) PpdDelete(image);
+    if (!verdict.rejected.empty()) verdict.file = BinaryFileName(path);
+    return verdict;
+}
+
+std::string BinaryRejectedText(const std::string& file, const std::string& reason) {
+    return "binary PPD file " + Printable(file) + " rejected: " + Printable(reason) + "; it is rebuilt on the next load";
+}
+
 ImagePtr LoadImageOrThrow(const std::string& path) {
     if (!std::filesystem::exists(path)) throw CommandError(path + ": no such file");
     const std::u16string wide = std::filesystem::path(path).u16string();
     {
         CriticalSectionLock lock(&psuiSemaphore);
-        if (PPDOBJ* image = PpdLoadImage(wide.c_str(), false)) return ImagePtr(image);
+        std::string rejected;
+        PPDOBJ* image = PpdLoadImage(wide.c_str(), false, nullptr, &rejected);
+        // The answer is then the parse's: say so, so that a stale or damaged
+        // file beside the PPD doesn't go unnoticed.
+        if (!rejected.empty())
+            std::cerr << "psui: " << BinaryRejectedText(BinaryFileName(path), rejected) << "; parsed " << Printable(path)
+                      << " instead\n";
+        if (image) return ImagePtr(image);
     }
     LoadPpdOrThrow(path);  // throws with the parser's reason
     throw CommandError(path + ": cannot build the PPD image");
