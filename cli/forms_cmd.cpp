@@ -1,5 +1,6 @@
 // psui forms ...: the spool store's forms database, in paper-number order.
 #include "cli/commands.h"
+#include "cli/text_output.h"
 #include "cli/spool_cli.h"
 #include "platform/spooler/database/text.h"
 
@@ -78,7 +79,7 @@ void List(bool asJson) {
                            {"ImageableArea", {{"left", a.left}, {"top", a.top}, {"right", a.right}, {"bottom", a.bottom}}}});
         } else {
             const char* kind = f.Flags == FORM_BUILTIN ? "builtin" : f.Flags == FORM_PRINTER ? "printer" : "user";
-            std::printf("%3u  %-7s  %-24s  %7d x %-7d um  area %d,%d-%d,%d\n", i + 1, kind, Narrow(f.pName).c_str(),
+            std::printf("%3u  %-7s  %-24s  %7d x %-7d um  area %d,%d-%d,%d\n", i + 1, kind, Printable(Narrow(f.pName)).c_str(),
                         f.Size.cx, f.Size.cy, a.left, a.top, a.right, a.bottom);
         }
     }

@@ -2,6 +2,7 @@
 // given some document selections and installed options (the rest at their
 // defaults, installed options repaired as the printer sheet's defaults are).
 #include "cli/ppd_image_cmd.h"
+#include "cli/text_output.h"
 #include "cli/ppd_load.h"
 #include "store/ppd_queries.h"
 
@@ -85,7 +86,7 @@ void PrintText(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
     std::size_t width = 0;
     for (const Conflict& c : conflicts) {
         const UIGROUP* g = GroupAt(image, c.feature);
-        left.push_back(std::string(g->pstrName) + "=" + OptionName(g, c.option) + (c.selected ? " (selected)" : ""));
+        left.push_back(Printable(std::string(g->pstrName) + "=" + OptionName(g, c.option)) + (c.selected ? " (selected)" : ""));
         width = std::max(width, left.back().size());
     }
     for (std::size_t k = 0; k < conflicts.size(); ++k) {
@@ -93,8 +94,8 @@ void PrintText(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
         const UIGROUP* ruler = GroupAt(image, static_cast<WORD>((r & CONSTRAINT_FEATURE_MASK) >> CONSTRAINT_FEATURE_SHIFT));
         const char* rulerOption = OptionName(ruler, static_cast<WORD>(r & CONSTRAINT_OPTION_MASK));
         std::cout << "  " << left[k] << std::string(width - left[k].size(), ' ') << "  ruled out by "
-                  << (r & CONSTRAINT_INSTALLABLE ? "installed option " : "") << ruler->pstrName << "="
-                  << (rulerOption ? rulerOption : "(none)") << "\n";
+                  << (r & CONSTRAINT_INSTALLABLE ? "installed option " : "") << Printable(ruler->pstrName) << "="
+                  << (rulerOption ? Printable(rulerOption) : "(none)") << "\n";
     }
 }
 

@@ -2,6 +2,7 @@
 // read or write single printer data values, and run the driver's
 // installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
+#include "cli/text_output.h"
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
@@ -49,10 +50,10 @@ void Show(const std::string& name, bool asJson) {
         std::cout << j.dump(2) << "\n";
         return;
     }
-    std::cout << "Printer: " << p.name << "\n"
-              << "  Driver:    " << p.driverName << "\n"
-              << "  Data file: " << p.dataFile.string() << "\n"
-              << "  Help file: " << (p.helpFile.empty() ? "(none)" : p.helpFile.string()) << "\n"
+    std::cout << "Printer: " << Printable(p.name) << "\n"
+              << "  Driver:    " << Printable(p.driverName) << "\n"
+              << "  Data file: " << Printable(p.dataFile.string()) << "\n"
+              << "  Help file: " << (p.helpFile.empty() ? "(none)" : Printable(p.helpFile.string())) << "\n"
               << "  Devmode:   " << (p.hasDevMode ? "stored" : "(none)") << "\n";
     PrintPrinterPpdSummary(std::cout, h.get());
     std::cout << "  Printer data: " << values.size() << (values.size() == 1 ? " value" : " values") << "\n";
@@ -192,7 +193,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
             for (const auto& p : all) j.push_back(PrinterJson(p));
             std::cout << j.dump(2) << "\n";
         } else {
-            for (const auto& p : all) std::cout << p.name << "\t" << p.driverName << "\n";
+            for (const auto& p : all) std::cout << Printable(p.name) << "\t" << Printable(p.driverName) << "\n";
         }
     });
 

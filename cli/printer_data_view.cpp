@@ -1,5 +1,6 @@
 // Presenting printer data values, with the registry of per-name decoders.
 #include "cli/printer_data_view.h"
+#include "cli/text_output.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,7 +72,7 @@ nlohmann::ordered_json DataValueJson(const psui::platform::spooler::DataValue& v
 }
 
 std::string DataValueText(const psui::platform::spooler::DataValue& value, const std::string& indent) {
-    std::string out = indent + value.name + "  " + DataTypeName(value.type) + "  ";
+    std::string out = indent + Printable(value.name) + "  " + DataTypeName(value.type) + "  ";
     if (auto d = AsDword(value)) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%u (0x%08x)", *d, *d);
@@ -90,7 +91,7 @@ std::string DataValueText(const psui::platform::spooler::DataValue& value, const
             out += "\n";
         }
     }
-    if (auto decoded = DecodeDataValue(value)) out += indent + "  decoded: " + decoded->dump() + "\n";
+    if (auto decoded = DecodeDataValue(value)) out += indent + "  decoded: " + Printable(decoded->dump()) + "\n";
     return out;
 }
 
