@@ -13,4 +13,7 @@ namespace psui::cli {
 // part of valid UTF-8 as \xNN. Other text is kept as it is.
 std::string Printable(std::string_view text);
 
+// Whether the text is well-formed UTF-8 (what a JSON string can hold).
+bool IsUtf8(std::string_view text);
+
 }  // namespace psui::cli

@@ -26,11 +26,13 @@ BOOL Failed(DWORD code) {
     return FALSE;
 }
 
+// A damaged name (bytes that aren't UTF-8) is read with U+FFFD in their place:
+// the form keeps its paper number, which every later form's number depends
+// on, and matches no page size by name, while the others stay usable.
 FormFields ReadForm(const psui::platform::sqlite::Statement& row) {
-    auto name = psui::platform::spooler::Utf8ToUtf16(row.Text(1));
-    if (!name) throw StoreFailure(ERROR_INVALID_DATA, "stored form name is not UTF-8");
+    std::u16string name = psui::platform::spooler::Utf8ToUtf16Lossy(row.Text(1));
     auto l = [&](int c) { return static_cast<LONG>(row.Int(c)); };
-    return {static_cast<DWORD>(row.Int(0)), *name, {l(2), l(3)}, {l(4), l(5), l(6), l(7)}};
+    return {static_cast<DWORD>(row.Int(0)), std::move(name), {l(2), l(3)}, {l(4), l(5), l(6), l(7)}};
 }
 
 void FillForm(Packer& p, FORM_INFO_1W* out, const FormFields& f) {
