@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -211,7 +212,7 @@ TEST_F(PsuiCommand, DamagedTextRowsAreNamedNotFatal) {
     ASSERT_EQ(Run({"printer", "add", "Office", "--ppd", ppd.string()}).exit, 0);
     ASSERT_EQ(Run({"printer", "set-data", "Office", "Tone", "--dword", "7"}).exit, 0);
     ExecSql(store_, "UPDATE printers SET driver_name = CAST(X'4DFF1B5B324A' AS TEXT);"
-                    "UPDATE printer_data SET name = CAST(X'54FF' AS TEXT)");
+                    "UPDATE printer_data SET name = CAST(X'54FF' AS TEXT) WHERE name = 'Tone'");
 
     Result show = Run({"printer", "show", "Office", "--json"});
     ASSERT_EQ(show.exit, 0) << show.err;
@@ -219,9 +220,11 @@ TEST_F(PsuiCommand, DamagedTextRowsAreNamedNotFatal) {
     EXPECT_EQ(j["pPrinterName"], "Office");
     EXPECT_TRUE(j["pDriverName"].is_null());
     EXPECT_EQ(j["damaged"], nlohmann::json::array({"pDriverName"}));
-    ASSERT_EQ(j["printerData"].size(), 1u);
-    EXPECT_TRUE(j["printerData"][0]["name"].is_null());
-    EXPECT_EQ(j["printerData"][0]["value"], 7);
+    const auto& values = j["printerData"];
+    const auto damaged = std::find_if(values.begin(), values.end(), [](const auto& v) { return v["name"].is_null(); });
+    ASSERT_NE(damaged, values.end()) << show.out;
+    EXPECT_EQ((*damaged)["value"], 7);
+    EXPECT_EQ((*damaged)["damaged"], nlohmann::json::array({"name"}));
     EXPECT_EQ(show.err,
               "psui: printer \"Office\": stored pDriverName is not UTF-8 (the spool store is damaged): M\\xFF\\x1B[2J\n"
               "psui: printer \"Office\": stored printer data value name is not UTF-8 (the spool store is damaged): "
