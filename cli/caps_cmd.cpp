@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/text_output.h"
 #include "cli/query_support.h"
+#include "cli/text_output.h"
 #include "query/device_caps.h"
 
 namespace psui::cli {

@@ -1,7 +1,7 @@
 // Field tables of the devmode records, and their decoding for people.
 #include "cli/devmode_fields.h"
-#include "cli/text_output.h"
 
+#include "cli/text_output.h"
 #include "platform/spooler/database/text.h"
 
 #include <cstdio>

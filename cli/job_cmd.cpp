@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/text_output.h"
 #include "cli/query_support.h"
+#include "cli/text_output.h"
 #include "query/job_check.h"
 
 namespace psui::cli {

@@ -2,8 +2,8 @@
 // given some document selections and installed options (the rest at their
 // defaults, installed options repaired as the printer sheet's defaults are).
 #include "cli/ppd_image_cmd.h"
-#include "cli/text_output.h"
 #include "cli/ppd_load.h"
+#include "cli/text_output.h"
 #include "store/ppd_queries.h"
 
 #include <algorithm>
@@ -127,7 +127,8 @@ void PrintText(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
     std::size_t width = 0;
     for (const Conflict& c : conflicts) {
         const UIGROUP* g = GroupAt(image, c.feature);
-        left.push_back(Printable(std::string(g->pstrName) + "=" + OptionName(g, c.option)) + (c.selected ? " (selected)" : ""));
+        left.push_back(Printable(std::string(g->pstrName) + "=" + OptionName(g, c.option)) +
+                       (c.selected ? " (selected)" : ""));
         width = std::max(width, left.back().size());
     }
     for (std::size_t k = 0; k < conflicts.size(); ++k) {

@@ -149,7 +149,8 @@ void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter) {
         out << "  PPD image: (cannot be loaded)\n";
         return;
     }
-    out << "  PPD image: " << Printable(j["pstrNickName"].get<std::string>()) << ", " << j["cGroups"] << " document features, "
+    out << "  PPD image: " << Printable(j["pstrNickName"].get<std::string>()) << ", " << j["cGroups"]
+        << " document features, "
         << j["cInstallableGroups"] << " installable options, " << j["constraints"] << " constraints ("
         << j["cbImage"] << " bytes)\n";
 }

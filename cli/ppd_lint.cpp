@@ -69,14 +69,16 @@ unsigned LineOf(const EntryLines& lines, const void* record) {
 std::vector<PpdWarning> DeadListEntries(const PPDOBJ* ppd, const EntryLines& lines) {
     std::vector<PpdWarning> out;
     for (const UICONSTRAINT* c = ppd->pConstraints; c; c = c->pNext) {
-        std::string why = Both(Miss(ppd, c->pstrFeature1, c->pstrOption1), Miss(ppd, c->pstrFeature2, c->pstrOption2));
+        std::string why =
+            Both(Miss(ppd, c->pstrFeature1, c->pstrOption1), Miss(ppd, c->pstrFeature2, c->pstrOption2));
         if (!why.empty()) out.push_back({LineOf(lines, c), "UIConstraints", "never matches: " + why});
     }
     for (const ORDERDEP* d = ppd->pOrderDeps; d; d = d->pNext) {
         std::string why = Miss(ppd, d->pstrFeature, d->pstrOption);
         if (!why.empty()) out.push_back({LineOf(lines, d), "OrderDependency", "never matches: " + why});
     }
-    std::stable_sort(out.begin(), out.end(), [](const PpdWarning& a, const PpdWarning& b) { return a.line < b.line; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PpdWarning& a, const PpdWarning& b) { return a.line < b.line; });
     return out;
 }
 

@@ -1,11 +1,11 @@
 // psui ppd show: the printer as its PPD describes it, section by section.
 #include "cli/ppd_show.h"
-#include "cli/text_output.h"
 
 #include <cstdio>
 #include <string>
 
 #include "cli/ppd_load.h"
+#include "cli/text_output.h"
 
 namespace psui::cli {
 

@@ -2,11 +2,11 @@
 // read or write single printer data values, and run the driver's
 // installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
-#include "cli/text_output.h"
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
+#include "cli/text_output.h"
 #include "devmode/printer_install.h"
 #include "platform/spooler/spool_store.h"
 

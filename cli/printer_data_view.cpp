@@ -1,12 +1,13 @@
 // Presenting printer data values, with the registry of per-name decoders.
 #include "cli/printer_data_view.h"
-#include "cli/text_output.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include "cli/text_output.h"
 
 namespace psui::cli {
 

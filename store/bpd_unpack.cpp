@@ -247,8 +247,10 @@ private:
                 static_cast<unsigned>(PairInRange(counts, cFeatures, Get<WORD>(e + 4), Get<WORD>(e + 6)));
             bad |= named & (inRange ^ 1u);
         }
-        if (bad) return Fail("constraint " + std::to_string(FirstBadConstraint(plan->constraints, counts, cFeatures, count)) +
-                             " names a feature or option outside the PPD");
+        if (bad) {
+            const DWORD k = FirstBadConstraint(plan->constraints, counts, cFeatures, count);
+            return Fail("constraint " + std::to_string(k) + " names a feature or option outside the PPD");
+        }
         return true;
     }
     // Only for the reason, once the image has failed.

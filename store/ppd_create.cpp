@@ -29,7 +29,8 @@ PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
     if (!stored.empty()) {
         PPDOBJ* image = UnpackPpdData(stored, &reason);
         if (image && SameFileName(image->pwstrPpdFile, ppdPath)) return image;
-        if (image) reason = "made for another PPD (" + NativePathFromWide(psui::store::FileNamePart(image->pwstrPpdFile)) + ")";
+        if (image)
+            reason = "made for another PPD (" + NativePathFromWide(psui::store::FileNamePart(image->pwstrPpdFile)) + ")";
         PpdDelete(image);
     }
     if (why) *why = std::move(reason);
