@@ -245,10 +245,10 @@ TEST_F(PpdCommand, RejectedBinaryFileIsExplained) {
     ASSERT_GT(image.size(), 400u);
     const auto place = [&](const std::string& bytes, const char* when) {
         std::ofstream(bpd, std::ios::binary | std::ios::trunc) << bytes;
-        psui_test::RunCommand(std::string("touch -d '") + when + "' " + bpd);
+        psui::test::RunCommand(std::string("touch -d '") + when + "' " + bpd);
     };
     std::string wrongVersion = image;
-    wrongVersion[bpd::kFormatVersion] = 9;
+    wrongVersion[psui::store::bpd::kFormatVersion] = 9;
     struct Case {
         std::string bytes;
         const char* when;
@@ -268,14 +268,14 @@ TEST_F(PpdCommand, RejectedBinaryFileIsExplained) {
             << r.out;
         r = Psui("ppd check --json " + ppd, false);
         EXPECT_EQ(nlohmann::json::parse(r.out)[0]["binaryFile"]["rejected"], c.reason) << r.out;
-        r = psui_test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui ppd dump " + ppd + " 2>&1 >/dev/null");
+        r = psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui ppd dump " + ppd + " 2>&1 >/dev/null");
         EXPECT_EQ(r.out, "psui: binary PPD file " + bpd + " rejected: " + std::string(c.reason) +
                              "; it is rebuilt on the next load; parsed " + ppd + " instead\n");
     }
     place(image, "+1 hour");
     CommandResult r = Psui("ppd check " + ppd, false);
     EXPECT_EQ(r.out.find("binary PPD file"), std::string::npos) << "a valid file is used: " << r.out;
-    r = psui_test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui ppd dump " + ppd + " 2>&1 >/dev/null");
+    r = psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui ppd dump " + ppd + " 2>&1 >/dev/null");
     EXPECT_EQ(r.out, "");
 }
 

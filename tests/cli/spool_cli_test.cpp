@@ -242,7 +242,7 @@ TEST_F(PsuiCommand, DamagedTextRowsAreNamedNotFatal) {
 // A form whose stored name is damaged keeps its paper number, so the forms
 // after it keep theirs, and jobs on other forms still print.
 TEST_F(PsuiCommand, DamagedFormLeavesTheOthersUsable) {
-    ASSERT_EQ(Run({"printer", "add", "Demo", "--ppd", (psui_test::SourceDir() / "samples" / "psui-demo.ppd").string()}).exit,
+    ASSERT_EQ(Run({"printer", "add", "Demo", "--ppd", (psui::test::SourceDir() / "samples" / "psui-demo.ppd").string()}).exit,
               0);
     auto devmode = temp_.path() / "letter.dm";
     ASSERT_EQ(Run({"devmode", "default", "Demo", "-o", devmode.string()}).exit, 0);
