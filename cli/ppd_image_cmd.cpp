@@ -26,7 +26,7 @@ std::string BinaryFileName(const std::string& path) {
 BinaryFileVerdict CheckBinaryFile(const std::string& path) {
     const std::u16string wide = std::filesystem::path(path).u16string();
     BinaryFileVerdict verdict;
-    if (PPDOBJ* image = LoadBinaryPpdFile(wide.c_str(), &verdict.rejected)) PpdDelete(image);
+    const ImagePtr image(LoadBinaryPpdFile(wide.c_str(), &verdict.rejected));
     if (!verdict.rejected.empty()) verdict.file = BinaryFileName(path);
     return verdict;
 }
@@ -41,13 +41,13 @@ ImagePtr LoadImageOrThrow(const std::string& path) {
     {
         CriticalSectionLock lock(&psuiSemaphore);
         std::string rejected;
-        PPDOBJ* image = PpdLoadImage(wide.c_str(), false, nullptr, &rejected);
+        ImagePtr image(PpdLoadImage(wide.c_str(), false, nullptr, &rejected));
         // The answer is then the parse's: say so, so that a stale or damaged
         // file beside the PPD doesn't go unnoticed.
         if (!rejected.empty())
             std::cerr << "psui: " << BinaryRejectedText(BinaryFileName(path), rejected) << "; parsed " << Printable(path)
                       << " instead\n";
-        if (image) return ImagePtr(image);
+        if (image) return image;
     }
     LoadPpdOrThrow(path);  // throws with the parser's reason
     throw CommandError(path + ": cannot build the PPD image");
