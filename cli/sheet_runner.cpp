@@ -3,7 +3,9 @@
 // without depending on what the launching entry point returns.
 #include "cli/sheet_runner.h"
 
+#include "platform/sheets/listing_front_end.h"
 #include "platform/sheets/scripted_front_end.h"
+#include "platform/spooler/database/text.h"
 #include "store/ppd_queries.h"
 #include "ui/items.h"
 
@@ -16,32 +18,38 @@
 namespace psui::cli {
 namespace {
 
-using psui::sheets::ActionKind;
-using psui::sheets::CallbackEvent;
-using psui::sheets::DialogView;
-using psui::sheets::FrontEnd;
-using psui::sheets::ItemView;
-using psui::sheets::ScriptedFrontEnd;
-using psui::sheets::SheetView;
-using psui::sheets::UserAction;
+using psui::platform::sheets::ActionKind;
+using psui::platform::sheets::CallbackEvent;
+using psui::platform::sheets::DialogView;
+using psui::platform::sheets::FrontEnd;
+using psui::platform::sheets::ItemView;
+using psui::platform::sheets::ScriptedFrontEnd;
+using psui::platform::sheets::SheetView;
+using psui::platform::sheets::UserAction;
 
-// Shows the sheet as it opened and closes it with Cancel.
-class ListingFrontEnd final : public FrontEnd {
+// Shows the sheet as it opened, as PrintSheetTree, and closes it with Cancel.
+class TreeListing final : public FrontEnd {
 public:
-    ListingFrontEnd(bool json, const RulingText& ruling, std::ostream& out) : json_(json), ruling_(ruling), out_(out) {}
+    TreeListing(const RulingText& ruling, std::ostream& out) : ruling_(ruling), out_(out) {}
     UserAction NextAction(const SheetView& view) override {
-        if (json_) out_ << psui::sheets::SheetViewJson(view).dump(2) << "\n";
-        else PrintSheetTree(view, ruling_, out_);
+        PrintSheetTree(view, ruling_, out_);
         return {ActionKind::Cancel, -1, 0};
     }
     bool ActionRefused(const UserAction&, const std::string&) override { return false; }
     std::optional<int> AnswerDialog(const DialogView&) override { return std::nullopt; }
 
 private:
-    bool json_;
     const RulingText& ruling_;
     std::ostream& out_;
 };
+
+// A PPD text (in the ANSI code page) as UTF-8, as the sheet shows such texts.
+std::string PpdText(const char* text) {
+    constexpr int kCchText = 64;
+    WCHAR wide[kCchText] = {};
+    CopyStr2Unicode(wide, text, kCchText);
+    return psui::platform::spooler::Utf16ToUtf8(std::u16string_view(wide)).value_or("?");
+}
 
 // Passes everything to the front end doing the work and keeps how it ended.
 class Observer final : public FrontEnd {
@@ -108,7 +116,7 @@ SheetOutcome Outcome(const Observer& observer, LONG returned, const std::string&
     return observer.result == CPSUI_OK ? SheetOutcome::Ok : SheetOutcome::Cancel;
 }
 
-std::string ChoiceNotes(const psui::sheets::ChoiceView& c, const RulingText& ruling) {
+std::string ChoiceNotes(const psui::platform::sheets::ChoiceView& c, const RulingText& ruling) {
     std::string notes;
     if (c.flags & OPTPF_OVERLAY_WARNING_ICON) {
         std::string cause = ruling ? ruling(c.lParam) : std::string();
@@ -160,14 +168,14 @@ RulingText PpdRulingText(const PPDOBJ* ppd) {
         const auto selection = static_cast<WORD>(c & CONSTRAINT_OPTION_MASK);
         PpdFindFeatureSelection(ppd, feature, selection, &group, &option);
         if (group == nullptr) return {};
-        std::string text = psui::ui::DisplayName(group->pstrName, group->pstrXlation);
-        if (option != nullptr) text += std::string(": ") + psui::ui::DisplayName(option->pstrName, option->pstrXlation);
+        std::string text = PpdText(psui::ui::DisplayName(group->pstrName, group->pstrXlation));
+        if (option != nullptr) text += ": " + PpdText(psui::ui::DisplayName(option->pstrName, option->pstrXlation));
         return text;
     };
 }
 
 void PrintSheetTree(const SheetView& view, const RulingText& ruling, std::ostream& out) {
-    out << view.caption << " (" << psui::sheets::PageSetName(view.pageSet) << " page set"
+    out << view.caption << " (" << psui::platform::sheets::PageSetName(view.pageSet) << " page set"
         << (view.permission ? "" : ", read-only") << ")\n";
     for (const ItemView& item : view.items) {
         const std::string indent(static_cast<std::size_t>(2 * (item.level > 0 ? item.level - 1 : 0)), ' ');
@@ -186,9 +194,10 @@ void PrintSheetTree(const SheetView& view, const RulingText& ruling, std::ostrea
 SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, const SheetLaunch& launch,
                       const RulingText& ruling, std::ostream& out) {
     if (options.list) {
-        ListingFrontEnd listing(options.json, ruling, out);
-        Observer observer(listing);
-        psui::sheets::ScopedFrontEnd installed(&observer);
+        TreeListing tree(ruling, out);
+        psui::platform::sheets::ListingFrontEnd json(out, psui::platform::sheets::ListingFrontEnd::Format::Json);
+        Observer observer(options.json ? static_cast<FrontEnd&>(json) : tree);
+        psui::platform::sheets::ScopedFrontEnd installed(&observer);
         const LONG returned = launch();
         return Outcome(observer, returned, what);
     }
@@ -200,7 +209,7 @@ SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, c
     Observer observer(scripted);
     LONG returned = 0;
     {
-        psui::sheets::ScopedFrontEnd installed(&observer);
+        psui::platform::sheets::ScopedFrontEnd installed(&observer);
         returned = launch();
     }
     out.flush();
