@@ -132,13 +132,13 @@ bool ScriptedFrontEnd::Load(std::string_view script) {
         std::size_t want = verb == "select" || verb == "set" || verb == "check" ? 3
                            : verb == "press" || verb == "answer"            ? 2
                                                                              : 0;
-        if (want == 0) problem = "unknown action \"" + line.words[0] + "\"";
+        if (want == 0) problem = "unknown action " + QuotedText(line.words[0]);
         else if (line.words.size() != want)
             problem = "\"" + verb + "\" takes " + std::to_string(want - 1) + (want == 2 ? " word" : " words");
         else if (verb == "set") {
             std::optional<long long> n = Number(line.words[2]);
             if (!n || *n < std::numeric_limits<LONG>::min() || *n > std::numeric_limits<LONG>::max())
-                problem = "\"" + line.words[2] + "\" is not a number";
+                problem = QuotedText(line.words[2]) + " is not a number";
         } else if (verb == "check") {
             line.words[2] = Lower(line.words[2]);
             if (line.words[2] != "on" && line.words[2] != "off") problem = "check takes on or off";
@@ -221,13 +221,13 @@ UserAction ScriptedFrontEnd::NextAction(const SheetView& view) {
                 index = Pick(all, shown, [&](int i) { return SameIgnoringCase(Trimmed(view.items[i].name), want); },
                              matches);
             if (index == -2) {
-                Fail(at + "item \"" + spec + "\" is ambiguous: " + IndexList(matches));
+                Fail(at + "item " + QuotedText(spec) + " is ambiguous: " + IndexList(matches));
                 action.kind = ActionKind::Abort;
                 return action;
             }
         }
         if (index < 0) {
-            Fail(at + "no item \"" + spec + "\"");
+            Fail(at + "no item " + QuotedText(spec));
             action.kind = ActionKind::Abort;
             return action;
         }
@@ -240,13 +240,16 @@ UserAction ScriptedFrontEnd::NextAction(const SheetView& view) {
         } else if (verb == "check") {
             action.kind = ActionKind::Check;
             action.value = line.words[2] == "on" ? 1 : 0;
+        } else if (item.heading || item.hasRange) {
+            // No choices to name: the host says what the item is instead.
+            action.kind = ActionKind::Select;
         } else {
             action.kind = ActionKind::Select;
             const std::string& choice = line.words[2];
             if (choice.size() > 1 && choice[0] == '#') {
                 std::optional<long long> n = Number(std::string_view(choice).substr(1));
                 if (!n || *n < 0 || *n >= static_cast<long long>(item.choices.size())) {
-                    Fail(at + "item \"" + item.name + "\" has no choice \"" + choice + "\"");
+                    Fail(at + "item " + QuotedText(item.name) + " has no choice " + QuotedText(choice));
                     action.kind = ActionKind::Abort;
                     return action;
                 }
@@ -265,8 +268,8 @@ UserAction ScriptedFrontEnd::NextAction(const SheetView& view) {
                     k = Pick(indices, visible,
                              [&](int c) { return SameIgnoringCase(Trimmed(item.choices[c].name), want); }, matches);
                 if (k < 0) {
-                    Fail(at + "item \"" + item.name + "\" has " +
-                         (k == -2 ? "more than one choice \"" : "no choice \"") + choice + "\"");
+                    Fail(at + "item " + QuotedText(item.name) + " has " +
+                         (k == -2 ? "more than one choice " : "no choice ") + QuotedText(choice));
                     action.kind = ActionKind::Abort;
                     return action;
                 }
@@ -286,22 +289,22 @@ bool ScriptedFrontEnd::ActionRefused(const UserAction&, const std::string& reaso
 }
 
 std::optional<int> ScriptedFrontEnd::AnswerDialog(const DialogView& dialog) {
-    std::string what = dialog.messageBox ? "message box \"" + dialog.caption + "\""
-                                         : "dialog \"" + dialog.caption + "\" (" + std::to_string(dialog.id) + ")";
+    std::string what = dialog.messageBox ? "message box " + QuotedText(dialog.caption)
+                                         : "dialog " + QuotedText(dialog.caption) + " (" + std::to_string(dialog.id) + ")";
     nlohmann::json event;
     std::string text;
     if (dialog.messageBox) {
         event = {{"event", "messagebox"}, {"caption", dialog.caption}, {"text", dialog.text}, {"style", dialog.style}};
-        text = "messagebox \"" + dialog.caption + "\" \"" + dialog.text + "\" style " + std::to_string(dialog.style);
+        text = "messagebox " + QuotedText(dialog.caption) + " " + QuotedText(dialog.text) + " style " + std::to_string(dialog.style);
     } else {
         nlohmann::json controls = nlohmann::json::object();
         nlohmann::json visible = nlohmann::json::array();
-        text = "dialog " + std::to_string(dialog.id) + " \"" + dialog.caption + "\"";
+        text = "dialog " + std::to_string(dialog.id) + " " + QuotedText(dialog.caption);
         std::string shownIds;
         for (const ControlView& c : dialog.controls) {
             if (c.id == IDC_STATIC) continue;
             controls[std::to_string(c.id)] = c.text;
-            text += " " + std::to_string(c.id) + "=\"" + c.text + "\"";
+            text += " " + std::to_string(c.id) + "=" + QuotedText(c.text);
             if (c.visible) {
                 visible.push_back(c.id);
                 shownIds += (shownIds.empty() ? "" : ",") + std::to_string(c.id);
@@ -340,7 +343,7 @@ std::optional<int> ScriptedFrontEnd::AnswerDialog(const DialogView& dialog) {
             label = "Cancel";
         }
         if (!chosen) {
-            Fail("line " + std::to_string(answer.number) + ": " + what + " has no button \"" + answer.words[1] + "\"");
+            Fail("line " + std::to_string(answer.number) + ": " + what + " has no button " + QuotedText(answer.words[1]));
         } else {
             event["answer"] = label;
             text += " -> " + label;
@@ -359,7 +362,7 @@ void ScriptedFrontEnd::CallbackDone(const CallbackEvent& e) {
         event["item"] = e.itemName;
         event["index"] = e.item;
         event["sel"] = e.sel;
-        text += " \"" + e.itemName + "\" #" + std::to_string(e.item) + " sel " + std::to_string(e.sel);
+        text += " " + QuotedText(e.itemName) + " #" + std::to_string(e.item) + " sel " + std::to_string(e.sel);
         if (e.reason == CPSUICB_REASON_SEL_CHANGED) {
             event["oldSel"] = e.oldSel;
             text += " (was " + std::to_string(e.oldSel) + ")";
@@ -374,8 +377,8 @@ void ScriptedFrontEnd::SheetClosed(LRESULT result, bool aborted) {
     if (error_.empty() && next_ < lines_.size())
         Fail("line " + std::to_string(lines_[next_].number) + ": the sheet closed before this line");
     if (error_.empty() && !answers_.empty())
-        Fail("line " + std::to_string(answers_.front().number) + ": answer \"" + answers_.front().words[1] +
-             "\" was never used: no dialog or message box came up for it");
+        Fail("line " + std::to_string(answers_.front().number) + ": answer " + QuotedText(answers_.front().words[1]) +
+             " was never used: no dialog or message box came up for it");
     std::string outcome = result == CPSUI_OK && !aborted ? "ok" : "cancel";
     nlohmann::json event = {{"event", "result"}, {"result", outcome}};
     std::string text = "result " + outcome;

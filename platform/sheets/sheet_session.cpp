@@ -15,7 +15,7 @@ namespace {
 thread_local SheetSession* t_running = nullptr;
 
 std::string Quoted(const ItemView& item) {
-    return "\"" + item.name + "\" (#" + std::to_string(item.index) + ")";
+    return QuotedText(item.name) + " (#" + std::to_string(item.index) + ")";
 }
 
 }  // namespace
@@ -235,9 +235,9 @@ std::optional<std::string> SheetSession::Refusal(const UserAction& action) const
     if (action.value < 0 || action.value >= static_cast<LONG>(item.choices.size()))
         return "item " + Quoted(item) + " has no choice #" + std::to_string(action.value);
     const ChoiceView& choice = item.choices[action.value];
-    if (choice.flags & OPTPF_HIDE) return "choice \"" + choice.name + "\" of item " + Quoted(item) + " is hidden";
+    if (choice.flags & OPTPF_HIDE) return "choice " + QuotedText(choice.name) + " of item " + Quoted(item) + " is hidden";
     if (choice.flags & OPTPF_DISABLED)
-        return "choice \"" + choice.name + "\" of item " + Quoted(item) + " is disabled";
+        return "choice " + QuotedText(choice.name) + " of item " + Quoted(item) + " is disabled";
     return std::nullopt;
 }
 

@@ -35,8 +35,10 @@ std::string ItemName(const COMPROPSHEETUI& sheet, const OPTITEM& item) {
 std::vector<int> DisplayOrder(const std::vector<ChoiceView>& choices) {
     std::vector<int> order(choices.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    // One collator per thread: building one is costly, sharing one isn't safe.
+    static thread_local UErrorCode status = U_ZERO_ERROR;
+    static thread_local std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale::getRoot(), status));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (collator && U_SUCCESS(status)) {
             UErrorCode s = U_ZERO_ERROR;
@@ -99,7 +101,7 @@ ItemView BuildItemView(const COMPROPSHEETUI& sheet, int index) {
         } else {
             for (WORD i = 0; i < count; ++i) {
                 v.choices.push_back(
-                    {ResolveText(sheet.hInstCaller, params[i].pData), params[i].IconID, params[i].Flags});
+                    {ResolveText(sheet.hInstCaller, params[i].pData), params[i].IconID, params[i].Flags, params[i].lParam});
             }
             if (item.Sel >= 0 && item.Sel < count) v.icon = params[item.Sel].IconID;
             if (type->Type == TVOT_LISTBOX && (type->Style & OTS_LBCB_SORT) != 0) {
@@ -124,6 +126,7 @@ void LinkItemTree(std::vector<ItemView>& items, ULONG_PTR pageSet) {
     // lastAtLevel[n]: the latest item of level n so far.
     int lastAtLevel[257];
     std::fill(std::begin(lastAtLevel), std::end(lastAtLevel), -1);
+    int deepest = 1;
     for (ItemView& item : items) {
         int level = std::max(item.level, 1);
         item.parent = level > 1 ? lastAtLevel[level - 1] : -1;
@@ -131,7 +134,8 @@ void LinkItemTree(std::vector<ItemView>& items, ULONG_PTR pageSet) {
         item.shown = !hidden && (item.parent < 0 || items[item.parent].shown);
         lastAtLevel[level] = item.index;
         // A new item at this level ends the subtrees of deeper levels.
-        for (int l = level + 1; l < 257; ++l) lastAtLevel[l] = -1;
+        for (int l = level + 1; l <= deepest; ++l) lastAtLevel[l] = -1;
+        deepest = std::max(deepest, level);
         item.standardPage = pageSet == CPSUI_PDLGPAGE_DOCPROP && item.dmPubID != DMPUB_NONE;
     }
 }
@@ -148,6 +152,29 @@ SheetView BuildSheetView(const COMPROPSHEETUI& sheet, std::string caption) {
     }
     LinkItemTree(view.items, view.pageSet);
     return view;
+}
+
+std::string QuotedText(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 const char* PageSetName(ULONG_PTR pageSet) {
@@ -231,7 +258,9 @@ nlohmann::json ItemViewJson(const ItemView& item) {
     if (!item.heading && !item.hasRange) {
         nlohmann::json choices = nlohmann::json::array();
         for (const ChoiceView& c : item.choices) {
-            choices.push_back({{"name", c.name}, {"icon", c.icon}, {"flags", ChoiceFlagNames(c.flags)}});
+            nlohmann::json choice = {{"name", c.name}, {"icon", c.icon}, {"flags", ChoiceFlagNames(c.flags)}};
+            if (c.lParam != 0) choice["lParam"] = c.lParam;
+            choices.push_back(std::move(choice));
         }
         j["choices"] = std::move(choices);
         if (item.sorted) j["order"] = item.order;

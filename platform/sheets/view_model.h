@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace psui::sheets {
@@ -18,6 +19,7 @@ struct ChoiceView {
     std::string name;
     ULONG_PTR icon = 0;
     BYTE flags = 0;          // OPTPF_*
+    LPARAM lParam = 0;       // the module's value; a ruled-out choice's says what rules it out
 };
 
 struct ExtCheckView {
@@ -90,6 +92,10 @@ std::string ResolveText(HINSTANCE hInstCaller, const WCHAR* idOrText);
 ItemView BuildItemView(const COMPROPSHEETUI& sheet, int index);
 void LinkItemTree(std::vector<ItemView>& items, ULONG_PTR pageSet);
 SheetView BuildSheetView(const COMPROPSHEETUI& sheet, std::string caption);
+
+// `text` in double quotes for a one-line message or transcript: quotes,
+// backslashes and control characters escaped (\", \\, \n, \t, \xNN).
+std::string QuotedText(std::string_view text);
 
 const char* PageSetName(ULONG_PTR pageSet);  // "document", "advanced", "printer", "unknown"
 const char* TypeName(BYTE type);             // "TVOT_LISTBOX", ...

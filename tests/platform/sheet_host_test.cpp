@@ -9,10 +9,23 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 using namespace sheet_test;
 using psui::sheets::ScriptedFrontEnd;
+
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 std::vector<nlohmann::json> Events(const std::string& transcript) {
     std::vector<nlohmann::json> events;
@@ -257,19 +270,22 @@ TEST(SheetHost, RefusesWhatTheUserCannotDoAndEndsTheRun) {
         {"select Paper A4", "line 1: item \"Paper\" (#1) is hidden",
          [](COMPROPSHEETUI& s) { s.pOptItem[kGroup].Flags |= OPTIF_HIDE; }},  // under a hidden heading
         {"select Locked No", "line 1: item \"Locked\" (#5) is disabled", {}},
+        {"select #4 #0", "line 1: item \"Say \\\"no\\\"\\n\\x01\" (#4) is hidden",  // kept on one line
+         [](COMPROPSHEETUI& s) { s.pOptItem[kHidden].pName = const_cast<PWSTR>(u"Say \"no\"\n\x01"); }},
         {"select Duplex \"Long Side\"", "line 1: choice \"Long Side\" of item \"Duplex\" (#3) is hidden", {}},
         {"select Duplex #1", "line 1: choice \"Short Side\" of item \"Duplex\" (#3) is disabled",
          [](COMPROPSHEETUI& s) { s.pOptItem[kDuplex].pOptType->pOptParam[1].Flags |= OPTPF_DISABLED; }},
         {"set Copies 100", "line 1: 100 is out of range for item \"Copies\" (#2): 1 to 99", {}},
         {"set Copies 0", "line 1: 0 is out of range for item \"Copies\" (#2): 1 to 99", {}},
-        {"select Copies #1", "line 1: item \"Copies\" has no choice \"#1\"", {}},
+        {"select Copies #1", "line 1: item \"Copies\" (#2) is a number; use set", {}},
         {"set Paper 1", "line 1: item \"Paper\" (#1) is not a number; use select", {}},
         {"check Paper on", "line 1: item \"Paper\" (#1) has no check box", {}},
         {"check Copies off", "line 1: item \"Copies\" (#2) has no check box",
          [](COMPROPSHEETUI& s) { s.pOptItem[kCopies].Flags |= OPTIF_EXT_HIDE; }},
         {"check Copies off", "line 1: the check box of item \"Copies\" (#2) is disabled",
          [](COMPROPSHEETUI& s) { s.pOptItem[kCopies].Flags |= OPTIF_EXT_DISABLED; }},
-        {"select \"Paper Handling\" #0", "line 1: item \"Paper Handling\" has no choice \"#0\"", {}},
+        {"select \"Paper Handling\" #0", "line 1: item \"Paper Handling\" (#0) is a heading", {}},
+        {"select Paper #3", "line 1: item \"Paper\" has no choice \"#3\"", {}},
         {"select Paper Tabloid", "line 1: item \"Paper\" has no choice \"Tabloid\"", {}},
         {"\nselect Tray Upper", "line 2: no item \"Tray\"", {}},
         {"select #7 #0", "line 1: no item \"#7\"", {}},
@@ -467,8 +483,12 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
 }
 
 TEST(SheetHost, ThousandRunsReleaseEverything) {
-    // Under AddressSanitizer a leak of the host's or the dialogs' memory shows.
-    for (int i = 0; i < 1000; ++i) {
+    // Memory in use after a thousand runs is what it was after the first
+    // hundred (which fill the text libraries' caches); under AddressSanitizer
+    // a leak shows at exit as well.
+    std::size_t before = 0;
+    for (int i = 0; i < 1100; ++i) {
+        if (i == 100) before = AllocatedBytes();
         TestSheet sheet;
         sheet.onCallback = [](CPSUICBPARAM& p) {
             if (p.Reason == CPSUICB_REASON_SEL_CHANGED && p.pCurItem == &p.pOptItem[kPaper])
@@ -479,6 +499,7 @@ TEST(SheetHost, ThousandRunsReleaseEverything) {
         ASSERT_EQ(run.error, "") << i;
         ASSERT_EQ(run.returned, 1) << i;
     }
+    EXPECT_EQ(AllocatedBytes(), before);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// Building the document sheet when the instance heap runs out at each point
+// in turn: the build fails cleanly (no sheet, nothing touched through a null
+// allocation) until there is room for everything, and then the sheet is whole.
+#include <gtest/gtest.h>
+
+#include "platform/heap.h"
+#include "tests/ui/doc_sheet_fixture.h"
+
+namespace psui_docitems_test {
+namespace {
+
+TEST(DocumentAllocFailure, EveryFailedBlockFailsTheBuild) {
+    ScratchPrinter printer(DemoPpd());
+    WORD whole = 0;
+    {
+        UIDATA* ui = FillUiData(printer.handle(), nullptr);
+        ASSERT_NE(ui, nullptr);
+        COMPROPSHEETUI* sheet = PrepareDataForCommonUi(ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
+        ASSERT_NE(sheet, nullptr);
+        whole = sheet->cOptItem;
+        FreeUiData(ui);
+    }
+    bool built = false;
+    for (long n = 0; n < 64 && !built; ++n) {
+        SCOPED_TRACE(n);
+        UIDATA* ui = FillUiData(printer.handle(), nullptr);
+        ASSERT_NE(ui, nullptr);
+        psui::platform::heap::SetFailAfter(n);
+        COMPROPSHEETUI* sheet = PrepareDataForCommonUi(ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
+        psui::platform::heap::SetFailAfter(-1);
+        if (sheet != nullptr) {
+            built = true;
+            EXPECT_EQ(sheet->cOptItem, whole);
+        }
+        FreeUiData(ui);
+    }
+    EXPECT_TRUE(built);
+}
+
+}  // namespace
+}  // namespace psui_docitems_test
