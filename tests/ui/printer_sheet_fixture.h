@@ -58,8 +58,8 @@ inline std::string PrinterSheetPpd() {
 *UIConstraints: *InputSlot Envelope *OptEnvFeeder False
 *UIConstraints: *InputSlot Envelope *PageSize Legal
 *UIConstraints: *PageSize Legal *InputSlot Envelope
-*UIConstraints: *InstalledMemory 64KB *OptEnvFeeder True
-*UIConstraints: *OptEnvFeeder True *InstalledMemory 64KB
+*UIConstraints: *VMOption 64KB *OptEnvFeeder True
+*UIConstraints: *OptEnvFeeder True *VMOption 64KB
 *Font Courier: Standard "(001.004)" Standard ROM
 *Font Helvetica: Standard "(001.006)" Standard ROM
 )ppd";
