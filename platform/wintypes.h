@@ -22,7 +22,15 @@ using PVOID = void*;
 using ULONG_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using INT = int;
+using INT_PTR = std::intptr_t;
+// Message parameters and results: pointer-sized, so they can carry addresses.
+using WPARAM = ULONG_PTR;
 using LPARAM = LONG_PTR;
+using LRESULT = LONG_PTR;
+// A window: a sheet or a dialog of the property-sheet host, or one of a
+// dialog's controls. Only compared and looked up, never dereferenced by callers.
+struct HWND__;
+using HWND = HWND__*;
 
 using ACCESS_MASK = DWORD;
 
@@ -66,6 +74,7 @@ constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_BUSY = 170;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
+constexpr DWORD ERROR_CANCELLED = 1223;
 constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 constexpr DWORD ERROR_UNKNOWN_PRINTER_DRIVER = 1797;

@@ -3,6 +3,7 @@
 // stale handle can still be recognised.
 #include "platform/module/library_registry.h"
 
+#include "platform/sheets/records.h"
 #include "platform/spooler/spooler.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ private:
             {"ImpersonatePrinterClient", Proc(&ImpersonatePrinterClient)},
         };
         Add(u"spoolss.dll", spooler, std::size(spooler));
+        static const psui::platform::module::Export propertySheets[] = {
+            {"CommonPropertySheetUIW", Proc(&CommonPropertySheetUIW)},
+        };
+        Add(u"compstui.dll", propertySheets, std::size(propertySheets));
     }
 
 public:

@@ -90,3 +90,39 @@ int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax)
     pBuffer[copied] = 0;
     return copied;
 }
+
+namespace psui::platform::resources {
+
+const DIALOGRESOURCE* FindDialog(HINSTANCE hInstance, UINT uId) {
+    const RESOURCEMODULE* module = ModuleOf(hInstance);
+    if (module == nullptr || module->pDialogs == nullptr) return nullptr;
+    for (DWORD i = 0; i < module->cDialogs; ++i) {
+        if (module->pDialogs[i].uId == uId) return &module->pDialogs[i];
+    }
+    return nullptr;
+}
+
+const char* FindIconSvg(HINSTANCE hInstance, UINT uId) {
+    const RESOURCEMODULE* module = ModuleOf(hInstance);
+    if (module == nullptr || module->pIcons == nullptr) return nullptr;
+    for (DWORD i = 0; i < module->cIcons; ++i) {
+        if (module->pIcons[i].uId == uId) return module->pIcons[i].pszSvg;
+    }
+    return nullptr;
+}
+
+const char* FindBitmapSvg(HINSTANCE hInstance, PCWSTR pwstrName) {
+    const RESOURCEMODULE* module = ModuleOf(hInstance);
+    if (module == nullptr || module->pBitmaps == nullptr || pwstrName == nullptr) return nullptr;
+    auto lower = [](WCHAR c) { return c >= u'A' && c <= u'Z' ? WCHAR(c + (u'a' - u'A')) : c; };
+    for (DWORD i = 0; i < module->cBitmaps; ++i) {
+        const WCHAR* a = module->pBitmaps[i].pwstrName;
+        const WCHAR* b = pwstrName;
+        if (a == nullptr) continue;
+        while (*a != 0 && lower(*a) == lower(*b)) ++a, ++b;
+        if (*a == 0 && *b == 0) return module->pBitmaps[i].pszSvg;
+    }
+    return nullptr;
+}
+
+}  // namespace psui::platform::resources

@@ -1,8 +1,10 @@
-// String resources of a module, found through its instance handle as the
-// platform finds them in a loaded module image. Here a module makes its
-// resources known under its instance handle when it attaches.
+// Resources of a module (strings, dialog templates, icons, bitmaps), found
+// through its instance handle as the platform finds them in a loaded module
+// image. Here a module makes its resources known under its instance handle
+// when it attaches.
 #pragma once
 
+#include "platform/dialogs/dialog_template.h"
 #include "platform/wintypes.h"
 
 using HINSTANCE = HANDLE;
@@ -15,10 +17,30 @@ struct STRINGRESOURCE {
     const WCHAR* pwstrText;
 };
 
+// An icon: its resource number and an SVG image (UTF-8 text), so that any
+// front end can draw it.
+struct ICONRESOURCE {
+    UINT uId;
+    const char* pszSvg;
+};
+
+// A bitmap, named by text as dialog pictures name them; also an SVG image.
+struct BITMAPRESOURCE {
+    PCWSTR pwstrName;
+    const char* pszSvg;
+};
+
 // The resources the platform can reach through a module's instance handle.
+// The tables after the strings are optional.
 struct RESOURCEMODULE {
     const STRINGRESOURCE* pStrings;
     DWORD cStrings;
+    const DIALOGRESOURCE* pDialogs = nullptr;
+    DWORD cDialogs = 0;
+    const ICONRESOURCE* pIcons = nullptr;
+    DWORD cIcons = 0;
+    const BITMAPRESOURCE* pBitmaps = nullptr;
+    DWORD cBitmaps = 0;
 };
 
 // Makes pResources (which must outlive its registration) the resources of
@@ -34,3 +56,14 @@ void UnregisterModuleResources(HINSTANCE hInstance);
 // has no resources (ERROR_INVALID_HANDLE) or no such string
 // (ERROR_RESOURCE_NAME_NOT_FOUND), or the buffer is null.
 int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax);
+
+namespace psui::platform::resources {
+
+// Lookups for the dialog manager and the front ends: null when the handle has
+// no resources or no such entry. Bitmap names compare case-insensitively
+// (ASCII), as resource names do.
+const DIALOGRESOURCE* FindDialog(HINSTANCE hInstance, UINT uId);
+const char* FindIconSvg(HINSTANCE hInstance, UINT uId);
+const char* FindBitmapSvg(HINSTANCE hInstance, PCWSTR pwstrName);
+
+}  // namespace psui::platform::resources
