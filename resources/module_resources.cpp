@@ -1,11 +1,13 @@
 // The module's resource block, assembled from its tables.
 #include "resources/module_resources.h"
 
+#include "resources/dialogs.h"
+#include "resources/icons.h"
 #include "resources/string_table.h"
 
 const RESOURCEMODULE psuiModuleResources = {
-    moduleStringTable,
-    cModuleStringTable,
+    moduleStringTable, cModuleStringTable, moduleDialogs, cModuleDialogs,
+    moduleIcons,       cModuleIcons,       moduleBitmaps, cModuleBitmaps,
 };
 
 BOOL AttachModuleResources(HINSTANCE hModule) {

@@ -1,0 +1,16 @@
+// The module's own images: the item icons 600 to 692 and the About box's
+// logo bitmap, as SVG text the front ends draw.
+#pragma once
+
+#include "platform/text/string_resources.h"
+
+constexpr UINT IDI_MODULE_FIRST = 600;
+constexpr UINT IDI_MODULE_LAST = 692;
+
+extern const ICONRESOURCE moduleIcons[];
+extern const DWORD cModuleIcons;
+
+// The logo shown by the About dialog's picture control.
+inline constexpr const WCHAR* ABOUT_BITMAP_NAME = u"RUVORIDIZE";
+extern const BITMAPRESOURCE moduleBitmaps[];
+extern const DWORD cModuleBitmaps;

@@ -1,0 +1,154 @@
+// The packing convention shared by every item of both sheets: items are
+// filled only when the cursor has arrays, counted in both passes, and an
+// item's option type and choices come from the instance heap.
+#include "ui/items.h"
+
+#include "ppd/ppdobj.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace {
+
+constexpr WORD kFeatureItemHelp = 1032;
+constexpr BYTE kFeatureItemLevel = 2;
+
+std::size_t Length(const WCHAR* pwstr) {
+    std::size_t n = 0;
+    while (pwstr[n] != 0) ++n;
+    return n;
+}
+
+// The common part of every item with an option type; the cursor's type is
+// the item's.
+void FillItem(ITEMPACK* pPack, PWSTR pName, LONG Sel, BYTE Level, BYTE DMPubID, ULONG_PTR UserData,
+              DWORD HelpIndex) {
+    OPTITEM* item = pPack->pItem;
+    item->cbSize = kCbOptItem;
+    item->Flags |= OPTIF_CALLBACK;
+    item->pOptType = pPack->pOptType;
+    item->pName = pName;
+    item->Sel = Sel;
+    item->Level = Level;
+    item->DMPubID = DMPubID;
+    item->UserData = UserData;
+    item->HelpIndex = HelpIndex;
+}
+
+void Advance(ITEMPACK* pPack) {
+    if (pPack->pItem != nullptr) {
+        ++pPack->pItem;
+        ++pPack->pOptType;
+    }
+    ++pPack->cItems;
+    ++pPack->cOptTypes;
+}
+
+}  // namespace
+
+namespace psui::ui {
+
+const char* DisplayName(const char* pstrName, const char* pstrXlation) {
+    if (pstrXlation != nullptr && pstrXlation[0] != 0) return pstrXlation;
+    return pstrName != nullptr ? pstrName : "";
+}
+
+std::unique_ptr<BYTE[]> WidenSelections(const BYTE* pHeld, std::size_t cHeld, std::size_t cFeatures) {
+    std::unique_ptr<BYTE[]> all(new (std::nothrow) BYTE[std::max<std::size_t>(cFeatures, 1)]);
+    if (!all) return all;
+    std::fill_n(all.get(), std::max<std::size_t>(cFeatures, 1), BYTE{0xFF});
+    std::copy_n(pHeld, std::min(cHeld, cFeatures), all.get());
+    return all;
+}
+
+}  // namespace psui::ui
+
+OPTPARAM* FillOutOptType(OPTTYPE* pOptType, BYTE Type, WORD Count, HANDLE hHeap) {
+    pOptType->cbSize = kCbOptType;
+    pOptType->Type = Type;
+    pOptType->Count = Count;
+    auto* params = UiHeapAllocArray<OPTPARAM>(hHeap, std::max<WORD>(Count, 1));
+    pOptType->pOptParam = params;
+    return params;
+}
+
+BOOL PackOptItemTemplate(ITEMPACK* pPack, const ITEMINFO* pItemInfo, LONG Sel) {
+    assert(pItemInfo->cParams <= ITEMINFO_MAX_PARAMS);
+    if (pPack->pItem != nullptr) {
+        FillItem(pPack, StringIdOrText(pItemInfo->NameId), Sel, static_cast<BYTE>(pItemInfo->Level),
+                 static_cast<BYTE>(pItemInfo->DMPubID), pItemInfo->ItemId, pItemInfo->HelpIndex);
+        const WORD cParams = std::min(pItemInfo->cParams, ITEMINFO_MAX_PARAMS);
+        OPTPARAM* params = FillOutOptType(pPack->pOptType, static_cast<BYTE>(pItemInfo->OptType), cParams,
+                                          pPack->pUiData->hHeap);
+        if (params == nullptr) return FALSE;
+        for (WORD i = 0; i < cParams; ++i) {
+            params[i].cbSize = kCbOptParam;
+            params[i].pData = StringIdOrText(pItemInfo->Params[i].DataId);
+            params[i].IconID = pItemInfo->Params[i].IconId;
+        }
+    }
+    Advance(pPack);
+    return TRUE;
+}
+
+void PackOptItemGroupHeader(ITEMPACK* pPack, WORD NameId, WORD IconId, WORD HelpIndex) {
+    if (OPTITEM* item = pPack->pItem) {
+        item->cbSize = kCbOptItem;
+        item->pOptType = nullptr;
+        item->pName = StringIdOrText(NameId);
+        item->Level = 1;
+        item->DMPubID = 0;
+        item->Sel = IconId;
+        item->HelpIndex = HelpIndex;
+        ++pPack->pItem;
+    }
+    ++pPack->cItems;
+}
+
+BOOL PackPrinterFeatureItems(ITEMPACK* pPack, UIGROUP* pFirstGroup, WORD cGroups, const BYTE* pSelections,
+                             HANDLE hHeap) {
+    UIGROUP* group = pFirstGroup;
+    for (WORD i = 0; i < cGroups && group != nullptr; ++i, group = group->pNext) {
+        const DWORD cOptions = UIGROUP_CountOptions(group);
+        if (cOptions == 0) continue;
+        if (pPack->pItem != nullptr) {
+            PWSTR name = GetStringFromAnsi(psui::ui::DisplayName(group->pstrName, group->pstrXlation), hHeap);
+            if (name == nullptr) return FALSE;
+            FillItem(pPack, name, pSelections[i], kFeatureItemLevel, 0, reinterpret_cast<ULONG_PTR>(group),
+                     kFeatureItemHelp);
+            const WORD count = static_cast<WORD>(std::min<DWORD>(cOptions, 0xFFFF));
+            OPTPARAM* params = FillOutOptType(pPack->pOptType, TVOT_LISTBOX, count, hHeap);
+            if (params == nullptr) return FALSE;
+            UIOPTION* option = UIGROUP_GetOptions(group);
+            for (WORD k = 0; k < count && option != nullptr; ++k, option = option->pNext) {
+                params[k].cbSize = kCbOptParam;
+                params[k].pData =
+                    GetStringFromAnsi(psui::ui::DisplayName(option->pstrName, option->pstrXlation), hHeap);
+                if (params[k].pData == nullptr) return FALSE;
+                params[k].IconID = IDI_CPSUI_INSTALLABLE_OPTION;
+            }
+        }
+        Advance(pPack);
+    }
+    return TRUE;
+}
+
+PWSTR GetStringFromAnsi(const char* pstr, HANDLE hHeap) {
+    if (pstr == nullptr) pstr = "";
+    const std::size_t cch = std::strlen(pstr) + 1;
+    if (cch > 0x7FFFFFFF) return nullptr;
+    auto* pwstr = UiHeapAllocArray<WCHAR>(hHeap, cch);
+    if (pwstr == nullptr) return nullptr;
+    CopyStr2Unicode(pwstr, pstr, static_cast<int>(cch));
+    return pwstr;
+}
+
+PWSTR GetStringFromUnicode(const WCHAR* pwstr, HANDLE hHeap) {
+    if (pwstr == nullptr) pwstr = u"";
+    const std::size_t cch = Length(pwstr) + 1;
+    auto* copy = UiHeapAllocArray<WCHAR>(hHeap, cch);
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, pwstr, cch * sizeof(WCHAR));
+    return copy;
+}
