@@ -77,11 +77,11 @@ LONG Entry(PROPSHEETUI_INFO* info, LPARAM) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    using psui::sheets::ScriptedFrontEnd;
+    using psui::platform::sheets::ScriptedFrontEnd;
     std::ostringstream transcript;
     ScriptedFrontEnd frontEnd(transcript, (data[0] & 1) ? ScriptedFrontEnd::Format::Json : ScriptedFrontEnd::Format::Text);
     if (!frontEnd.Load(std::string(reinterpret_cast<const char*>(data + 1), size - 1))) return 0;
-    psui::sheets::ScopedFrontEnd installed(&frontEnd);
+    psui::platform::sheets::ScopedFrontEnd installed(&frontEnd);
     Sheet sheet;
     DWORD result = 0;
     CommonPropertySheetUIW(nullptr, &Entry, reinterpret_cast<LPARAM>(&sheet), &result);

@@ -30,23 +30,37 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath) {
     const std::size_t stem = haveDot ? dot : len;
     if (stem + 1 + 3 + 1 > PSUI_MAX_PATH) return FALSE;
     // A PPD whose own extension is "BPD" would be its binary file: writing
-    // that would replace the PPD with its image. Such a PPD gets none.
-    if (haveDot && len - dot == 4 && psui::store::EqualPathsNoCase(ppdPath + dot + 1, kExtension)) return FALSE;
+    // that would replace the PPD with its image. Such a PPD gets none. File
+    // names here differ by letter case, so "bpd" is another name.
+    if (haveDot && len - dot == 4 && psui::store::EqualPaths(ppdPath + dot + 1, kExtension)) return FALSE;
     for (std::size_t i = 0; i < stem; ++i) bpdPath[i] = ppdPath[i];
     bpdPath[stem] = u'.';
     for (std::size_t i = 0; i < 4; ++i) bpdPath[stem + 1 + i] = kExtension[i];
     return TRUE;
 }
 
-PackedPpd GetBinaryPpdData(const WCHAR* ppdPath) {
+PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
+    auto reject = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return PackedPpd{};
+    };
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (!GenerateBpdFilename(bpdPath, ppdPath)) return {};
     FileWriteTime ppdTime, bpdTime;
+    FileWriter ppdWriter, bpdWriter;
     PackedPpd bytes;
-    if (!GetFileWriteTime(ppdPath, &ppdTime) || !ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime))
-        return {};
-    if (bpdTime < ppdTime) return {};  // stale; equal times count as current
-    if (bytes.size() < BPD_MIN_FILE_SIZE || psui::store::bpd::LoadLE<DWORD>(bytes.data()) != bytes.size()) return {};
+    if (!GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter)) return {};
+    if (!ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime, &bpdWriter)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+        return reject("cannot be read (not a regular file, larger than 64 MiB, or error " + std::to_string(code) + ")");
+    }
+    // A file someone else could have written may carry any time and any name
+    // inside: it is not used, and the PPD is parsed.
+    if (!MayTrustCacheFile(bpdWriter, ppdWriter)) return reject("not owned by the PPD's owner or by this user, or writable by others");
+    if (bpdTime < ppdTime) return reject("older than the PPD");  // equal times count as current
+    if (bytes.size() < BPD_MIN_FILE_SIZE) return reject("too small for an image");
+    if (psui::store::bpd::LoadLE<DWORD>(bytes.data()) != bytes.size()) return reject("cbImage does not match the file size");
     return bytes;
 }
 

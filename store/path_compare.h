@@ -1,20 +1,18 @@
-// Path comparisons the store makes: case-insensitive as the platform's file
-// names are, with either separator.
+// Path comparisons the store makes: letter case counts, as it does in this
+// file system's names (x.ppd and x.PPD are two files), and either separator
+// stands for the directory separator.
 #pragma once
 
 #include "platform/wintypes.h"
 
 namespace psui::store {
 
-inline WCHAR FoldPathChar(WCHAR c) {
-    if (c >= u'A' && c <= u'Z') return static_cast<WCHAR>(c - u'A' + u'a');
-    return c == u'\\' ? u'/' : c;
-}
+inline WCHAR SeparatorAsSlash(WCHAR c) { return c == u'\\' ? u'/' : c; }
 
-inline bool EqualPathsNoCase(const WCHAR* a, const WCHAR* b) {
+inline bool EqualPaths(const WCHAR* a, const WCHAR* b) {
     if (a == nullptr || b == nullptr) return false;
     for (; *a && *b; ++a, ++b)
-        if (FoldPathChar(*a) != FoldPathChar(*b)) return false;
+        if (SeparatorAsSlash(*a) != SeparatorAsSlash(*b)) return false;
     return *a == *b;
 }
 

@@ -62,7 +62,7 @@ PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
     CheckCache();
     // A full count cannot take another holder; that caller gets a private image.
     const bool countFull = cacheRefCount == std::numeric_limits<WORD>::max();
-    if (bUseCache && cachedPpdData && !countFull && psui::store::EqualPathsNoCase(cachedPath, ppdPath)) {
+    if (bUseCache && cachedPpdData && !countFull && psui::store::EqualPaths(cachedPath, ppdPath)) {
         ++cacheRefCount;
         return cachedPpdData;
     }

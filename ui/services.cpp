@@ -4,13 +4,13 @@
 #include "ui/services.h"
 
 #include "devmode/forms.h"
-#include "module/module_instance.h"
 #include "platform/module/library_registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/string_resources.h"
 #include "resources/dialogs.h"
 #include "resources/module_resources.h"
 #include "resources/string_table.h"
+#include "module/module_instance.h"
 #include "store/spooler_info.h"
 #include "ui/items.h"
 

@@ -6,7 +6,7 @@
 
 #include "devmode/forms.h"
 #include "platform/memory/global_memory.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "platform/spooler/spooler.h"
 #include "query/bin_enum.h"
 #include "query/paper_enum.h"

@@ -12,6 +12,7 @@
 #include "settings/printer_data.h"
 
 #include <cstddef>
+#include <memory>
 
 constexpr DWORD UIHEAP_INITIAL_SIZE = 8192;
 constexpr DWORD CCH_FORMNAME_ENTRY = 64;  // entries of pFormNames, UTF-16 units
@@ -125,6 +126,17 @@ UIDATA* FillUiData(HANDLE hPrinter, const DEVMODEW* pdmIn);
 // The destroy path of every instance: the PPD back to the cache, then the
 // heap, which frees the record and everything built for it. Null is accepted.
 void FreeUiData(UIDATA* pUiData);
+
+namespace psui::ui {
+
+// The owning handle of an instance, for code that may give up on it before
+// a sheet takes it over.
+struct UiDataDeleter {
+    void operator()(UIDATA* pUiData) const { FreeUiData(pUiData); }
+};
+using UiDataPtr = std::unique_ptr<UIDATA, UiDataDeleter>;
+
+}  // namespace psui::ui
 
 // Builds the sheet: name lists, the COMPROPSHEETUI and its items in a
 // counting and a filling pass of pfnPackItems. pDlgPage is one of

@@ -17,8 +17,8 @@
 
 namespace {
 
-using psui::sheets::ControlView;
-using psui::sheets::DialogView;
+using psui::platform::sheets::ControlView;
+using psui::platform::sheets::DialogView;
 
 // Texts set into controls are cut here; a dialog line is short.
 constexpr std::size_t kMaxControlText = 4096;
@@ -154,13 +154,13 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, PCWSTR lpTemplateName, HWND hWndPar
     }
     const DIALOGRESOURCE* resource =
         IS_INTRESOURCE(lpTemplateName)
-            ? psui::resources::FindDialog(hInstance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpTemplateName)))
+            ? psui::platform::resources::FindDialog(hInstance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpTemplateName)))
             : nullptr;
     if (resource == nullptr || (resource->cControls > 0 && resource->pControls == nullptr)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return -1;
     }
-    psui::sheets::FrontEnd* frontEnd = psui::sheets::ActiveFrontEnd();
+    psui::platform::sheets::FrontEnd* frontEnd = psui::platform::sheets::ActiveFrontEnd();
     if (frontEnd == nullptr) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return -1;
@@ -181,7 +181,7 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, PCWSTR lpTemplateName, HWND hWndPar
         bool valid = false;
         Control* control = answer ? CommandControl(d, *answer, &valid) : nullptr;
         if (!valid) {
-            psui::sheets::EndRunningSheet();
+            psui::platform::sheets::EndRunningSheet();
             SetLastError(ERROR_CANCELLED);
             return -1;
         }
@@ -244,7 +244,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 
 int MessageBoxW(HWND hWnd, PCWSTR lpText, PCWSTR lpCaption, UINT uType) {
     (void)hWnd;
-    psui::sheets::FrontEnd* frontEnd = psui::sheets::ActiveFrontEnd();
+    psui::platform::sheets::FrontEnd* frontEnd = psui::platform::sheets::ActiveFrontEnd();
     if (frontEnd == nullptr) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return 0;
@@ -281,7 +281,7 @@ int MessageBoxW(HWND hWnd, PCWSTR lpText, PCWSTR lpCaption, UINT uType) {
         for (const Button& b : buttons)
             if (b.id == *answer) return b.id;
     }
-    psui::sheets::EndRunningSheet();
+    psui::platform::sheets::EndRunningSheet();
     SetLastError(ERROR_CANCELLED);
     return 0;
 }

@@ -34,6 +34,10 @@ FileWriteTime FromStat(const struct stat& st) {
     return {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
+FileWriter WriterFromStat(const struct stat& st) {
+    return {static_cast<std::uint32_t>(st.st_uid), (st.st_mode & (S_IWGRP | S_IWOTH)) != 0};
+}
+
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -62,7 +66,7 @@ bool WriteAll(int fd, const BYTE* p, std::size_t n) {
 
 // A writer killed between creating its temporary file and renaming it leaves
 // the file behind. One that old belongs to no live writer (a write takes
-// milliseconds), so the next successful write of the same target removes it.
+// milliseconds), so the next successful write in that directory removes it.
 // The change time tells: the modification time is set to the source's.
 constexpr time_t kAbandonedTempSeconds = 600;
 
@@ -70,18 +74,27 @@ constexpr time_t kAbandonedTempSeconds = 600;
 
 void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanSeconds) {
     namespace fs = std::filesystem;
-    const fs::path targetPath(target);
-    const std::string prefix = targetPath.filename().string() + ".";
+    const fs::path dir = fs::path(target).parent_path();
+    const std::string_view prefix = kTempFilePrefix;
     const time_t now = ::time(nullptr);
     std::error_code ec;
-    for (fs::directory_iterator it(targetPath.parent_path().empty() ? fs::path(".") : targetPath.parent_path(), ec), end;
-         !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
         if (now - st.st_ctime > olderThanSeconds) ::unlink(it->path().c_str());
     }
+}
+
+bool MayTrustCacheFile(const FileWriter& cache, const FileWriter& source) {
+    return !cache.writableByOthers && (cache.owner == source.owner || cache.owner == ::geteuid());
+}
+
+std::string CacheFileNameBeside(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot != std::string::npos && fileName.compare(dot, std::string::npos, ".BPD") == 0) return {};
+    return (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".BPD";
 }
 
 std::string NativePathFromWide(const WCHAR* path) {
@@ -92,10 +105,11 @@ std::string NativePathFromWide(const WCHAR* path) {
     return std::filesystem::path(wide).string();
 }
 
-BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time) {
+BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer) {
     struct stat st {};
     if (::stat(NativePathFromWide(path).c_str(), &st) != 0) return Fail(errno);
     *time = FromStat(st);
+    if (writer) *writer = WriterFromStat(st);
     return TRUE;
 }
 
@@ -105,10 +119,11 @@ BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time) {
     return TRUE;
 }
 
-BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* data, FileWriteTime* time) {
+BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* data, FileWriteTime* time,
+                   FileWriter* writer) {
     // O_NONBLOCK: opening a pipe or device left in the file's place must not
     // wait; such a file is then refused (it has no effect on regular files).
-    Fd fd(::open(NativePathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    Fd fd(::open(NativePathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (fd.get() < 0) return Fail(errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail(errno);
@@ -124,12 +139,14 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
     }
     data->resize(got);
     if (time) *time = FromStat(st);
+    if (writer) *writer = WriterFromStat(st);
     return TRUE;
 }
 
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size, const FileWriteTime* writeTime) {
     const std::string target = NativePathFromWide(path);
-    std::string temp = target + ".XXXXXX";
+    const std::filesystem::path dir = std::filesystem::path(target).parent_path();
+    std::string temp = (dir / (std::string(kTempFilePrefix) + "XXXXXX")).string();
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return Fail(errno);
     // No fsync: after a crash the worst outcome is a short file, which the

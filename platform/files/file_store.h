@@ -23,13 +23,32 @@ struct FileWriteTime {
 // stored data read as the separator.
 std::string NativePathFromWide(const WCHAR* path);
 
-BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time);
+// Who may have written a file: its owner, and whether its mode lets anyone
+// else (its group or all users) write it.
+struct FileWriter {
+    std::uint32_t owner = 0;
+    bool writableByOthers = true;
+};
+
+BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer = nullptr);
 BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time);
 
 // Reads the whole of an existing regular file of at most maxSize bytes.
-// FALSE (last error set) when it cannot be opened or read, or is larger.
+// FALSE (last error set) when it cannot be opened or read, or is larger, or
+// is a symbolic link: a cache file is taken only from its own place, never
+// from wherever a link planted beside the source leads.
 BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* data,
-                   FileWriteTime* time);
+                   FileWriteTime* time, FileWriter* writer = nullptr);
+
+// Whether a cache file made from a source file may be believed: written by the
+// source's owner or by this process's user, and writable by nobody else.
+// Anyone else could have put any content there, even in a folder we share.
+bool MayTrustCacheFile(const FileWriter& cache, const FileWriter& source);
+
+// The name of the cache file kept beside a file of this name (the binary PPD
+// file): everything after the name's last dot replaced by "BPD", or ".BPD"
+// appended when it has none. Empty when that is the name itself.
+std::string CacheFileNameBeside(const std::string& fileName);
 
 // Replaces (or creates) path with exactly these bytes, atomically: readers see
 // the old file or the new one. On failure the old file is left as it was.
@@ -38,7 +57,14 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size,
                          const FileWriteTime* writeTime = nullptr);
 
-// Removes the temporary files that writers of `target` (a native path) left
-// behind when they were killed: those last changed over olderThanSeconds ago.
-// ReplaceFileContents does this after each successful replacement.
+// ReplaceFileContents writes into a temporary file beside the target named
+// this prefix and six random characters: a dot name with a fixed marker, so
+// that no user's file is ever taken for one.
+constexpr char kTempFilePrefix[] = ".psui-temp-";
+
+// Removes the temporary files that writers in the directory of `target` (a
+// native path) left behind when they were killed: names of the form above,
+// regular files owned by this process's user, last changed over
+// olderThanSeconds ago. ReplaceFileContents does this after each successful
+// replacement.
 void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanSeconds);

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 namespace {
 std::atomic<FrontEnd*> g_installed{nullptr};
@@ -24,4 +24,4 @@ void EndRunningSheet() {
     if (SheetSession* session = SheetSession::Running()) session->EndByFrontEnd();
 }
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

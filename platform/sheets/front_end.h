@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 enum class ActionKind {
     Select,   // item, value = choice index
@@ -100,4 +100,4 @@ FrontEnd* ActiveFrontEnd();
 // ends as cancelled as soon as the module's callback returns.
 void EndRunningSheet();
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

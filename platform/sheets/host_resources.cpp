@@ -5,7 +5,7 @@
 #include "platform/sheets/records.h"
 #include "platform/text/string_resources.h"
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 namespace {
 
@@ -113,7 +113,7 @@ const char* HostIconSvg(UINT id) {
 const char* IconSvg(HINSTANCE hInstCaller, ULONG_PTR iconId) {
     if (iconId > 0xFFFF) return nullptr;
     auto id = static_cast<UINT>(iconId);
-    return id >= IDI_CPSUI_ICONID_FIRST ? HostIconSvg(id) : psui::resources::FindIconSvg(hInstCaller, id);
+    return id >= IDI_CPSUI_ICONID_FIRST ? HostIconSvg(id) : psui::platform::resources::FindIconSvg(hInstCaller, id);
 }
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

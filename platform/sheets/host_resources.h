@@ -6,7 +6,7 @@
 
 using HINSTANCE = HANDLE;
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 // The text of a host string id, or null for an id the host doesn't have.
 const WCHAR* HostString(UINT id);
@@ -16,4 +16,4 @@ const char* HostIconSvg(UINT id);
 // the caller module's icon resource; null when there is none.
 const char* IconSvg(HINSTANCE hInstCaller, ULONG_PTR iconId);
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

@@ -1,6 +1,6 @@
 #include "platform/sheets/listing_front_end.h"
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 namespace {
 
@@ -33,4 +33,4 @@ UserAction ListingFrontEnd::NextAction(const SheetView& view) {
     return {ActionKind::Cancel, -1, 0};
 }
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <ostream>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 class ListingFrontEnd final : public FrontEnd {
 public:
@@ -27,4 +27,4 @@ private:
     Format format_;
 };
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <limits>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 namespace {
 
@@ -389,4 +389,4 @@ void ScriptedFrontEnd::SheetClosed(LRESULT result, bool aborted) {
     Write(event, text);
 }
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

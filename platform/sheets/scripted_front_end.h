@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 class ScriptedFrontEnd final : public FrontEnd {
 public:
@@ -74,4 +74,4 @@ private:
     std::string error_;
 };
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 namespace {
 
@@ -377,11 +377,11 @@ bool SheetSession::Broken() {
     return aborted_;
 }
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets
 
 LONG CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam,
                             DWORD* pResult) {
-    psui::sheets::FrontEnd* frontEnd = psui::sheets::InstalledFrontEnd();
+    psui::platform::sheets::FrontEnd* frontEnd = psui::platform::sheets::InstalledFrontEnd();
     if (pfnPropSheetUI == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
@@ -390,6 +390,6 @@ LONG CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARA
         SetLastError(ERROR_NOT_SUPPORTED);
         return -1;
     }
-    psui::sheets::SheetSession session(hWndOwner, pfnPropSheetUI, lParam, *frontEnd);
+    psui::platform::sheets::SheetSession session(hWndOwner, pfnPropSheetUI, lParam, *frontEnd);
     return session.Run(pResult);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 class SheetSession {
 public:
@@ -65,4 +65,4 @@ private:
     bool endedByFrontEnd_ = false;
 };
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 namespace {
 
@@ -313,4 +313,4 @@ nlohmann::json DialogViewJson(const DialogView& dialog) {
             {"controls", std::move(controls)}};
 }
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

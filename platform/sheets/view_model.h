@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace psui::sheets {
+namespace psui::platform::sheets {
 
 struct ChoiceView {
     std::string name;
@@ -112,4 +112,4 @@ nlohmann::json ItemViewJson(const ItemView& item);
 // {"messageBox": true, "caption", "text", "style", "buttons": [{"id", "text"}]}.
 nlohmann::json DialogViewJson(const DialogView& dialog);
 
-}  // namespace psui::sheets
+}  // namespace psui::platform::sheets

@@ -76,19 +76,20 @@ PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row) {
     return s;
 }
 
+struct UnusedFile {
+    std::filesystem::path path;
+    bool ppd = false;
+};
+
 // Removes those of `files` that no printer refers to. Inside a write
 // transaction: a printer added meanwhile may have taken up the very same copy,
 // and must not lose it. A failure here only leaves an unused file behind.
-void RemoveUnusedDriverFiles(Store& store, const std::vector<std::filesystem::path>& files) {
+void RemoveUnusedDriverFiles(Store& store, const std::vector<UnusedFile>& files) {
     if (files.empty()) return;
     try {
         store.Run([&](sqlite::Database& db) {
             db.WriteTransaction([&] {
-                for (const auto& f : files)
-                    if (!db.Prepare("SELECT 1 FROM printers WHERE data_file = ?1 OR help_file = ?1")
-                             .Bind(1, f.filename().string())
-                             .Step())
-                        RemoveDriverFile(f);
+                for (const auto& f : files) RemoveDriverFile(db, f.path, f.ppd);
             });
             return 0;
         });
@@ -148,6 +149,7 @@ Status AddPrinter(const NewPrinter& newPrinter) {
     return Guarded([&] {
         std::string key = PrinterKey(newPrinter.name);
         auto ppd = ReadDriverFile(newPrinter.ppd, "PPD file");
+        if (ppd.empty()) throw StoreFailure(ERROR_INVALID_DATA, "PPD file " + newPrinter.ppd.string() + " is empty");
         std::optional<std::vector<std::uint8_t>> help;
         if (!newPrinter.helpFile.empty()) help = ReadDriverFile(newPrinter.helpFile, "help file");
         std::string driver = newPrinter.driverName.empty() ? DefaultDriverName(ppd, newPrinter.ppd) : newPrinter.driverName;
@@ -156,29 +158,37 @@ Status AddPrinter(const NewPrinter& newPrinter) {
         auto store = SelectedStoreObject();
         if (!store->administrator())
             throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + store->dir().string() + " is not writable");
-        std::vector<PlacedFile> placed;
+        std::vector<UnusedFile> placed;
         try {
             store->Run([&](sqlite::Database& db) {
                 db.WriteTransaction([&] {
                     if (db.Prepare("SELECT 1 FROM printers WHERE name_key = ?1").Bind(1, key).Step())
                         throw StoreFailure(ERROR_PRINTER_ALREADY_EXISTS, "printer " + Quoted(newPrinter.name) + " already exists");
-                    placed.push_back(PlaceDriverFile(db, store->driverDirectory(), newPrinter.ppd.filename(), ppd));
+                    DriverFileNames taken = DriverFileNames::Stored(db);
+                    const auto dir = store->driverDirectory();
+                    RemoveAbandonedIncomingFiles(dir, taken, kAbandonedIncomingSeconds);
+                    auto place = [&](const std::filesystem::path& source, bool isPpd, const std::vector<std::uint8_t>& bytes) {
+                        PlacedFile f = PlaceDriverFile(dir, StorableFileName(source.filename().string()), isPpd, bytes, taken);
+                        if (f.created) placed.push_back({f.path, isPpd});
+                        return f.path.filename().string();
+                    };
+                    const std::string dataFile = place(newPrinter.ppd, true, ppd);
+                    if (newPrinter.checkPpd) {
+                        std::string problem = newPrinter.checkPpd(dir / dataFile);
+                        if (!problem.empty())
+                            throw StoreFailure(ERROR_INVALID_DATA,
+                                               "PPD file " + newPrinter.ppd.string() + " cannot be loaded: " + problem);
+                    }
                     auto insert = db.Prepare(
                         "INSERT INTO printers (name, name_key, driver_name, data_file, help_file) VALUES (?1, ?2, ?3, ?4, ?5)");
-                    insert.Bind(1, newPrinter.name).Bind(2, key).Bind(3, driver).Bind(4, placed.back().path.filename().string());
-                    if (help) {
-                        placed.push_back(PlaceDriverFile(db, store->driverDirectory(), newPrinter.helpFile.filename(), *help));
-                        insert.Bind(5, placed.back().path.filename().string());
-                    }
+                    insert.Bind(1, newPrinter.name).Bind(2, key).Bind(3, driver).Bind(4, dataFile);
+                    if (help) insert.Bind(5, place(newPrinter.helpFile, false, *help));
                     insert.Run();
                 });
                 return 0;
             });
         } catch (...) {
-            std::vector<std::filesystem::path> created;
-            for (const PlacedFile& f : placed)
-                if (f.created) created.push_back(f.path);
-            RemoveUnusedDriverFiles(*store, created);
+            RemoveUnusedDriverFiles(*store, placed);
             throw;
         }
     });
@@ -190,7 +200,7 @@ Status RemovePrinter(const std::string& name) {
         auto store = SelectedStoreObject();
         if (!store->administrator())
             throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + store->dir().string() + " is not writable");
-        std::vector<std::string> unused;
+        std::vector<std::pair<std::string, bool>> unused;  // a name, and whether it was a PPD
         store->Run([&](sqlite::Database& db) {
             db.WriteTransaction([&] {
                 unused.clear();
@@ -198,22 +208,22 @@ Status RemovePrinter(const std::string& name) {
                 if (!row.Bind(1, key).Step())
                     throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "unknown printer " + Quoted(name));
                 std::int64_t id = row.Int(0);
-                std::vector<std::string> files{std::string(row.Text(1))};
-                if (!row.IsNull(2)) files.emplace_back(row.Text(2));
+                std::vector<std::pair<std::string, bool>> files{{std::string(row.Text(1)), true}};
+                if (!row.IsNull(2)) files.emplace_back(row.Text(2), false);
                 db.Prepare("DELETE FROM printers WHERE id = ?1").Bind(1, id).Run();
-                for (const std::string& f : files)
-                    if (!db.Prepare("SELECT 1 FROM printers WHERE data_file = ?1 OR help_file = ?1").Bind(1, f).Step())
-                        unused.emplace_back(f);
+                for (const auto& f : files)
+                    if (!db.Prepare("SELECT 1 FROM printers WHERE data_file = ?1 OR help_file = ?1").Bind(1, f.first).Step())
+                        unused.push_back(f);
             });
             return 0;
         });
         // Only after the commit: a failed removal keeps the printer's files.
         // A stored name that isn't a plain file name is left alone: the
         // printer goes, nothing outside the driver directory is touched.
-        std::vector<std::filesystem::path> paths;
-        for (const auto& f : unused) {
+        std::vector<UnusedFile> paths;
+        for (const auto& [f, isPpd] : unused) {
             try {
-                paths.push_back(DriverFilePath(store->driverDirectory(), f));
+                paths.push_back({DriverFilePath(store->driverDirectory(), f), isPpd});
             } catch (const StoreFailure&) {
             }
         }

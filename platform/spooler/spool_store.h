@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ struct NewPrinter {
     std::string driverName;  // empty: derived from the PPD's file name
     std::filesystem::path ppd;
     std::filesystem::path helpFile;  // optional
+    // Called with the store's copy of the PPD before the printer is stored;
+    // a non-empty answer says why the PPD can't be loaded and refuses the add.
+    // The PPD reader sits above this layer, so its caller supplies the check.
+    std::function<std::string(const std::filesystem::path&)> checkPpd = nullptr;
 };
 Status AddPrinter(const NewPrinter& newPrinter);
 Status RemovePrinter(const std::string& name);

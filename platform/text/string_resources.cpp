@@ -91,7 +91,7 @@ int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax)
     return copied;
 }
 
-namespace psui::resources {
+namespace psui::platform::resources {
 
 const DIALOGRESOURCE* FindDialog(HINSTANCE hInstance, UINT uId) {
     const RESOURCEMODULE* module = ModuleOf(hInstance);
@@ -125,4 +125,4 @@ const char* FindBitmapSvg(HINSTANCE hInstance, PCWSTR pwstrName) {
     return nullptr;
 }
 
-}  // namespace psui::resources
+}  // namespace psui::platform::resources

@@ -57,7 +57,7 @@ void UnregisterModuleResources(HINSTANCE hInstance);
 // (ERROR_RESOURCE_NAME_NOT_FOUND), or the buffer is null.
 int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax);
 
-namespace psui::resources {
+namespace psui::platform::resources {
 
 // Lookups for the dialog manager and the front ends: null when the handle has
 // no resources or no such entry. Bitmap names compare case-insensitively
@@ -66,4 +66,4 @@ const DIALOGRESOURCE* FindDialog(HINSTANCE hInstance, UINT uId);
 const char* FindIconSvg(HINSTANCE hInstance, UINT uId);
 const char* FindBitmapSvg(HINSTANCE hInstance, PCWSTR pwstrName);
 
-}  // namespace psui::resources
+}  // namespace psui::platform::resources

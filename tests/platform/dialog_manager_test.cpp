@@ -10,7 +10,7 @@
 namespace {
 
 using namespace sheet_test;
-using psui::sheets::ScriptedFrontEnd;
+using psui::platform::sheets::ScriptedFrontEnd;
 
 struct ConflictsParam {
     const WCHAR* itemName;
@@ -108,7 +108,7 @@ TEST(DialogManager, HiddenButtonsStayHiddenAndCannotBePressed) {
     EXPECT_EQ(run.returned, -1) << "the sheet ends once the callback returns";
     EXPECT_EQ(s.sheet.setResult, CPSUI_CANCEL);
     ASSERT_EQ(run.dialogs.size(), 1u);
-    nlohmann::json dialog = psui::sheets::DialogViewJson(run.dialogs[0]);
+    nlohmann::json dialog = psui::platform::sheets::DialogViewJson(run.dialogs[0]);
     EXPECT_EQ(dialog["position"], (nlohmann::json{35, 26, 234, 136}));
     const nlohmann::json& resolve = dialog["controls"][3];
     EXPECT_EQ(resolve, (nlohmann::json{{"id", 108}, {"kind", "button"}, {"text", "&Resolve"},
@@ -143,7 +143,7 @@ TEST(DialogManager, CommandsTheProcedureIgnoresLeaveTheDialogOpen) {
     ScriptedFrontEnd script(out, ScriptedFrontEnd::Format::Json);
     ASSERT_TRUE(script.Load("answer Cancel\nanswer OK\n"));
     script.NextAction({});  // queues both answers; the end of the script follows
-    psui::sheets::ScopedFrontEnd installed(&script);
+    psui::platform::sheets::ScopedFrontEnd installed(&script);
     EXPECT_EQ(DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(300), nullptr, &AboutProc, 0), 1);
     auto events = Events(out.str());
     ASSERT_EQ(events.size(), 2u);
@@ -163,13 +163,13 @@ TEST(DialogManager, RefusesWhatItCannotRun) {
     std::ostringstream out;
     ScriptedFrontEnd script(out, ScriptedFrontEnd::Format::Text);
     {
-        psui::sheets::ScopedFrontEnd none(nullptr);
+        psui::platform::sheets::ScopedFrontEnd none(nullptr);
         EXPECT_EQ(DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(300), nullptr, &AboutProc, 0), -1);
         EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
         EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", MB_OK), 0);
         EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
     }
-    psui::sheets::ScopedFrontEnd installed(&script);
+    psui::platform::sheets::ScopedFrontEnd installed(&script);
     EXPECT_EQ(DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(999), nullptr, &AboutProc, 0), -1);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
     EXPECT_EQ(DialogBoxParamW(ModuleHandle(), u"ABOUT", nullptr, &AboutProc, 0), -1);
@@ -201,7 +201,7 @@ INT_PTR KeepHandleProc(HWND hDlg, UINT msg, WPARAM, LPARAM) {
 TEST(DialogManager, StaleHandlesAreRefused) {
     std::ostringstream out;
     ScriptedFrontEnd script(out, ScriptedFrontEnd::Format::Text);
-    psui::sheets::ScopedFrontEnd installed(&script);
+    psui::platform::sheets::ScopedFrontEnd installed(&script);
     EXPECT_EQ(DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(300), nullptr, &KeepHandleProc, 0), 42)
         << "a dialog that ends while initialising asks nothing";
     EXPECT_TRUE(out.str().empty());
@@ -234,7 +234,7 @@ TEST(MessageBox, OffersTheButtonsOfItsStyle) {
         ScriptedFrontEnd script(out, ScriptedFrontEnd::Format::Json);
         ASSERT_TRUE(script.Load(std::string("answer ") + c.answer));
         script.NextAction({});
-        psui::sheets::ScopedFrontEnd installed(&script);
+        psui::platform::sheets::ScopedFrontEnd installed(&script);
         EXPECT_EQ(MessageBoxW(nullptr, u"Restoring Defaults.  Are you sure?", u"Restore driver Defaults", c.style),
                   c.result)
             << c.style << " " << c.answer;
@@ -258,11 +258,11 @@ TEST(SheetResources, EveryHostIdHasItsTextOrImage) {
         IDS_CPSUI_COPIES,
     };
     for (UINT id : strings) {
-        const WCHAR* text = psui::sheets::HostString(id);
+        const WCHAR* text = psui::platform::sheets::HostString(id);
         ASSERT_NE(text, nullptr) << id;
         EXPECT_NE(text[0], 0) << id;
     }
-    EXPECT_EQ(psui::sheets::HostString(64699), nullptr);
+    EXPECT_EQ(psui::platform::sheets::HostString(64699), nullptr);
     const UINT icons[] = {
         IDI_CPSUI_EMPTY, IDI_CPSUI_NO, IDI_CPSUI_YES, IDI_CPSUI_ENVELOPE, IDI_CPSUI_MEM,
         IDI_CPSUI_TT_DOWNLOADSOFT, IDI_CPSUI_TT_SUBDEV, IDI_CPSUI_PORTRAIT, IDI_CPSUI_LANDSCAPE,
@@ -273,7 +273,7 @@ TEST(SheetResources, EveryHostIdHasItsTextOrImage) {
         IDI_CPSUI_POSTSCRIPT,
     };
     for (UINT id : icons) {
-        const char* svg = psui::sheets::HostIconSvg(id);
+        const char* svg = psui::platform::sheets::HostIconSvg(id);
         ASSERT_NE(svg, nullptr) << id;
         std::string image(svg);
         EXPECT_EQ(image.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << id;
@@ -282,17 +282,17 @@ TEST(SheetResources, EveryHostIdHasItsTextOrImage) {
 }
 
 TEST(SheetResources, ModuleImagesAreFoundThroughItsHandle) {
-    EXPECT_STREQ(psui::resources::FindIconSvg(ModuleHandle(), 600), "<svg/>");
-    EXPECT_EQ(psui::resources::FindIconSvg(ModuleHandle(), 601), nullptr);
-    EXPECT_STREQ(psui::resources::FindBitmapSvg(ModuleHandle(), u"logo"), "<svg id=\"logo\"/>");
-    EXPECT_EQ(psui::resources::FindBitmapSvg(ModuleHandle(), u"LOG"), nullptr);
-    EXPECT_EQ(psui::resources::FindBitmapSvg(ModuleHandle(), u"LOGOS"), nullptr);
-    EXPECT_EQ(psui::resources::FindDialog(ModuleHandle(), 100)->cControls, 6u);
+    EXPECT_STREQ(psui::platform::resources::FindIconSvg(ModuleHandle(), 600), "<svg/>");
+    EXPECT_EQ(psui::platform::resources::FindIconSvg(ModuleHandle(), 601), nullptr);
+    EXPECT_STREQ(psui::platform::resources::FindBitmapSvg(ModuleHandle(), u"logo"), "<svg id=\"logo\"/>");
+    EXPECT_EQ(psui::platform::resources::FindBitmapSvg(ModuleHandle(), u"LOG"), nullptr);
+    EXPECT_EQ(psui::platform::resources::FindBitmapSvg(ModuleHandle(), u"LOGOS"), nullptr);
+    EXPECT_EQ(psui::platform::resources::FindDialog(ModuleHandle(), 100)->cControls, 6u);
     int unknown = 0;
-    EXPECT_EQ(psui::resources::FindDialog(&unknown, 100), nullptr);
-    EXPECT_STREQ(psui::sheets::IconSvg(ModuleHandle(), 600), "<svg/>");
-    EXPECT_EQ(psui::sheets::IconSvg(ModuleHandle(), IDI_CPSUI_POSTSCRIPT), psui::sheets::HostIconSvg(IDI_CPSUI_POSTSCRIPT));
-    EXPECT_EQ(psui::sheets::IconSvg(ModuleHandle(), 0x10000 + 600), nullptr);
+    EXPECT_EQ(psui::platform::resources::FindDialog(&unknown, 100), nullptr);
+    EXPECT_STREQ(psui::platform::sheets::IconSvg(ModuleHandle(), 600), "<svg/>");
+    EXPECT_EQ(psui::platform::sheets::IconSvg(ModuleHandle(), IDI_CPSUI_POSTSCRIPT), psui::platform::sheets::HostIconSvg(IDI_CPSUI_POSTSCRIPT));
+    EXPECT_EQ(psui::platform::sheets::IconSvg(ModuleHandle(), 0x10000 + 600), nullptr);
 }
 
 }  // namespace

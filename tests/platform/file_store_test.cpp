@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -16,40 +18,61 @@ namespace fs = std::filesystem;
 
 void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(ReplaceFileContents, LeavesOnlyTheTargetAndSparesOthersTemporaryFiles) {
     psui::test::TempDir dir;
     const fs::path target = dir.path() / "printer.BPD";
-    // A live writer's temporary file (just created) and unrelated names must survive.
-    const fs::path liveTemp = dir.path() / "printer.BPD.a1b2c3";
-    const fs::path otherTarget = dir.path() / "other.BPD.a1b2c3";
-    const fs::path longerName = dir.path() / "printer.BPD.a1b2c3d";
-    for (const fs::path& p : {liveTemp, otherTarget, longerName}) Touch(p);
-
+    // A live writer's temporary file (just created) must survive.
+    Touch(dir.path() / ".psui-temp-a1b2c3");
     const std::u16string wide = target.u16string();
     const char bytes[] = "image";
     ASSERT_TRUE(ReplaceFileContents(wide.c_str(), bytes, sizeof bytes));
     ASSERT_TRUE(ReplaceFileContents(wide.c_str(), bytes, sizeof bytes));
-
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"other.BPD.a1b2c3", "printer.BPD", "printer.BPD.a1b2c3",
-                                               "printer.BPD.a1b2c3d"}));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".psui-temp-a1b2c3", "printer.BPD"}));
     EXPECT_EQ(fs::file_size(target), sizeof bytes);
 }
 
-TEST(RemoveAbandonedTempFiles, RemovesOnlyTheTargetsOwnTemporaryFiles) {
+TEST(RemoveAbandonedTempFiles, RemovesOnlyTemporaryFilesThisUserLeft) {
     psui::test::TempDir dir;
-    const fs::path target = dir.path() / "printer.BPD";
-    Touch(target);
-    for (const char* name : {"printer.BPD.a1b2c3", "printer.BPD.zzzzzz", "other.BPD.a1b2c3", "printer.BPD.a1b2"})
-        Touch(dir.path() / name);
+    const fs::path target = dir.path() / "report";
+    // Users' files named like the target plus a dot and six characters, and
+    // the marker with another length, are not temporary files.
+    const std::vector<std::string> kept{".psui-temp-a1b2", "printer.BPD.a1b2c3", "report", "report.backup",
+                                        "report.tar.gz"};
+    for (const std::string& name : kept) Touch(dir.path() / name);
+    Touch(dir.path() / ".psui-temp-a1b2c3");
+    fs::create_directory(dir.path() / ".psui-temp-subdir");
+    std::vector<std::string> expected = kept;
+    expected.push_back(".psui-temp-subdir");
+    // Another user's temporary file is that user's to remove.
+    if (geteuid() == 0) {
+        Touch(dir.path() / ".psui-temp-others");
+        ASSERT_EQ(chown((dir.path() / ".psui-temp-others").c_str(), 65534, 65534), 0);
+        expected.push_back(".psui-temp-others");
+    }
+    std::sort(expected.begin(), expected.end());
     // An age of -1 counts every file as abandoned, standing in for ten minutes.
     RemoveAbandonedTempFiles(target.string(), -1);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"other.BPD.a1b2c3", "printer.BPD", "printer.BPD.a1b2"}));
+    EXPECT_EQ(Names(dir.path()), expected);
+}
+
+TEST(CacheFileNameBeside, ReplacesTheLastExtensionUnlessThatIsTheNameItself) {
+    const struct {
+        const char* name;
+        const char* cache;
+    } cases[] = {
+        {"printer.ppd", "printer.BPD"}, {"printer.PPD", "printer.BPD"}, {"printer", "printer.BPD"},
+        {"printer.v2.ppd", "printer.v2.BPD"}, {".ppd", ".BPD"}, {"printer.", "printer.BPD"},
+        {"printer.bpd", "printer.BPD"},  // another file on this file system
+        {"printer.BPD", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CacheFileNameBeside(c.name), c.cache) << c.name;
 }
 
 }  // namespace

@@ -212,35 +212,35 @@ struct TestSheet {
 };
 
 // Wraps the scripted front end and keeps every view it was shown.
-class Recorder final : public psui::sheets::FrontEnd {
+class Recorder final : public psui::platform::sheets::FrontEnd {
 public:
-    explicit Recorder(psui::sheets::ScriptedFrontEnd& script) : script_(script) {}
-    psui::sheets::UserAction NextAction(const psui::sheets::SheetView& view) override {
+    explicit Recorder(psui::platform::sheets::ScriptedFrontEnd& script) : script_(script) {}
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView& view) override {
         views.push_back(view);
         return script_.NextAction(view);
     }
-    bool ActionRefused(const psui::sheets::UserAction& a, const std::string& why) override {
+    bool ActionRefused(const psui::platform::sheets::UserAction& a, const std::string& why) override {
         return script_.ActionRefused(a, why);
     }
-    std::optional<int> AnswerDialog(const psui::sheets::DialogView& d) override {
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& d) override {
         dialogs.push_back(d);
         return script_.AnswerDialog(d);
     }
-    void ViewChanged(const psui::sheets::SheetView& view, const std::vector<int>& redrawn) override {
+    void ViewChanged(const psui::platform::sheets::SheetView& view, const std::vector<int>& redrawn) override {
         this->redrawn.push_back(redrawn);
         (void)view;
     }
-    void CallbackDone(const psui::sheets::CallbackEvent& e) override { script_.CallbackDone(e); }
+    void CallbackDone(const psui::platform::sheets::CallbackEvent& e) override { script_.CallbackDone(e); }
     void SheetFailed(const std::string& why) override { failure = why; }
     void SheetClosed(LRESULT result, bool aborted) override { script_.SheetClosed(result, aborted); }
 
-    std::vector<psui::sheets::SheetView> views;
-    std::vector<psui::sheets::DialogView> dialogs;
+    std::vector<psui::platform::sheets::SheetView> views;
+    std::vector<psui::platform::sheets::DialogView> dialogs;
     std::vector<std::vector<int>> redrawn;
     std::string failure;
 
 private:
-    psui::sheets::ScriptedFrontEnd& script_;
+    psui::platform::sheets::ScriptedFrontEnd& script_;
 };
 
 // One run of the test sheet with a script: the call's return, *pResult, the
@@ -250,16 +250,16 @@ struct SheetRun {
     DWORD result = 0xDEAD;
     std::string transcript;
     std::string error;
-    std::vector<psui::sheets::SheetView> views;
-    std::vector<psui::sheets::DialogView> dialogs;
+    std::vector<psui::platform::sheets::SheetView> views;
+    std::vector<psui::platform::sheets::DialogView> dialogs;
     std::vector<std::vector<int>> redrawn;
     std::string failure;
 };
 
 inline SheetRun RunSheet(TestSheet& sheet, const std::string& script,
-                    psui::sheets::ScriptedFrontEnd::Format format = psui::sheets::ScriptedFrontEnd::Format::Json) {
+                    psui::platform::sheets::ScriptedFrontEnd::Format format = psui::platform::sheets::ScriptedFrontEnd::Format::Json) {
     std::ostringstream out;
-    psui::sheets::ScriptedFrontEnd frontEnd(out, format);
+    psui::platform::sheets::ScriptedFrontEnd frontEnd(out, format);
     SheetRun run;
     if (!frontEnd.Load(script)) {
         run.error = frontEnd.Error();
@@ -267,7 +267,7 @@ inline SheetRun RunSheet(TestSheet& sheet, const std::string& script,
         return run;
     }
     Recorder recorder(frontEnd);
-    psui::sheets::ScopedFrontEnd installed(&recorder);
+    psui::platform::sheets::ScopedFrontEnd installed(&recorder);
     run.returned = CommonPropertySheetUIW(nullptr, &TestSheet::Entry, reinterpret_cast<LPARAM>(&sheet), &run.result);
     run.transcript = out.str();
     run.error = frontEnd.Error();

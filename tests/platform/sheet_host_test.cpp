@@ -11,13 +11,14 @@
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of bytes in use (its header ships with clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
 
 using namespace sheet_test;
-using psui::sheets::ScriptedFrontEnd;
+using psui::platform::sheets::ScriptedFrontEnd;
 
 std::size_t AllocatedBytes() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -76,7 +77,7 @@ TEST(SheetHost, FailsWithoutTouchingTheResultWhenTheSheetCannotRun) {
     {
         TestSheet sheet;
         DWORD result = 0xDEAD;
-        psui::sheets::ScopedFrontEnd none(nullptr);
+        psui::platform::sheets::ScopedFrontEnd none(nullptr);
         EXPECT_EQ(CommonPropertySheetUIW(nullptr, &TestSheet::Entry, reinterpret_cast<LPARAM>(&sheet), &result), -1);
         EXPECT_EQ(result, 0xDEADu);
         EXPECT_TRUE(sheet.reasons.empty()) << "the entry is not called without a front end";
@@ -408,8 +409,8 @@ TEST(SheetHost, MessageBoxWhileDeliveringTheResultIsAnsweredOrFailsTheRun) {
 TEST(SheetHost, ListingShowsTheSheetOnceAndCancels) {
     TestSheet sheet;
     std::ostringstream out;
-    psui::sheets::ListingFrontEnd listing(out, psui::sheets::ListingFrontEnd::Format::Text);
-    psui::sheets::ScopedFrontEnd installed(&listing);
+    psui::platform::sheets::ListingFrontEnd listing(out, psui::platform::sheets::ListingFrontEnd::Format::Text);
+    psui::platform::sheets::ScopedFrontEnd installed(&listing);
     DWORD result = 0xDEAD;
     EXPECT_EQ(CommonPropertySheetUIW(nullptr, &TestSheet::Entry, reinterpret_cast<LPARAM>(&sheet), &result), 0);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
@@ -436,7 +437,7 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
     TestSheet sheet;
     SheetRun run = RunSheet(sheet, "");
     ASSERT_FALSE(run.views.empty());
-    nlohmann::json view = psui::sheets::SheetViewJson(run.views[0]);
+    nlohmann::json view = psui::platform::sheets::SheetViewJson(run.views[0]);
     EXPECT_EQ(view["pageSet"], "document");
     EXPECT_EQ(view["caption"], "Test Printer Properties");
     EXPECT_EQ(view["permission"], true);
@@ -476,7 +477,7 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
     printer.pageSet = CPSUI_PDLGPAGE_PRINTERPROP;
     printer.sheetFlags = 0;
     run = RunSheet(printer, "");
-    view = psui::sheets::SheetViewJson(run.views[0]);
+    view = psui::platform::sheets::SheetViewJson(run.views[0]);
     EXPECT_EQ(view["pageSet"], "printer");
     EXPECT_EQ(view["permission"], false);
     EXPECT_FALSE(view["items"][kPaper].contains("page")) << "only the document set has a standard page";

@@ -195,7 +195,7 @@ TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
         {{std::string(221, 'x'), "", ppd, {}}, ERROR_INVALID_PRINTER_NAME},
         {{"bad \xff utf8", "", ppd, {}}, ERROR_INVALID_PRINTER_NAME},
         {{"New", "", temp_.path() / "missing.ppd", {}}, ERROR_FILE_NOT_FOUND},
-        {{"New", "", temp_.path(), {}}, ERROR_FILE_NOT_FOUND},
+        {{"New", "", temp_.path(), {}}, ERROR_INVALID_PARAMETER},
         {{"New", "", ppd, temp_.path() / "missing.hlp"}, ERROR_FILE_NOT_FOUND},
     };
     for (const Case& c : cases) {

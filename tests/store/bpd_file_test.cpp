@@ -10,9 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 using namespace psui::test::store;
 namespace bpd = psui::store::bpd;
@@ -169,18 +174,22 @@ TEST_F(BpdFileTest, FailedWriteKeepsTheOldFileAndTheImage) {
 }
 
 TEST_F(BpdFileTest, APpdNamedLikeItsBinaryFileIsNeverOverwritten) {
-    // With the extension "BPD" (in any letter case, as the platform's file
-    // names compare) the binary PPD file's name is the PPD's own: writing it
-    // would replace the PPD with its image. Such a PPD is parsed every time.
-    for (const char* name : {"printer.BPD", "printer.bpd"}) {
-        SCOPED_TRACE(name);
-        const fs::path dir = temp_.path() / (std::string(name) + ".d");
+    // With the extension "BPD" the binary PPD file's name is the PPD's own:
+    // writing it would replace the PPD with its image. Such a PPD is parsed
+    // every time. "printer.bpd" is another file here, and gets printer.BPD.
+    const struct {
+        const char* name;
+        int entries;  // in the PPD's directory after two loads
+    } cases[] = {{"printer.BPD", 1}, {"printer.bpd", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = temp_.path() / (std::string(c.name) + ".d");
         fs::create_directory(dir);
-        const fs::path ppd = dir / name;
+        const fs::path ppd = dir / c.name;
         std::ofstream(ppd) << kPpd;
         const std::u16string path = ppd.u16string();
         WCHAR out[PSUI_MAX_PATH];
-        EXPECT_FALSE(GenerateBpdFilename(out, path.c_str()));
+        EXPECT_EQ(GenerateBpdFilename(out, path.c_str()), c.entries == 2);
         for (int load = 0; load < 2; ++load) {
             CriticalSectionLock lock(&psuiSemaphore);
             ImagePtr image(PpdCreate(path.c_str()));
@@ -189,10 +198,129 @@ TEST_F(BpdFileTest, APpdNamedLikeItsBinaryFileIsNeverOverwritten) {
         }
         std::ifstream in(ppd, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPpd);
-        int entries = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
-        EXPECT_EQ(entries, 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), c.entries);
     }
+}
+
+TEST(BpdFileName, IsTheNameTheDriverStoreKeepsFreeForIt) {
+    // The driver store keeps other files off the binary PPD file's name by
+    // its own rule for it; both must give the same name.
+    for (const char* name : {"printer.ppd", "printer.PPD", "printer", "printer.v2.ppd", ".ppd", "printer.",
+                             "printer.bpd", "printer.BPD"}) {
+        const std::u16string path = (fs::path("/store/drivers") / name).u16string();
+        WCHAR out[PSUI_MAX_PATH];
+        const std::string expected = CacheFileNameBeside(name);
+        ASSERT_EQ(GenerateBpdFilename(out, path.c_str()), !expected.empty()) << name;
+        if (!expected.empty()) {
+            EXPECT_EQ(fs::path(out).filename().string(), expected);
+        }
+    }
+}
+
+TEST_F(BpdFileTest, FilesSomeoneElseCouldHaveWrittenAreNotUsed) {
+    // A valid image made for a PPD of the same name elsewhere, marked, and
+    // newer than ours: what someone sharing the folder could plant.
+    const fs::path elsewhere = temp_.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    std::ofstream(elsewhere / "printer.ppd") << kPpd;
+    {
+        CriticalSectionLock lock(&psuiSemaphore);
+        ImagePtr image(PpdCreate((elsewhere / "printer.ppd").u16string().c_str()));
+        ASSERT_TRUE(image);
+    }
+    PackedPpd planted;
+    {
+        std::ifstream in(elsewhere / "printer.BPD", std::ios::binary);
+        planted.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(planted.empty());
+    planted[bpd::LoadLE<DWORD>(planted.data() + bpd::kNickName)] = 'X';
+    const FileWriteTime future{TimeOf(ppd_).seconds + 3600, 0};
+    auto plantFile = [&](mode_t mode) {
+        fs::remove(bpd_);
+        WriteBpd(planted);
+        ASSERT_EQ(chmod(bpd_.c_str(), mode), 0);
+        SetTime(bpd_, future);
+    };
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* plant;
+        std::function<void()> make;
+        bool used;
+    } cases[] = {
+        {"ours, writable by us only", [&] { plantFile(0644); }, true},
+        {"writable by the group", [&] { plantFile(0664); }, false},
+        {"writable by everyone", [&] { plantFile(0646); }, false},
+        {"a link to one of ours",
+         [&] {
+             fs::remove(bpd_);
+             std::ofstream(elsewhere / "printer.BPD", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(planted.data()), static_cast<std::streamsize>(planted.size()));
+             SetTime(elsewhere / "printer.BPD", future);
+             fs::create_symlink(elsewhere / "printer.BPD", bpd_);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plant);
+        c.make();
+        ImagePtr image = Create();
+        ASSERT_TRUE(image);
+        EXPECT_STREQ(image->pstrNickName, c.used ? "Xile Test" : "File Test");
+    }
+    if (!root) GTEST_SKIP() << "files of other users need root to make";
+    // Another user's file beside my PPD is not used; beside a PPD of that
+    // user's, it is.
+    plantFile(0644);
+    ASSERT_EQ(chown(bpd_.c_str(), 65534, 65534), 0);
+    EXPECT_STREQ(Create()->pstrNickName, "File Test");
+    plantFile(0644);
+    ASSERT_EQ(chown(bpd_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(ppd_.c_str(), 65534, 65534), 0);
+    EXPECT_STREQ(Create()->pstrNickName, "Xile Test");
+}
+
+TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "two users need root to make";
+    // A sticky folder everyone may write: "nobody" owns the PPD, another user
+    // (root here) planted a valid, newer image for a PPD of that name.
+    const fs::path shared = temp_.path() / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(temp_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path ppd = shared / "printer.ppd", bpd = shared / "printer.BPD";
+    fs::copy_file(ppd_, ppd);
+    ASSERT_TRUE(Create());
+    fs::rename(bpd_, bpd);
+    PackedPpd planted;
+    {
+        std::ifstream in(bpd, std::ios::binary);
+        planted.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    planted[bpd::LoadLE<DWORD>(planted.data() + bpd::kNickName)] = 'X';
+    std::ofstream(bpd, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(planted.data()), static_cast<std::streamsize>(planted.size()));
+    SetTime(bpd, {TimeOf(ppd).seconds + 3600, 0});
+    ASSERT_EQ(chown(ppd.c_str(), 65534, 65534), 0);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
+        const std::u16string path = ppd.u16string();
+        CriticalSectionLock lock(&psuiSemaphore);
+        ImagePtr image(PpdCreate(path.c_str()));
+        _exit(!image ? 21 : std::string(image->pstrNickName) == "File Test" ? 0 : 22);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "21: no image, 22: the planted image was used";
+    std::ifstream in(bpd, std::ios::binary);
+    EXPECT_EQ(PackedPpd(std::istreambuf_iterator<char>(in), {}), planted);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(shared)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"printer.BPD", "printer.ppd"})) << "no temporary file is left";
 }
 
 TEST_F(BpdFileTest, MissingPpdGivesNoImage) {

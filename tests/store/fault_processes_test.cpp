@@ -4,6 +4,7 @@
 // replaced while a load is parsing the old one.
 #include "tests/store/fault_support.h"
 
+#include "platform/files/file_store.h"
 #include "platform/memory/global_memory.h"
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
@@ -284,7 +285,7 @@ TEST_F(ProcessFaultTest, ReadOnlyOrFullDirectoryKeepsTheOldFile) {
         chmod(dir_.path().c_str(), 0755);
         EXPECT_TRUE(ReadBytes(bpd_) == good_) << "the old file was damaged by the failed write";
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-            EXPECT_EQ(entry.path().string().find(".BPD."), std::string::npos) << "temporary left: " << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(kTempFilePrefix, 0), 0u) << "temporary left: " << entry.path();
     }
 }
 

@@ -60,15 +60,22 @@ TEST_F(PpdCacheTest, RepeatedLoadsShareOneImageThatOutlivesItsHolders) {
     UnloadPpdFile(c);
 }
 
-TEST_F(PpdCacheTest, PathsThatDifferInCaseShareTheImage) {
-    PPDOBJ* a = Load(first_);
-    std::u16string upper = first_;
-    for (auto& ch : upper)
-        if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
-    PPDOBJ* b = Load(upper);
-    EXPECT_EQ(a, b);
-    UnloadPpdFile(b);
-    UnloadPpdFile(a);
+TEST_F(PpdCacheTest, PathsThatDifferInCaseAreTwoPpds) {
+    // Two files on this file system, as two printers may use them; neither is
+    // handed the other's image, from the cache or through the binary PPD
+    // file beside them (the same name for both).
+    const std::u16string upper = Write("first.PPD", "Upper");
+    for (int round = 0; round < 2; ++round) {
+        PPDOBJ* a = Load(first_);
+        PPDOBJ* b = Load(upper);
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a, b);
+        EXPECT_STREQ(a->pstrNickName, "First");
+        EXPECT_STREQ(b->pstrNickName, "Upper");
+        UnloadPpdFile(b);
+        UnloadPpdFile(a);
+        FlushPpdCache();
+    }
 }
 
 TEST_F(PpdCacheTest, FreshLoadReplacesAnUnheldImageAndStaysPrivateWhileItIsHeld) {

@@ -20,8 +20,8 @@
 namespace psui::test::ui {
 namespace {
 
-using psui::sheets::DialogView;
-using psui::sheets::SheetView;
+using psui::platform::sheets::DialogView;
+using psui::platform::sheets::SheetView;
 
 constexpr int kFeatureItemsStart = 1;  // after the heading
 
@@ -212,10 +212,10 @@ SheetResult RunScript(const ScratchPrinter& printer, const std::string& script, 
     run.request.permission = permission;
     run.request.pdmIn = pdmIn;
     std::ostringstream out;
-    psui::sheets::ScriptedFrontEnd frontEnd(out, psui::sheets::ScriptedFrontEnd::Format::Json);
+    psui::platform::sheets::ScriptedFrontEnd frontEnd(out, psui::platform::sheets::ScriptedFrontEnd::Format::Json);
     EXPECT_TRUE(frontEnd.Load(script)) << frontEnd.Error();
     sheet_test::Recorder recorder(frontEnd);
-    psui::sheets::ScopedFrontEnd installed(&recorder);
+    psui::platform::sheets::ScopedFrontEnd installed(&recorder);
     run.sheet.returned =
         CallCompstui(nullptr, Entry, reinterpret_cast<LPARAM>(&run.request), &run.sheet.result);
     run.sheet.transcript = out.str();
@@ -225,7 +225,7 @@ SheetResult RunScript(const ScratchPrinter& printer, const std::string& script, 
     return run;
 }
 
-const psui::sheets::ItemView& Item(const SheetView& view, const std::string& name) {
+const psui::platform::sheets::ItemView& Item(const SheetView& view, const std::string& name) {
     for (const auto& item : view.items)
         if (item.name == name) return item;
     throw std::runtime_error("no item " + name);
@@ -243,7 +243,7 @@ std::vector<std::string> Callbacks(const std::string& transcript) {
     return reasons;
 }
 
-bool Marked(const psui::sheets::ItemView& item, int choice) {
+bool Marked(const psui::platform::sheets::ItemView& item, int choice) {
     return item.choices.at(choice).flags & OPTPF_OVERLAY_WARNING_ICON;
 }
 
@@ -336,7 +336,7 @@ TEST(ConflictsDialog, FinalCheckOfADocumentConflictOffersOnlyCancel) {
     ScratchPrinter printer(ConstrainedPpd());
     DRVDEVMODE legal{};
     {
-        Instance u(printer.handle());
+        auto u = Open(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         legal = u->devmode;
     }

@@ -45,7 +45,7 @@ LONG FormPosition(const UIDATA* u, const std::u16string& name) {
 
 TEST(PaperMarks, RuledOutPapersDisappearAndASelectedOneMovesToTheFirstAllowed) {
     ScratchPrinter printer(ConstrainedPpd());
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_DOCPROP, PackPaperList);
     ASSERT_NE(sheet, nullptr);
@@ -101,18 +101,18 @@ TEST(ChoiceMarks, MarkingRecordsTheResultAndFlagsOnlyRealChanges) {
 }
 
 // A front end that gives every dialog the same command and keeps what it saw.
-class Answering final : public psui::sheets::FrontEnd {
+class Answering final : public psui::platform::sheets::FrontEnd {
 public:
     explicit Answering(int command) : command_(command) {}
-    psui::sheets::UserAction NextAction(const psui::sheets::SheetView&) override {
-        return {psui::sheets::ActionKind::Abort};
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView&) override {
+        return {psui::platform::sheets::ActionKind::Abort};
     }
-    bool ActionRefused(const psui::sheets::UserAction&, const std::string&) override { return false; }
-    std::optional<int> AnswerDialog(const psui::sheets::DialogView& dialog) override {
+    bool ActionRefused(const psui::platform::sheets::UserAction&, const std::string&) override { return false; }
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& dialog) override {
         dialogs.push_back(dialog);
         return command_;
     }
-    std::vector<psui::sheets::DialogView> dialogs;
+    std::vector<psui::platform::sheets::DialogView> dialogs;
 
 private:
     int command_;
@@ -120,16 +120,16 @@ private:
 
 // Runs fn while every dialog it brings up is answered with `command`.
 template <typename Fn>
-std::vector<psui::sheets::DialogView> WithAnswers(int command, Fn fn) {
+std::vector<psui::platform::sheets::DialogView> WithAnswers(int command, Fn fn) {
     Answering frontEnd(command);
-    psui::sheets::ScopedFrontEnd installed(&frontEnd);
+    psui::platform::sheets::ScopedFrontEnd installed(&frontEnd);
     fn();
     return frontEnd.dialogs;
 }
 
 TEST(ConflictsDialog, ResolveWithEveryChoiceRuledOutKeepsTheSelection) {
     ScratchPrinter printer(ConstrainedPpd());
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     OPTPARAM params[2] = {};
     OPTTYPE type{kCbOptType, TVOT_LISTBOX, 0, 2, 0, 0, {}, {}, params};
@@ -161,16 +161,16 @@ TEST(AboutDialog, ShowsTheLogoAndClosesOnlyThroughOk) {
     // Everything but OK is left to the dialog manager, the cancel command too.
     EXPECT_FALSE(AboutDlgProc(nullptr, WM_INITDIALOG, 0, 0));
     EXPECT_FALSE(AboutDlgProc(nullptr, WM_COMMAND, IDCANCEL, 0));
-    EXPECT_NE(psui::resources::FindBitmapSvg(psui::ui::ModuleInstance(), ABOUT_BITMAP_NAME), nullptr);
+    EXPECT_NE(psui::platform::resources::FindBitmapSvg(psui::ui::ModuleInstance(), ABOUT_BITMAP_NAME), nullptr);
 }
 
 TEST(ModuleIcons, EveryItemIconIsAnSvgImage) {
     for (UINT id = IDI_MODULE_FIRST; id <= IDI_MODULE_LAST; ++id) {
-        const char* svg = psui::resources::FindIconSvg(psui::ui::ModuleInstance(), id);
+        const char* svg = psui::platform::resources::FindIconSvg(psui::ui::ModuleInstance(), id);
         ASSERT_NE(svg, nullptr) << id;
         EXPECT_EQ(std::string(svg).rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u) << id;
     }
-    EXPECT_EQ(psui::resources::FindIconSvg(psui::ui::ModuleInstance(), IDI_MODULE_LAST + 1), nullptr);
+    EXPECT_EQ(psui::platform::resources::FindIconSvg(psui::ui::ModuleInstance(), IDI_MODULE_LAST + 1), nullptr);
 }
 
 }  // namespace

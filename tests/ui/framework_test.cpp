@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
 #include "resources/string_table.h"
@@ -36,7 +36,7 @@ BOOL PackInstallableOptions(ITEMPACK* pPack) {
 
 TEST(SheetInstance, OpensWithItsOwnHeapAndBuildsTheSheet) {
     ScratchPrinter printer(ConstrainedPpd());
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     EXPECT_TRUE(ValidUiData(u.get()));
     EXPECT_EQ(Text(u->pwstrDriverName), u"Query Test Printer");  // from the PPD's nickname
@@ -91,7 +91,7 @@ TEST(SheetInstance, FeaturesPastTheRecordsRoomTakeNoPartInTheMarks) {
     body += "*CloseGroup: InstallableOptions\n*UIConstraints: *Opt69 False *InputSlot Lower\n"
             "*UIConstraints: *Opt3 False *InputSlot Upper\n";
     ScratchPrinter printer(Ppd(body));
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     ASSERT_EQ(u->pPpd->cInstallableGroups, 70);
     COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions);
@@ -110,7 +110,7 @@ TEST(SheetInstance, FeaturesPastTheRecordsRoomTakeNoPartInTheMarks) {
 
 TEST(SheetInstance, RecordFailingItsSelfPointerTestIsRefused) {
     ScratchPrinter printer(ConstrainedPpd());
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     UIDATA copy = *u.get();
     EXPECT_FALSE(ValidUiData(&copy));
@@ -135,7 +135,7 @@ TEST(SheetInstance, PrinterStickyCopyIsAlwaysAFullCurrentRecord) {
         head.dwFreeMem = 777 * 1024;
         std::memcpy(stored.data(), &head, std::min<std::size_t>(c.cbStored, sizeof(head)));
         ASSERT_TRUE(SavePrinterDataToRegistry(printer.handle(), stored.data(), c.cbStored, REGINFO_PRINTERDATA));
-        Instance u(printer.handle());
+        auto u = Open(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         EXPECT_EQ(u->printerData.wVersion, PRINTERDATA_VERSION) << c.cbStored;
         EXPECT_EQ(u->printerData.wSize, sizeof(PRINTERDATA)) << c.cbStored;
@@ -147,7 +147,7 @@ TEST(SheetInstance, PrintersDevModeCountsOnlyWithinTheSpoolersBuffer) {
     ScratchPrinter printer(ConstrainedPpd());
     DRVDEVMODE landscape{};
     {
-        Instance u(printer.handle());
+        auto u = Open(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         landscape = u->devmode;
     }
@@ -165,7 +165,7 @@ TEST(SheetInstance, PrintersDevModeCountsOnlyWithinTheSpoolersBuffer) {
         stored.dmPublic.dmDriverExtra = c.dmDriverExtra;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&stored);
         ASSERT_TRUE(psui::platform::spooler::SetPrinterDevMode(printer.name(), {bytes, bytes + sizeof(stored)}).ok());
-        Instance u(printer.handle());
+        auto u = Open(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         EXPECT_EQ(u->devmode.dmPublic.dmOrientation, c.orientation) << c.dmDriverExtra;
         EXPECT_EQ(u->devmode.dmPublic.dmDriverExtra, CB_DRVEXTRA);
@@ -174,10 +174,10 @@ TEST(SheetInstance, PrintersDevModeCountsOnlyWithinTheSpoolersBuffer) {
 
 TEST(SheetInstance, ThousandInstancesLeaveNothingBehind) {
     ScratchPrinter printer(ConstrainedPpd());
-    { Instance warm(printer.handle()); }  // the cache holds the image from here on
+    Open(printer.handle());  // the cache holds the image from here on
     const std::size_t heaps = psui::platform::heap::LiveHeaps(), bytes = psui::platform::heap::LiveBytes();
     for (int i = 0; i < 1000; ++i) {
-        Instance u(printer.handle());
+        auto u = Open(printer.handle());
         ASSERT_NE(u.get(), nullptr);
         ASSERT_NE(PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions), nullptr);
     }
@@ -188,7 +188,7 @@ TEST(SheetInstance, ThousandInstancesLeaveNothingBehind) {
 
 TEST(SheetInstance, OutOfMemoryAnywhereFailsCleanly) {
     ScratchPrinter printer(ConstrainedPpd());
-    { Instance warm(printer.handle()); }
+    Open(printer.handle());
     const std::size_t heaps = psui::platform::heap::LiveHeaps();
     bool built = false;
     for (long n = 0; n < 64 && !built; ++n) {
@@ -325,7 +325,7 @@ TEST(FormIcons, EnvelopeNamesGetTheEnvelopeIcon) {
 
 TEST(FormNames, FoundByNameOrThroughThePpdsPaperName) {
     ScratchPrinter printer(ConstrainedPpd());
-    Instance u(printer.handle());
+    auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     ASSERT_NE(PrepareDataForCommonUi(u.get(), CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions), nullptr);
     std::vector<std::u16string> names;

@@ -58,21 +58,12 @@ inline std::string ConstrainedPpd() {
 }
 
 // An instance of a printer, released through the destroy path.
-class Instance {
-public:
-    explicit Instance(HANDLE hPrinter, const DEVMODEW* pdmIn = nullptr) : u_(FillUiData(hPrinter, pdmIn)) {}
-    ~Instance() { FreeUiData(u_); }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-    UIDATA* get() const { return u_; }
-    UIDATA* operator->() const { return u_; }
-
-private:
-    UIDATA* u_;
-};
+inline psui::ui::UiDataPtr Open(HANDLE hPrinter, const DEVMODEW* pdmIn = nullptr) {
+    return psui::ui::UiDataPtr(FillUiData(hPrinter, pdmIn));
+}
 
 // A control of a dialog as the front end saw it.
-inline const psui::sheets::ControlView& Control(const psui::sheets::DialogView& dialog, int id) {
+inline const psui::platform::sheets::ControlView& Control(const psui::platform::sheets::DialogView& dialog, int id) {
     for (const auto& c : dialog.controls)
         if (c.id == id) return c;
     throw std::runtime_error("no control " + std::to_string(id));

@@ -2,6 +2,8 @@
 // and the schema. The connection is per process: a forked child opens its own.
 #include "platform/spooler/database/store_db.h"
 
+#include "platform/spooler/database/text.h"
+
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,6 +58,12 @@ StoreFailure TranslateSqliteError(const sqlite::Error& e, const std::filesystem:
 
 std::shared_ptr<Store> Store::Open(const std::filesystem::path& dir) {
     std::shared_ptr<Store> store(new Store(std::filesystem::absolute(dir).lexically_normal()));
+    // Printers name their files by UTF-16 paths inside the store: a store
+    // whose own path has no such form could never load a printer's PPD.
+    if (!Utf8ToUtf16(store->dir().string()))
+        throw StoreFailure(ERROR_INVALID_NAME, "spool store " + store->dir().string() +
+                                                   ": the path is not UTF-8, so printers could not name their files; "
+                                                   "use a UTF-8 path");
     store->Run([](sqlite::Database&) { return 0; });
     return store;
 }

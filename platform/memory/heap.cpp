@@ -3,7 +3,7 @@
 // most kMaxGrowth, at least the request) is chained in front. Nothing is freed before the
 // heap is destroyed, which is what the heap's users (one per property-sheet
 // instance) want.
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 #include <atomic>
 #include <cstdlib>
