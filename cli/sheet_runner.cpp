@@ -3,7 +3,9 @@
 // without depending on what the launching entry point returns.
 #include "cli/sheet_runner.h"
 
+#include "platform/sheets/listing_front_end.h"
 #include "platform/sheets/scripted_front_end.h"
+#include "platform/spooler/database/text.h"
 #include "store/ppd_queries.h"
 #include "ui/items.h"
 
@@ -25,23 +27,29 @@ using psui::sheets::ScriptedFrontEnd;
 using psui::sheets::SheetView;
 using psui::sheets::UserAction;
 
-// Shows the sheet as it opened and closes it with Cancel.
-class ListingFrontEnd final : public FrontEnd {
+// Shows the sheet as it opened, as PrintSheetTree, and closes it with Cancel.
+class TreeListing final : public FrontEnd {
 public:
-    ListingFrontEnd(bool json, const RulingText& ruling, std::ostream& out) : json_(json), ruling_(ruling), out_(out) {}
+    TreeListing(const RulingText& ruling, std::ostream& out) : ruling_(ruling), out_(out) {}
     UserAction NextAction(const SheetView& view) override {
-        if (json_) out_ << psui::sheets::SheetViewJson(view).dump(2) << "\n";
-        else PrintSheetTree(view, ruling_, out_);
+        PrintSheetTree(view, ruling_, out_);
         return {ActionKind::Cancel, -1, 0};
     }
     bool ActionRefused(const UserAction&, const std::string&) override { return false; }
     std::optional<int> AnswerDialog(const DialogView&) override { return std::nullopt; }
 
 private:
-    bool json_;
     const RulingText& ruling_;
     std::ostream& out_;
 };
+
+// A PPD text (in the ANSI code page) as UTF-8, as the sheet shows such texts.
+std::string PpdText(const char* text) {
+    constexpr int kCchText = 64;
+    WCHAR wide[kCchText] = {};
+    CopyStr2Unicode(wide, text, kCchText);
+    return psui::platform::spooler::Utf16ToUtf8(std::u16string_view(wide)).value_or("?");
+}
 
 // Passes everything to the front end doing the work and keeps how it ended.
 class Observer final : public FrontEnd {
@@ -160,8 +168,8 @@ RulingText PpdRulingText(const PPDOBJ* ppd) {
         const auto selection = static_cast<WORD>(c & CONSTRAINT_OPTION_MASK);
         PpdFindFeatureSelection(ppd, feature, selection, &group, &option);
         if (group == nullptr) return {};
-        std::string text = psui::ui::DisplayName(group->pstrName, group->pstrXlation);
-        if (option != nullptr) text += std::string(": ") + psui::ui::DisplayName(option->pstrName, option->pstrXlation);
+        std::string text = PpdText(psui::ui::DisplayName(group->pstrName, group->pstrXlation));
+        if (option != nullptr) text += ": " + PpdText(psui::ui::DisplayName(option->pstrName, option->pstrXlation));
         return text;
     };
 }
@@ -186,8 +194,9 @@ void PrintSheetTree(const SheetView& view, const RulingText& ruling, std::ostrea
 SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, const SheetLaunch& launch,
                       const RulingText& ruling, std::ostream& out) {
     if (options.list) {
-        ListingFrontEnd listing(options.json, ruling, out);
-        Observer observer(listing);
+        TreeListing tree(ruling, out);
+        psui::sheets::ListingFrontEnd json(out, psui::sheets::ListingFrontEnd::Format::Json);
+        Observer observer(options.json ? static_cast<FrontEnd&>(json) : tree);
         psui::sheets::ScopedFrontEnd installed(&observer);
         const LONG returned = launch();
         return Outcome(observer, returned, what);

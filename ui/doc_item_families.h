@@ -89,7 +89,9 @@ BOOL PackItemRestoreDefaults(ITEMPACK* pPack, DRVDEVMODE* pdm);
 namespace psui::ui {
 
 // Entry i of a name list of cch-unit entries.
-inline const WCHAR* NameEntry(const WCHAR* pNames, DWORD i, DWORD cch) { return pNames + std::size_t{i} * cch; }
+inline const WCHAR* NameEntry(const WCHAR* pNames, DWORD i, DWORD cch) {
+    return pNames + std::size_t{i} * cch;
+}
 
 // TRUE for the text the bin list gives its manual-feed entry, exactly.
 bool IsManualFeedName(const WCHAR* pwstr);
@@ -102,7 +104,9 @@ LONG TraySelection(LONG code, const WCHAR* pNames, DWORD cNames);
 DWORD TrayCode(LONG Sel, const WCHAR* pNames, DWORD cNames);
 
 // The item just packed (the filling pass only; null while counting).
-inline OPTITEM* LastItem(const ITEMPACK* pPack) { return pPack->pItem != nullptr ? pPack->pItem - 1 : nullptr; }
+inline OPTITEM* LastItem(const ITEMPACK* pPack) {
+    return pPack->pItem != nullptr ? pPack->pItem - 1 : nullptr;
+}
 
 // Packs a template item, folded when `collapse`; the item then points at the
 // packed item, or null while counting.
@@ -111,7 +115,7 @@ BOOL PackTemplate(ITEMPACK* pPack, const ITEMINFO& info, LONG Sel, bool collapse
 BOOL PackUpDown(ITEMPACK* pPack, const ITEMINFO& info, LONG Sel, LONG high, OPTITEM** ppItem = nullptr);
 
 // What a list item of the document sheet shows.
-struct ListItemSpec {
+struct ListItemInfo {
     WORD NameId;
     BYTE Level;
     BYTE DMPubID;
@@ -122,16 +126,17 @@ struct ListItemSpec {
 // Packs a list item whose choices point into a name list of the instance
 // (cNames entries of cch units); the item then points at the packed item, or
 // null while counting.
-BOOL PackNameListItem(ITEMPACK* pPack, const ListItemSpec& spec, LONG Sel, const WCHAR* pNames, DWORD cNames,
+BOOL PackNameListItem(ITEMPACK* pPack, const ListItemInfo& shape, LONG Sel, const WCHAR* pNames, DWORD cNames,
                       DWORD cch, OPTITEM** ppItem = nullptr);
 // Packs a list item whose choices are 8-bit texts of the module, converted
 // into the instance heap.
-BOOL PackLiteralListItem(ITEMPACK* pPack, const ListItemSpec& spec, LONG Sel, const char* const* texts,
+BOOL PackLiteralListItem(ITEMPACK* pPack, const ListItemInfo& shape, LONG Sel, const char* const* texts,
                          WORD cTexts, bool collapse);
 
 // Hangs a new extended check box on the item (filling pass), checked when
 // `checked`. FALSE when the allocation fails.
-BOOL AttachExtChkBox(ITEMPACK* pPack, OPTITEM* pItem, WORD TitleId, WORD CheckedNameId, WORD IconId, bool checked);
+BOOL AttachExtChkBox(ITEMPACK* pPack, OPTITEM* pItem, WORD TitleId, WORD CheckedNameId, WORD IconId,
+                     bool checked);
 
 // The position of a devmode form name (field of CCHFORMNAME units, not
 // necessarily terminated) in the instance's form list when dmFields has
@@ -139,6 +144,8 @@ BOOL AttachExtChkBox(ITEMPACK* pPack, OPTITEM* pItem, WORD TitleId, WORD Checked
 WORD FormSelection(const UIDATA* pUiData, const DRVDEVMODE* pdm, const WCHAR* field);
 
 // The on/off selection of an imaging flag: choice 0 (yes) when set.
-inline LONG FlagSelection(const DRVDEVMODE* pdm, DWORD flag) { return (pdm->dmPrivate.dwFlags & flag) ? 0 : 1; }
+inline LONG FlagSelection(const DRVDEVMODE* pdm, DWORD flag) {
+    return (pdm->dmPrivate.dwFlags & flag) ? 0 : 1;
+}
 
 }  // namespace psui::ui

@@ -1,31 +1,30 @@
 // What the document sheet's item families share: list items over the
 // instance's name lists, template items with their bounds and folding, the
 // extended check boxes, and the tray codes of the paper-source lists.
-#include "ui/doc_item_families.h"
-
-#include "ui/items.h"
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
+
+#include "ui/doc_item_families.h"
+#include "ui/items.h"
 
 namespace {
 
 constexpr WCHAR kManualFeed[] = u"Manual Feed";
 
 // The common part of a list item; the cursor's option type is the item's.
-OPTPARAM* FillListItem(ITEMPACK* pPack, const psui::ui::ListItemSpec& spec, LONG Sel, WORD cChoices) {
+OPTPARAM* FillListItem(ITEMPACK* pPack, const psui::ui::ListItemInfo& shape, LONG Sel, WORD cChoices) {
     OPTITEM* item = pPack->pItem;
     item->cbSize = kCbOptItem;
     item->Flags |= OPTIF_CALLBACK;
     item->pOptType = pPack->pOptType;
-    item->pName = StringIdOrText(spec.NameId);
+    item->pName = StringIdOrText(shape.NameId);
     item->Sel = Sel;
-    item->Level = spec.Level;
-    item->DMPubID = spec.DMPubID;
-    item->UserData = spec.ItemId;
-    item->HelpIndex = spec.HelpIndex;
+    item->Level = shape.Level;
+    item->DMPubID = shape.DMPubID;
+    item->UserData = shape.ItemId;
+    item->HelpIndex = shape.HelpIndex;
     return FillOutOptType(pPack->pOptType, TVOT_LISTBOX, cChoices, pPack->pUiData->hHeap);
 }
 
@@ -44,7 +43,8 @@ void Advance(ITEMPACK* pPack, OPTITEM** ppItem) {
 namespace psui::ui {
 
 bool IsManualFeedName(const WCHAR* pwstr) {
-    return pwstr != nullptr && std::char_traits<WCHAR>::compare(pwstr, kManualFeed, std::size(kManualFeed)) == 0;
+    return pwstr != nullptr &&
+           std::char_traits<WCHAR>::compare(pwstr, kManualFeed, std::size(kManualFeed)) == 0;
 }
 
 LONG TraySelection(LONG code, const WCHAR* pNames, DWORD cNames) {
@@ -57,7 +57,8 @@ LONG TraySelection(LONG code, const WCHAR* pNames, DWORD cNames) {
 
 DWORD TrayCode(LONG Sel, const WCHAR* pNames, DWORD cNames) {
     if (Sel == 0) return DMBIN_FORMSOURCE;
-    if (Sel > 0 && static_cast<DWORD>(Sel) == cNames - 1 && IsManualFeedName(NameEntry(pNames, cNames - 1, CCH_NAME_ENTRY)))
+    if (Sel > 0 && static_cast<DWORD>(Sel) == cNames - 1 &&
+        IsManualFeedName(NameEntry(pNames, cNames - 1, CCH_NAME_ENTRY)))
         return DMBIN_MANUAL;
     return static_cast<DWORD>(Sel + 255);
 }
@@ -78,40 +79,41 @@ BOOL PackUpDown(ITEMPACK* pPack, const ITEMINFO& info, LONG Sel, LONG high, OPTI
     return TRUE;
 }
 
-BOOL PackNameListItem(ITEMPACK* pPack, const ListItemSpec& spec, LONG Sel, const WCHAR* pNames, DWORD cNames,
+BOOL PackNameListItem(ITEMPACK* pPack, const ListItemInfo& shape, LONG Sel, const WCHAR* pNames, DWORD cNames,
                       DWORD cch, OPTITEM** ppItem) {
     if (pPack->pItem != nullptr) {
         const WORD count = static_cast<WORD>(std::min<DWORD>(cNames, 0xFFFF));
-        OPTPARAM* params = FillListItem(pPack, spec, Sel, count);
+        OPTPARAM* params = FillListItem(pPack, shape, Sel, count);
         if (params == nullptr) return FALSE;
         for (WORD i = 0; i < count; ++i) {
             params[i].cbSize = kCbOptParam;
             params[i].pData = const_cast<PWSTR>(NameEntry(pNames, i, cch));
-            params[i].IconID = spec.IconId;
+            params[i].IconID = shape.IconId;
         }
     }
     Advance(pPack, ppItem);
     return TRUE;
 }
 
-BOOL PackLiteralListItem(ITEMPACK* pPack, const ListItemSpec& spec, LONG Sel, const char* const* texts, WORD cTexts,
-                         bool collapse) {
+BOOL PackLiteralListItem(ITEMPACK* pPack, const ListItemInfo& shape, LONG Sel, const char* const* texts,
+                         WORD cTexts, bool collapse) {
     if (pPack->pItem != nullptr) {
         if (collapse) pPack->pItem->Flags |= OPTIF_COLLAPSE;
-        OPTPARAM* params = FillListItem(pPack, spec, Sel, cTexts);
+        OPTPARAM* params = FillListItem(pPack, shape, Sel, cTexts);
         if (params == nullptr) return FALSE;
         for (WORD i = 0; i < cTexts; ++i) {
             params[i].cbSize = kCbOptParam;
             params[i].pData = GetStringFromAnsi(texts[i], pPack->pUiData->hHeap);
             if (params[i].pData == nullptr) return FALSE;
-            params[i].IconID = spec.IconId;
+            params[i].IconID = shape.IconId;
         }
     }
     Advance(pPack, nullptr);
     return TRUE;
 }
 
-BOOL AttachExtChkBox(ITEMPACK* pPack, OPTITEM* pItem, WORD TitleId, WORD CheckedNameId, WORD IconId, bool checked) {
+BOOL AttachExtChkBox(ITEMPACK* pPack, OPTITEM* pItem, WORD TitleId, WORD CheckedNameId, WORD IconId,
+                     bool checked) {
     if (pItem == nullptr) return TRUE;
     auto* box = static_cast<EXTCHKBOX*>(UiHeapAlloc(pPack->pUiData->hHeap, sizeof(EXTCHKBOX)));
     if (box == nullptr) return FALSE;

@@ -1,12 +1,11 @@
 // The "Imaging Options" and "Print Job Options" groups of the document sheet:
 // the on/off imaging flags, the page size policy, the header, trailer and
 // first-page trays with their check boxes, and the end-of-document marks.
-#include "ui/doc_item_families.h"
+#include <iterator>
 
 #include "resources/string_table.h"
+#include "ui/doc_item_families.h"
 #include "ui/items.h"
-
-#include <iterator>
 
 using namespace psui::ui;
 
@@ -17,13 +16,19 @@ constexpr WORD kIconNo = 674;
 
 // An imaging flag: choice 0 (yes) while the flag is set.
 constexpr ITEMINFO ImagingInfo(WORD NameId, ULONG_PTR ItemId, WORD HelpIndex) {
-    return ITEMINFO{NameId, 2, 0, static_cast<WORD>(ItemId), HelpIndex, 2, TVOT_2STATES,
+    return ITEMINFO{NameId,
+                    2,
+                    0,
+                    static_cast<WORD>(ItemId),
+                    HelpIndex,
+                    2,
+                    TVOT_2STATES,
                     {{IDS_CPSUI_YES, kIconYes}, {IDS_CPSUI_NO, kIconNo}}};
 }
 
 // A paper-source list with its "print this page" check box.
 struct TrayItem {
-    ListItemSpec spec;
+    ListItemInfo shape;
     WORD CheckTitleId;
     WORD CheckIconId;
 };
@@ -32,7 +37,8 @@ BOOL PackTrayItem(ITEMPACK* pPack, const TrayItem& tray, DWORD source, DWORD pri
     UIDATA* ui = pPack->pUiData;
     OPTITEM* item = nullptr;
     const LONG sel = TraySelection(static_cast<LONG>(source), ui->pInputSlotNames, ui->cInputSlots);
-    if (!PackNameListItem(pPack, tray.spec, sel, ui->pInputSlotNames, ui->cInputSlots, CCH_NAME_ENTRY, &item))
+    if (!PackNameListItem(pPack, tray.shape, sel, ui->pInputSlotNames, ui->cInputSlots, CCH_NAME_ENTRY,
+                          &item))
         return FALSE;
     return AttachExtChkBox(pPack, item, tray.CheckTitleId, tray.CheckTitleId, tray.CheckIconId, print != 0);
 }
@@ -94,34 +100,43 @@ BOOL PackItemPageSizePolicy(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     };
     if (!pPack->pUiData->pPpd->bPSPolicyDevice) return TRUE;
     return PackLiteralListItem(pPack, {IDS_PAGE_SIZE_POLICY, 2, 0, docitem::PageSizePolicy, 1075, 654},
-                               static_cast<LONG>(pdm->dmPrivate.pageSizePolicy), kPolicies, std::size(kPolicies),
-                               false);
+                               static_cast<LONG>(pdm->dmPrivate.pageSizePolicy), kPolicies,
+                               std::size(kPolicies), false);
 }
 
 BOOL PackItemHeaderPages(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr TrayItem kTray{{IDS_HEADER_PAGE, 2, 0, docitem::HeaderPage, 1072, 641}, IDS_PRINT_HEADER, 642};
+    static constexpr TrayItem kTray{
+        {IDS_HEADER_PAGE, 2, 0, docitem::HeaderPage, 1072, 641}, IDS_PRINT_HEADER, 642};
     return PackTrayItem(pPack, kTray, pdm->dmPrivate.headerSource, pdm->dmPrivate.printHeader);
 }
 
 BOOL PackItemTrailerPages(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr TrayItem kTray{{IDS_TRAILER_PAGE, 2, 0, docitem::TrailerPage, 1074, 645}, IDS_PRINT_TRAILER, 646};
+    static constexpr TrayItem kTray{
+        {IDS_TRAILER_PAGE, 2, 0, docitem::TrailerPage, 1074, 645}, IDS_PRINT_TRAILER, 646};
     return PackTrayItem(pPack, kTray, pdm->dmPrivate.trailerSource, pdm->dmPrivate.printTrailer);
 }
 
 BOOL PackItemFirstPage(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr TrayItem kTray{{IDS_FIRST_PAGE, 2, 0, docitem::FirstPageTray, 1073, 643}, IDS_PRINT_FIRST_PAGE,
-                                    644};
+    static constexpr TrayItem kTray{
+        {IDS_FIRST_PAGE, 2, 0, docitem::FirstPageTray, 1073, 643}, IDS_PRINT_FIRST_PAGE, 644};
     return PackTrayItem(pPack, kTray, pdm->dmPrivate.firstPageSource, pdm->dmPrivate.printFirstPage);
 }
 
 BOOL PackItemEODType(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     static constexpr const char* kEodTypes[] = {"None", "Standard EOD", "DOC EOD", "PJL EOD"};
     return PackLiteralListItem(pPack, {IDS_EOD_TYPE, 2, 0, docitem::EodType, 1058, 606},
-                               static_cast<LONG>(pdm->dmPrivate.eodType), kEodTypes, std::size(kEodTypes), false);
+                               static_cast<LONG>(pdm->dmPrivate.eodType), kEodTypes, std::size(kEodTypes),
+                               false);
 }
 
 BOOL PackItemEODPos(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_EOD_POSITION, 2, 0, docitem::EodPosition, 1059, 3, TVOT_3STATES,
+    static constexpr ITEMINFO ItemInfo{IDS_EOD_POSITION,
+                                       2,
+                                       0,
+                                       docitem::EodPosition,
+                                       1059,
+                                       3,
+                                       TVOT_3STATES,
                                        {{IDS_EOD_TOP, 609}, {IDS_EOD_BOTTOM, 610}, {IDS_EOD_BOTH, 611}}};
     return PackTemplate(pPack, ItemInfo, static_cast<LONG>(pdm->dmPrivate.eodPosition), false, nullptr);
 }

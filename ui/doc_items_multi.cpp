@@ -3,13 +3,12 @@
 // booklet's fold, sheets, stock and cover and insert pages, and the n-up
 // layout. The module only offers and stores these choices; the rendering
 // side acts on them.
-#include "ui/doc_item_families.h"
+#include <iterator>
 
 #include "resources/string_table.h"
+#include "ui/doc_item_families.h"
 #include "ui/items.h"
 #include "ui/services.h"
-
-#include <iterator>
 
 using namespace psui::ui;
 
@@ -20,12 +19,20 @@ constexpr LONG kMaxBorder = 7200;
 constexpr LONG kMaxStockThickness = 400;
 constexpr LONG kMaxRowsCols = 10;
 
-LONG AsSel(DWORD field) { return static_cast<LONG>(field); }
+LONG AsSel(DWORD field) {
+    return static_cast<LONG>(field);
+}
 
 // An up-down number: unit text and icon, lowest value.
-constexpr ITEMINFO UpDownInfo(WORD NameId, BYTE Level, ULONG_PTR ItemId, WORD HelpIndex, WORD UnitId, WORD IconId,
-                              WORD Low) {
-    return ITEMINFO{NameId, Level, 0, static_cast<WORD>(ItemId), HelpIndex, 2, TVOT_UDARROW,
+constexpr ITEMINFO UpDownInfo(WORD NameId, BYTE Level, ULONG_PTR ItemId, WORD HelpIndex, WORD UnitId,
+                              WORD IconId, WORD Low) {
+    return ITEMINFO{NameId,
+                    Level,
+                    0,
+                    static_cast<WORD>(ItemId),
+                    HelpIndex,
+                    2,
+                    TVOT_UDARROW,
                     {{UnitId, IconId}, {0, Low}}};
 }
 
@@ -40,12 +47,12 @@ LONG CoverBinSelection(DWORD stored, const UIDATA* ui) {
     return 0;
 }
 
-BOOL PackCoverBinItem(ITEMPACK* pPack, const ListItemSpec& spec, DWORD source, WORD CheckTitleId, WORD CheckIconId,
-                      DWORD print) {
+BOOL PackCoverBinItem(ITEMPACK* pPack, const ListItemInfo& shape, DWORD source, WORD CheckTitleId,
+                      WORD CheckIconId, DWORD print) {
     if (!pPack->pUiData->pPpd->bVormelDocDevice) return TRUE;
     const UIDATA* ui = pPack->pUiData;
     OPTITEM* item = nullptr;
-    if (!PackNameListItem(pPack, spec, CoverBinSelection(source, ui), ui->pCoverBinNames, ui->cCoverBins,
+    if (!PackNameListItem(pPack, shape, CoverBinSelection(source, ui), ui->pCoverBinNames, ui->cCoverBins,
                           CCH_NAME_ENTRY, &item))
         return FALSE;
     return AttachExtChkBox(pPack, item, CheckTitleId, CheckTitleId, CheckIconId, print != 0);
@@ -56,12 +63,12 @@ BOOL PackCoverBinItem(ITEMPACK* pPack, const ListItemSpec& spec, DWORD source, W
 BOOL PackItemMultiStuff(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     using PackFn = BOOL (*)(ITEMPACK*, DRVDEVMODE*);
     static constexpr PackFn kTree[] = {
-        PackItemMultiBookNUP,        PackItemMMPageBorder,       PackItemMMFirstPage,
+        PackItemMultiBookNUP,        PackItemMMPageBorder,        PackItemMMFirstPage,
         PackItemMMLastPage,          PackItemMMPhysicalPaperSize, PackItemMMPageOrientation,
-        PackItemMMPageScaling,       PackItemMultiFoldDirection, PackItemMultiNumPages,
-        PackItemMultiStockThickness, PackItemMultiInnerMargin,   PackItemMultiCoverPage,
-        PackItemMultiInsertPage,     PackItemMultiPageOrder,     PackItemMultiNumRows,
-        PackItemMultiNumCols,        PackItemMultiRowSpacing,    PackItemMultiColSpacing,
+        PackItemMMPageScaling,       PackItemMultiFoldDirection,  PackItemMultiNumPages,
+        PackItemMultiStockThickness, PackItemMultiInnerMargin,    PackItemMultiCoverPage,
+        PackItemMultiInsertPage,     PackItemMultiPageOrder,      PackItemMultiNumRows,
+        PackItemMultiNumCols,        PackItemMultiRowSpacing,     PackItemMultiColSpacing,
     };
     if (!pPack->pUiData->pPpd->bNup) return TRUE;
     for (PackFn pack : kTree)
@@ -70,23 +77,33 @@ BOOL PackItemMultiStuff(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemMultiBookNUP(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_MULTI_IMAGE, 1, 0, docitem::MultiImageMode, 1053, 3, TVOT_3STATES,
-                                       {{IDS_MULTI_NONE, 612}, {IDS_MULTI_BOOKLET, 613}, {IDS_MULTI_NUP, 614}}};
+    static constexpr ITEMINFO ItemInfo{
+        IDS_MULTI_IMAGE,
+        1,
+        0,
+        docitem::MultiImageMode,
+        1053,
+        3,
+        TVOT_3STATES,
+        {{IDS_MULTI_NONE, 612}, {IDS_MULTI_BOOKLET, 613}, {IDS_MULTI_NUP, 614}}};
     return PackTemplate(pPack, ItemInfo, AsSel(pdm->dmPrivate.multiImageMode), true, nullptr);
 }
 
 BOOL PackItemMMPageBorder(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo = UpDownInfo(IDS_PAGE_BORDER, 2, docitem::PageBorder, 1046, IDS_CENTI_POINTS, 624, 0);
+    static constexpr ITEMINFO ItemInfo =
+        UpDownInfo(IDS_PAGE_BORDER, 2, docitem::PageBorder, 1046, IDS_CENTI_POINTS, 624, 0);
     return PackUpDown(pPack, ItemInfo, AsSel(pdm->dmPrivate.pageBorder), kMaxBorder);
 }
 
 BOOL PackItemMMFirstPage(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo = UpDownInfo(IDS_FIRST_PAGE, 2, docitem::FirstPageNumber, 1049, IDS_UNIT_PAGE, 621, 1);
+    static constexpr ITEMINFO ItemInfo =
+        UpDownInfo(IDS_FIRST_PAGE, 2, docitem::FirstPageNumber, 1049, IDS_UNIT_PAGE, 621, 1);
     return PackUpDown(pPack, ItemInfo, AsSel(pdm->dmPrivate.firstPage), kMaxCount);
 }
 
 BOOL PackItemMMLastPage(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo = UpDownInfo(IDS_LAST_PAGE, 2, docitem::LastPageNumber, 1050, 0, 622, 1);
+    static constexpr ITEMINFO ItemInfo =
+        UpDownInfo(IDS_LAST_PAGE, 2, docitem::LastPageNumber, 1050, 0, 622, 1);
     OPTITEM* item = nullptr;
     if (!PackUpDown(pPack, ItemInfo, AsSel(pdm->dmPrivate.lastPage), kMaxCount, &item)) return FALSE;
     return AttachExtChkBox(pPack, item, IDS_TO_END_OF_DOCUMENT, IDS_TO_END_OF_DOCUMENT, 623,
@@ -95,10 +112,11 @@ BOOL PackItemMMLastPage(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 
 BOOL PackItemMMPhysicalPaperSize(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     UIDATA* ui = pPack->pUiData;
-    const ListItemSpec spec{IDS_PHYS_PAPER_SIZE, 2, DMPUB_FORMNAME, docitem::PhysPaperSize, 1043, 0};
+    const ListItemInfo shape{IDS_PHYS_PAPER_SIZE, 2, DMPUB_FORMNAME, docitem::PhysPaperSize, 1043, 0};
     const LONG sel = pPack->pItem != nullptr ? FormSelection(ui, pdm, pdm->dmPrivate.wszPhysPaperName) : 0;
     OPTITEM* item = nullptr;
-    if (!PackNameListItem(pPack, spec, sel, ui->pFormNames, ui->cForms, CCH_FORMNAME_ENTRY, &item)) return FALSE;
+    if (!PackNameListItem(pPack, shape, sel, ui->pFormNames, ui->cForms, CCH_FORMNAME_ENTRY, &item))
+        return FALSE;
     if (item != nullptr) {
         item->pOptType->Style = OTS_LBCB_SORT;
         OPTPARAM* params = item->pOptType->pOptParam;
@@ -108,26 +126,39 @@ BOOL PackItemMMPhysicalPaperSize(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemMMPageOrientation(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_PHYS_ORIENTATION, 2, 0, docitem::PhysOrientation, 1044, 2, TVOT_2STATES,
-                                       {{IDS_CPSUI_PORTRAIT, IDI_CPSUI_PORTRAIT},
-                                        {IDS_CPSUI_LANDSCAPE, IDI_CPSUI_LANDSCAPE}}};
+    static constexpr ITEMINFO ItemInfo{
+        IDS_PHYS_ORIENTATION,
+        2,
+        0,
+        docitem::PhysOrientation,
+        1044,
+        2,
+        TVOT_2STATES,
+        {{IDS_CPSUI_PORTRAIT, IDI_CPSUI_PORTRAIT}, {IDS_CPSUI_LANDSCAPE, IDI_CPSUI_LANDSCAPE}}};
     return PackTemplate(pPack, ItemInfo, AsSel(pdm->dmPrivate.physOrientation), false, nullptr);
 }
 
 BOOL PackItemMMPageScaling(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_SCALE_TO_FIT, 2, 0, docitem::ScaleToFit, 1047, 2, TVOT_2STATES,
-                                       {{IDS_ON, 673}, {IDS_OFF, 674}}};
+    static constexpr ITEMINFO ItemInfo{
+        IDS_SCALE_TO_FIT, 2, 0, docitem::ScaleToFit, 1047, 2, TVOT_2STATES, {{IDS_ON, 673}, {IDS_OFF, 674}}};
     return PackTemplate(pPack, ItemInfo, AsSel(pdm->dmPrivate.scaleToFit), false, nullptr);
 }
 
 BOOL PackItemMultiFoldDirection(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_BOOKLET_FOLD, 2, 0, docitem::BookletFold, 1038, 2, TVOT_2STATES,
+    static constexpr ITEMINFO ItemInfo{IDS_BOOKLET_FOLD,
+                                       2,
+                                       0,
+                                       docitem::BookletFold,
+                                       1038,
+                                       2,
+                                       TVOT_2STATES,
                                        {{IDS_FOLD_VERTICAL, 626}, {IDS_FOLD_HORIZONTAL, 627}}};
     return PackTemplate(pPack, ItemInfo, AsSel(pdm->dmPrivate.bookletFold), true, nullptr);
 }
 
 BOOL PackItemMultiNumPages(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo = UpDownInfo(IDS_BOOKLET_SHEETS, 3, docitem::BookletSheets, 1039, IDS_UNIT_PAGES, 625, 1);
+    static constexpr ITEMINFO ItemInfo =
+        UpDownInfo(IDS_BOOKLET_SHEETS, 3, docitem::BookletSheets, 1039, IDS_UNIT_PAGES, 625, 1);
     return PackUpDown(pPack, ItemInfo, AsSel(pdm->dmPrivate.bookletSheets), kMaxCount);
 }
 
@@ -144,13 +175,15 @@ BOOL PackItemMultiInnerMargin(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemMultiCoverPage(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    return PackCoverBinItem(pPack, {IDS_COVER_PAGE, 3, 0, docitem::CoverPage, 1088, 686}, pdm->dmPrivate.coverPageSource,
-                            IDS_PRINT_COVER_PAGE, 688, pdm->dmPrivate.printCoverPage);
+    return PackCoverBinItem(pPack, {IDS_COVER_PAGE, 3, 0, docitem::CoverPage, 1088, 686},
+                            pdm->dmPrivate.coverPageSource, IDS_PRINT_COVER_PAGE, 688,
+                            pdm->dmPrivate.printCoverPage);
 }
 
 BOOL PackItemMultiInsertPage(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     return PackCoverBinItem(pPack, {IDS_INSERT_PAGE, 3, 0, docitem::InsertPage, 1089, 687},
-                            pdm->dmPrivate.insertPageSource, IDS_PRINT_INSERT_PAGE, 689, pdm->dmPrivate.printInsertPage);
+                            pdm->dmPrivate.insertPageSource, IDS_PRINT_INSERT_PAGE, 689,
+                            pdm->dmPrivate.printInsertPage);
 }
 
 BOOL PackItemMultiPageOrder(ITEMPACK* pPack, DRVDEVMODE* pdm) {
@@ -167,12 +200,14 @@ BOOL PackItemMultiPageOrder(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemMultiNumRows(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo = UpDownInfo(IDS_NUP_ROWS, 3, docitem::NupRows, 1036, IDS_UNIT_ROWS, 635, 1);
+    static constexpr ITEMINFO ItemInfo =
+        UpDownInfo(IDS_NUP_ROWS, 3, docitem::NupRows, 1036, IDS_UNIT_ROWS, 635, 1);
     return PackUpDown(pPack, ItemInfo, AsSel(pdm->dmPrivate.nupRows), kMaxRowsCols);
 }
 
 BOOL PackItemMultiNumCols(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo = UpDownInfo(IDS_NUP_COLS, 3, docitem::NupCols, 1036, IDS_UNIT_COLS, 636, 1);
+    static constexpr ITEMINFO ItemInfo =
+        UpDownInfo(IDS_NUP_COLS, 3, docitem::NupCols, 1036, IDS_UNIT_COLS, 636, 1);
     return PackUpDown(pPack, ItemInfo, AsSel(pdm->dmPrivate.nupCols), kMaxRowsCols);
 }
 

@@ -1,16 +1,15 @@
 // The top-level items of the document sheet: form, paper source, copies,
 // orientation, duplex, TrueType fonts, resolution and scale. Most of them sit
 // on the library's standard page (their DMPubID says where).
-#include "ui/doc_item_families.h"
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/text/codepage.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
+#include "ui/doc_item_families.h"
 #include "ui/items.h"
 #include "ui/services.h"
-
-#include <algorithm>
-#include <cstdio>
 
 using namespace psui::ui;
 
@@ -49,10 +48,11 @@ WORD FormSelection(const UIDATA* pUiData, const DRVDEVMODE* pdm, const WCHAR* fi
 
 BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     UIDATA* ui = pPack->pUiData;
-    const ListItemSpec spec{IDS_CPSUI_FORMNAME, 1, DMPUB_FORMNAME, docitem::FormName, 1009, 0};
+    const ListItemInfo shape{IDS_CPSUI_FORMNAME, 1, DMPUB_FORMNAME, docitem::FormName, 1009, 0};
     OPTITEM* item = nullptr;
     const LONG sel = pPack->pItem != nullptr ? FormSelection(ui, pdm, pdm->dmPublic.dmFormName) : 0;
-    if (!PackNameListItem(pPack, spec, sel, ui->pFormNames, ui->cForms, CCH_FORMNAME_ENTRY, &item)) return FALSE;
+    if (!PackNameListItem(pPack, shape, sel, ui->pFormNames, ui->cForms, CCH_FORMNAME_ENTRY, &item))
+        return FALSE;
     if (item != nullptr) {
         item->pOptType->Style = OTS_LBCB_SORT;
         OPTPARAM* params = item->pOptType->pOptParam;
@@ -63,11 +63,13 @@ BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 
 BOOL PackItemInputSlot(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     UIDATA* ui = pPack->pUiData;
-    const ListItemSpec spec{IDS_CPSUI_SOURCE, 1, DMPUB_DEFSOURCE, docitem::InputSlot, 1008, IDI_CPSUI_PAPER_TRAY};
+    const ListItemInfo shape{IDS_CPSUI_SOURCE,   1,    DMPUB_DEFSOURCE,
+                             docitem::InputSlot, 1008, IDI_CPSUI_PAPER_TRAY};
     const bool fromField = (pdm->dmPublic.dmFields & DM_DEFAULTSOURCE) != 0;
-    const LONG sel = fromField ? TraySelection(pdm->dmPublic.dmDefaultSource, ui->pInputSlotNames, ui->cInputSlots) : 0;
+    const LONG sel =
+        fromField ? TraySelection(pdm->dmPublic.dmDefaultSource, ui->pInputSlotNames, ui->cInputSlots) : 0;
     OPTITEM* item = nullptr;
-    if (!PackNameListItem(pPack, spec, sel, ui->pInputSlotNames, ui->cInputSlots, CCH_NAME_ENTRY, &item))
+    if (!PackNameListItem(pPack, shape, sel, ui->pInputSlotNames, ui->cInputSlots, CCH_NAME_ENTRY, &item))
         return FALSE;
     if (item != nullptr && item->pOptType->Count > 0) {
         item->pOptType->pOptParam[0].pData = StringIdOrText(IDS_CPSUI_FORMSOURCE);
@@ -77,18 +79,30 @@ BOOL PackItemInputSlot(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemCopiesCollate(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_COPIES, 1, DMPUB_COPIES_COLLATE, docitem::Copies, 1003, 2,
-                                       TVOT_UDARROW, {{0, IDI_CPSUI_COPY}, {0, 1}}};
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_COPIES,
+                                       1,
+                                       DMPUB_COPIES_COLLATE,
+                                       docitem::Copies,
+                                       1003,
+                                       2,
+                                       TVOT_UDARROW,
+                                       {{0, IDI_CPSUI_COPY}, {0, 1}}};
     const DEVMODEW& pub = pdm->dmPublic;
     OPTITEM* item = nullptr;
-    if (!PackUpDown(pPack, ItemInfo, (pub.dmFields & DM_COPIES) ? pub.dmCopies : 1, kMaxCopies, &item)) return FALSE;
+    if (!PackUpDown(pPack, ItemInfo, (pub.dmFields & DM_COPIES) ? pub.dmCopies : 1, kMaxCopies, &item))
+        return FALSE;
     if (item == nullptr || PpdFindCollateCode(pPack->pUiData->pPpd, TRUE) == nullptr) return TRUE;
     const bool collated = (pub.dmFields & DM_COLLATE) && pub.dmCollate == DMCOLLATE_TRUE;
     return AttachExtChkBox(pPack, item, IDS_CPSUI_COLLATE, IDS_CPSUI_COLLATED, IDI_CPSUI_COLLATE, collated);
 }
 
 BOOL PackItemDocOrientation(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_ORIENTATION, 1, DMPUB_ORIENTATION, docitem::Orientation, 1001, 3,
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_ORIENTATION,
+                                       1,
+                                       DMPUB_ORIENTATION,
+                                       docitem::Orientation,
+                                       1001,
+                                       3,
                                        TVOT_3STATES,
                                        {{IDS_CPSUI_PORTRAIT, IDI_CPSUI_PORTRAIT},
                                         {IDS_CPSUI_LANDSCAPE, IDI_CPSUI_LANDSCAPE},
@@ -101,7 +115,13 @@ BOOL PackItemDocOrientation(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemDocDuplex(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_DUPLEX, 1, DMPUB_DUPLEX, docitem::Duplex, 1006, 3, TVOT_3STATES,
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_DUPLEX,
+                                       1,
+                                       DMPUB_DUPLEX,
+                                       docitem::Duplex,
+                                       1006,
+                                       3,
+                                       TVOT_3STATES,
                                        {{IDS_CPSUI_NONE, IDI_CPSUI_DUPLEX_NONE},
                                         {IDS_CPSUI_SHORT_SIDE, IDI_CPSUI_DUPLEX_HORZ},
                                         {IDS_CPSUI_LONG_SIDE, IDI_CPSUI_DUPLEX_VERT}}};
@@ -112,8 +132,10 @@ BOOL PackItemDocDuplex(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     const DEVMODEW& pub = pdm->dmPublic;
     LONG sel = 0;
     if (pub.dmFields & DM_DUPLEX) {
-        if (pub.dmDuplex == DMDUP_VERTICAL && longEdge) sel = 2;
-        else if (pub.dmDuplex == DMDUP_HORIZONTAL && shortEdge) sel = 1;
+        if (pub.dmDuplex == DMDUP_VERTICAL && longEdge)
+            sel = 2;
+        else if (pub.dmDuplex == DMDUP_HORIZONTAL && shortEdge)
+            sel = 1;
     }
     OPTITEM* item = nullptr;
     if (!PackTemplate(pPack, ItemInfo, sel, false, &item)) return FALSE;
@@ -126,9 +148,15 @@ BOOL PackItemDocDuplex(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemTTOptions(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_TTOPTION, 1, DMPUB_TTOPTION, docitem::TrueType, 1010, 2, TVOT_2STATES,
-                                       {{IDS_CPSUI_TT_SUBDEV, IDI_CPSUI_TT_SUBDEV},
-                                        {IDS_CPSUI_TT_DOWNLOADSOFT, IDI_CPSUI_TT_DOWNLOADSOFT}}};
+    static constexpr ITEMINFO ItemInfo{
+        IDS_CPSUI_TTOPTION,
+        1,
+        DMPUB_TTOPTION,
+        docitem::TrueType,
+        1010,
+        2,
+        TVOT_2STATES,
+        {{IDS_CPSUI_TT_SUBDEV, IDI_CPSUI_TT_SUBDEV}, {IDS_CPSUI_TT_DOWNLOADSOFT, IDI_CPSUI_TT_DOWNLOADSOFT}}};
     // Substituting device fonts relies on the 1252 names of the substitution
     // table; elsewhere the choice is not offered and never made.
     if (GetACP() != kTrueTypeCodePage) {
@@ -181,7 +209,13 @@ BOOL PackItemDocResolution(ITEMPACK* pPack, DRVDEVMODE* pdm) {
 }
 
 BOOL PackItemDocScale(ITEMPACK* pPack, DRVDEVMODE* pdm) {
-    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_SCALING, 1, DMPUB_SCALE, docitem::Scale, 1002, 2, TVOT_UDARROW,
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_SCALING,
+                                       1,
+                                       DMPUB_SCALE,
+                                       docitem::Scale,
+                                       1002,
+                                       2,
+                                       TVOT_UDARROW,
                                        {{IDS_CPSUI_PERCENT, IDI_CPSUI_SCALING}, {0, 1}}};
     const DEVMODEW& pub = pdm->dmPublic;
     return PackUpDown(pPack, ItemInfo, (pub.dmFields & DM_SCALE) ? pub.dmScale : 100, kMaxScale);

@@ -3,10 +3,10 @@
 // allocation) until there is room for everything, and then the sheet is whole.
 #include <gtest/gtest.h>
 
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/ui/doc_sheet_fixture.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 TEST(DocumentAllocFailure, EveryFailedBlockFailsTheBuild) {
@@ -38,4 +38,4 @@ TEST(DocumentAllocFailure, EveryFailedBlockFailsTheBuild) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

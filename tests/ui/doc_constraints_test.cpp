@@ -11,7 +11,7 @@
 #include "tests/ui/doc_sheet_fixture.h"
 #include "ui/constraints.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
@@ -23,7 +23,9 @@ std::vector<int> Marked(const OPTITEM* item) {
     return out;
 }
 
-void Remark(const DocSheet& s) { DocPropShowConstraints(s.ui(), s.begin(), s.sheet()->cOptItem); }
+void Remark(const DocSheet& s) {
+    DocPropShowConstraints(s.ui(), s.begin(), s.sheet()->cOptItem);
+}
 
 // With nothing installed: no duplex unit (both duplex modes), no lower tray
 // (Tray 3), no envelope feeder.
@@ -36,7 +38,9 @@ TEST(DocumentConstraints, InstalledOptionsRuleOutChoices) {
     } table[] = {
         {d::Duplex, {1, 2}},
         {d::Resolution, {}},
-        {d::InputSlot, {3, 4}},  // choice 0 is "Automatically Select"
+        {d::InputSlot, {3, 4}},  // choice 0 is
+                                 // "Automatically
+                                 // Select"
         {d::HeaderPage, {3, 4}},
         {d::FirstPageTray, {3, 4}},
         {d::TrailerPage, {3, 4}},
@@ -89,7 +93,8 @@ TEST(DocumentConstraints, DuplexMarksFollowTheOptionNotItsPosition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) +
-                       "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"none\"\n" + c.options +
+                       "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"none\"\n" +
+                       c.options +
                        "*CloseUI: *Duplex\n*OpenGroup: InstallableOptions\n*OpenUI *Unit: Boolean\n"
                        "*DefaultUnit: False\n*Unit True: \"\"\n*Unit False: \"\"\n*CloseUI: *Unit\n"
                        "*CloseGroup: InstallableOptions\n*UIConstraints: *Unit False *Duplex DuplexNoTumble\n"
@@ -116,12 +121,16 @@ TEST(DocumentConstraints, RuledOutPaperMovesToAnAllowedOne) {
 }
 
 // Answers every dialog with one command.
-class Answer final : public psui::sheets::FrontEnd {
+class Answer final : public psui::platform::sheets::FrontEnd {
 public:
     explicit Answer(int command) : command_(command) {}
-    psui::sheets::UserAction NextAction(const psui::sheets::SheetView&) override { return {}; }
-    bool ActionRefused(const psui::sheets::UserAction&, const std::string&) override { return false; }
-    std::optional<int> AnswerDialog(const psui::sheets::DialogView&) override {
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView&) override {
+        return {};
+    }
+    bool ActionRefused(const psui::platform::sheets::UserAction&, const std::string&) override {
+        return false;
+    }
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView&) override {
         ++dialogs;
         return command_;
     }
@@ -135,7 +144,7 @@ TEST(DocumentConstraints, ResolvedChoiceIsWrittenBack) {
     DocSheet s(DemoPpd());
     ASSERT_TRUE(s.Open());
     Answer resolve(static_cast<int>(CONFLICT_RESOLVE));
-    psui::sheets::ScopedFrontEnd frontEnd(&resolve);
+    psui::platform::sheets::ScopedFrontEnd frontEnd(&resolve);
     OPTITEM* slot = s.Find(d::InputSlot);
     s.Choose(d::InputSlot, 3);  // Tray 3 needs the lower tray installed
     ASSERT_EQ(s.devmode().dmPublic.dmDefaultSource, 258);
@@ -147,4 +156,4 @@ TEST(DocumentConstraints, ResolvedChoiceIsWrittenBack) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

@@ -9,7 +9,7 @@
 
 #include "tests/ui/doc_sheet_fixture.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
@@ -102,4 +102,4 @@ TEST(DocumentManyFeatures, OpensMarksAndWritesBackWithinTheRecords) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

@@ -14,7 +14,7 @@
 #include "tests/ui/doc_sheet_fixture.h"
 #include "ui/services.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 struct Run {
@@ -26,7 +26,8 @@ struct Run {
 
 LONG Callback(CPSUICBPARAM* p) {
     auto* ui = reinterpret_cast<UIDATA*>(p->UserData);
-    if (p->Reason != CPSUICB_REASON_SEL_CHANGED && p->Reason != CPSUICB_REASON_ECB_CHANGED) return CPSUICB_ACTION_NONE;
+    if (p->Reason != CPSUICB_REASON_SEL_CHANGED && p->Reason != CPSUICB_REASON_ECB_CHANGED)
+        return CPSUICB_ACTION_NONE;
     UnpackDocumentPropertiesItems(ui, &ui->devmode, p->pCurItem, 1);
     DocPropShowConstraints(ui, p->pOptItem, p->cOptItem);
     return CPSUICB_ACTION_REINIT_ITEMS;
@@ -35,39 +36,41 @@ LONG Callback(CPSUICBPARAM* p) {
 LONG Entry(PROPSHEETUI_INFO* info, LPARAM lParam) {
     auto* run = reinterpret_cast<Run*>(info->lParamInit);
     switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: {
-        run->ui = FillUiData(run->hPrinter, nullptr);
-        if (run->ui == nullptr) return -1;
-        run->ui->bUpdatePermission = TRUE;
-        COMPROPSHEETUI* sheet = PrepareDataForCommonUi(run->ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
-        if (sheet == nullptr) return -1;
-        sheet->pfnCallBack = Callback;
-        DevModeFieldsToOptions(&run->ui->devmode, run->ui->devmode.dmPublic.dmFields, run->ui->pPpd);
-        DocPropShowConstraints(run->ui, sheet->pOptItem, sheet->cOptItem);
-        DWORD pages = 0;
-        if (info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(sheet),
-                                  reinterpret_cast<LPARAM>(&pages)) == 0)
+        case PROPSHEETUI_REASON_INIT: {
+            run->ui = FillUiData(run->hPrinter, nullptr);
+            if (run->ui == nullptr) return -1;
+            run->ui->bUpdatePermission = TRUE;
+            COMPROPSHEETUI* sheet =
+                PrepareDataForCommonUi(run->ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
+            if (sheet == nullptr) return -1;
+            sheet->pfnCallBack = Callback;
+            DevModeFieldsToOptions(&run->ui->devmode, run->ui->devmode.dmPublic.dmFields, run->ui->pPpd);
+            DocPropShowConstraints(run->ui, sheet->pOptItem, sheet->cOptItem);
+            DWORD pages = 0;
+            if (info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW,
+                                      reinterpret_cast<LPARAM>(sheet), reinterpret_cast<LPARAM>(&pages)) == 0)
+                return -1;
+            info->UserData = reinterpret_cast<ULONG_PTR>(run);
+            info->Result = 0;
+            return 1;
+        }
+        case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+            auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+            header->pTitle = const_cast<PWSTR>(u"Document");
+            header->hInst = psui::ui::ModuleInstance();
+            return 1;
+        }
+        case PROPSHEETUI_REASON_SET_RESULT:
+            run->result = reinterpret_cast<SETRESULT_INFO*>(lParam)->Result;
+            run->devmode = run->ui->devmode;
+            info->Result = static_cast<ULONG_PTR>(run->result);
+            return 1;
+        case PROPSHEETUI_REASON_DESTROY:
+            FreeUiData(run->ui);
+            run->ui = nullptr;
+            return 1;
+        default:
             return -1;
-        info->UserData = reinterpret_cast<ULONG_PTR>(run);
-        info->Result = 0;
-        return 1;
-    }
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-        auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
-        header->pTitle = const_cast<PWSTR>(u"Document");
-        header->hInst = psui::ui::ModuleInstance();
-        return 1;
-    }
-    case PROPSHEETUI_REASON_SET_RESULT:
-        run->result = reinterpret_cast<SETRESULT_INFO*>(lParam)->Result;
-        run->devmode = run->ui->devmode;
-        info->Result = static_cast<ULONG_PTR>(run->result);
-        return 1;
-    case PROPSHEETUI_REASON_DESTROY:
-        FreeUiData(run->ui);
-        run->ui = nullptr;
-        return 1;
-    default: return -1;
     }
 }
 
@@ -80,13 +83,14 @@ struct Played {
 
 Played Play(HANDLE hPrinter, const std::string& script) {
     std::ostringstream transcript;
-    psui::sheets::ScriptedFrontEnd frontEnd(transcript, psui::sheets::ScriptedFrontEnd::Format::Text);
+    psui::platform::sheets::ScriptedFrontEnd frontEnd(transcript,
+                                                      psui::platform::sheets::ScriptedFrontEnd::Format::Text);
     Played played{-1, {hPrinter}, {}, {}};
     if (!frontEnd.Load(script)) {
         played.error = frontEnd.Error();
         return played;
     }
-    psui::sheets::ScopedFrontEnd installed(&frontEnd);
+    psui::platform::sheets::ScopedFrontEnd installed(&frontEnd);
     DWORD result = 0;
     played.status = CommonPropertySheetUIW(nullptr, Entry, reinterpret_cast<LPARAM>(&played.run), &result);
     played.error = frontEnd.Error();
@@ -141,4 +145,4 @@ TEST(DocumentScripted, HostRefusesWhatTheItemsForbid) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

@@ -18,7 +18,7 @@
 #include "ui/doc_items.h"
 #include "ui/uidata.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 
 using psui::test::query::Ppd;
 using psui::test::query::ReadFile;
@@ -32,7 +32,9 @@ inline std::string Label(const WCHAR* idOrText) {
     for (const WCHAR* p = idOrText; *p != 0; ++p) out.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
     return out;
 }
-inline std::string Label(ULONG_PTR id) { return "#" + std::to_string(id); }
+inline std::string Label(ULONG_PTR id) {
+    return "#" + std::to_string(id);
+}
 
 inline std::vector<std::string> ChoiceLabels(const OPTITEM& item) {
     std::vector<std::string> out;
@@ -107,8 +109,10 @@ public:
         setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -125,6 +129,8 @@ inline LONG FormIndex(const UIDATA* ui, std::u16string_view name) {
     return -1;
 }
 
-inline std::string DemoPpd() { return ReadFile(psui::test::SamplePpd()); }
+inline std::string DemoPpd() {
+    return ReadFile(psui::test::SamplePpd());
+}
 
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

@@ -14,13 +14,13 @@
 #include "tests/ui/doc_sheet_fixture.h"
 #include "ui/doc_items.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
-using psui::sheets::BuildSheetView;
-using psui::sheets::ItemView;
-using psui::sheets::SheetView;
+using psui::platform::sheets::BuildSheetView;
+using psui::platform::sheets::ItemView;
+using psui::platform::sheets::SheetView;
 
 // One row of the expected tree. Kinds: "heading", "list", "2", "3", "number".
 // A list of choices {"*forms"} stands for the instance's form list.
@@ -29,18 +29,23 @@ struct Row {
     int level;
     std::string kind;
     std::vector<std::string> choices = {};
-    LONG low = 0, high = 0;    // numbers
-    std::string suffix = {};   // numbers
+    LONG low = 0, high = 0;   // numbers
+    std::string suffix = {};  // numbers
 };
 
 std::string Kind(const ItemView& item) {
     if (item.heading) return "heading";
     switch (item.type) {
-    case TVOT_LISTBOX: return "list";
-    case TVOT_2STATES: return "2";
-    case TVOT_3STATES: return "3";
-    case TVOT_UDARROW: return "number";
-    default: return "type " + std::to_string(item.type);
+        case TVOT_LISTBOX:
+            return "list";
+        case TVOT_2STATES:
+            return "2";
+        case TVOT_3STATES:
+            return "3";
+        case TVOT_UDARROW:
+            return "number";
+        default:
+            return "type " + std::to_string(item.type);
     }
 }
 
@@ -53,7 +58,7 @@ std::vector<std::string> Names(const ItemView& item) {
 const std::vector<std::string> kYesNo = {"Yes", "No"};
 const std::vector<std::string> kOnOff = {"On", "Off"};
 const std::vector<std::string> kTrays = {"Automatically Select", "Multipurpose Tray", "Tray 2", "Tray 3",
-                                         "Envelope Feeder", "Manual Feed"};
+                                         "Envelope Feeder",      "Manual Feed"};
 const std::vector<std::string> kHalftones = {"Line Screen", "Dot Screen"};
 const std::vector<std::string> kCrds = {"Photographic", "Vivid Colours", "Colorimetric"};
 
@@ -71,7 +76,10 @@ const std::vector<Row> kDemoTree = {
     {"Printer Features", 1, "heading"},
     {" Output Bin", 2, "list", {"Top Bin (Face Down)", "Rear Bin (Face Up)"}},
     {" Advanced Stapling", 2, "list", {"Off", "One Staple, Top Left", "Two Staples, Left"}},
-    {"Media Type", 2, "list", {"Plain Paper", "Heavy Paper", "Glossy Paper", "Labels", "Transparency", "Envelope"}},
+    {"Media Type",
+     2,
+     "list",
+     {"Plain Paper", "Heavy Paper", "Glossy Paper", "Labels", "Transparency", "Envelope"}},
     {"Jog Output", 2, "2", kOnOff},
     {"Paper Tray Switching", 2, "2", kOnOff},
     {"Halftone Type", 2, "2", {"Use Printer Setting", "Use Custom Halftones"}},
@@ -88,7 +96,9 @@ const std::vector<Row> kDemoTree = {
     {"ICC RGB Source", 3, "list", {"sRGB IEC61966-2.1", "Monitor Profile"}},
     {"ICC Simulation Profile", 3, "list", {"None", "SWOP (U.S.)", "Euroscale"}},
     {"Toner Saver Mode", 2, "2", {"Off", "On"}},
-    {"Margins (Margin Control)", 2, "3",
+    {"Margins (Margin Control)",
+     2,
+     "3",
      {"Do not exchange margins", "Exchange top and bottom margins", "Exchange left and right margins"}},
     {"Top Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
     {"Bottom Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
@@ -111,17 +121,22 @@ const std::vector<Row> kDemoTree = {
     {"Number of Sheets", 3, "number", {}, 1, 32767, " Pages"},
     {"Stock Thickness", 3, "number", {}, 1, 400, " Mils"},
     {"Inner Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
-    {"N-Up (Page Order Control)", 2, "list",
+    {"N-Up (Page Order Control)",
+     2,
+     "list",
      {"Right Down", "Down Right", "Left Down", "Down Left", "Right Up", "Up Right", "Left Up", "Up Left"}},
     {"Number of Rows", 3, "number", {}, 1, 10, " Rows"},
     {"Number of Columns", 3, "number", {}, 1, 10, " Cols"},
     {"Row Spacing", 3, "number", {}, 0, 32767, " Centi-Points"},
     {"Column Spacing", 3, "number", {}, 0, 32767, " Centi-Points"},
     {"Print Job Options", 1, "heading"},
-    {"Page Size Policy", 2, "list",
-     {"Use printer default", "Generate error if paper not available", "Ignore size and use default paper tray",
-      "Nearest available size, adjust page", "Next larger available size, adjust page",
-      "Nearest available size, no paper adjust", "Next larger available size, no paper adjust"}},
+    {"Page Size Policy",
+     2,
+     "list",
+     {"Use printer default", "Generate error if paper not available",
+      "Ignore size and use default paper tray", "Nearest available size, adjust page",
+      "Next larger available size, adjust page", "Nearest available size, no paper adjust",
+      "Next larger available size, no paper adjust"}},
     {"Header Page", 2, "list", kTrays},
     {"Trailer Page", 2, "list", kTrays},
     {"First Page", 2, "list", kTrays},
@@ -184,10 +199,22 @@ TEST(DocumentTree, ItemsCarryTheirIdentifiersHelpAndIcons) {
         {d::FormName, 1009, DMPUB_FORMNAME, false, {IDI_CPSUI_STD_FORM}},
         {d::InputSlot, 1008, DMPUB_DEFSOURCE, false, {IDI_CPSUI_FORMSOURCE, IDI_CPSUI_PAPER_TRAY}},
         {d::Copies, 1003, DMPUB_COPIES_COLLATE, false, {IDI_CPSUI_COPY, 1}},
-        {d::Orientation, 1001, DMPUB_ORIENTATION, true, {IDI_CPSUI_PORTRAIT, IDI_CPSUI_LANDSCAPE, IDI_CPSUI_ROT_LAND}},
-        {d::Duplex, 1006, DMPUB_DUPLEX, false, {IDI_CPSUI_DUPLEX_NONE, IDI_CPSUI_DUPLEX_HORZ, IDI_CPSUI_DUPLEX_VERT}},
+        {d::Orientation,
+         1001,
+         DMPUB_ORIENTATION,
+         true,
+         {IDI_CPSUI_PORTRAIT, IDI_CPSUI_LANDSCAPE, IDI_CPSUI_ROT_LAND}},
+        {d::Duplex,
+         1006,
+         DMPUB_DUPLEX,
+         false,
+         {IDI_CPSUI_DUPLEX_NONE, IDI_CPSUI_DUPLEX_HORZ, IDI_CPSUI_DUPLEX_VERT}},
         {d::TrueType, 1010, DMPUB_TTOPTION, false, {IDI_CPSUI_TT_SUBDEV, IDI_CPSUI_TT_DOWNLOADSOFT}},
-        {d::Resolution, 1007, DMPUB_PRINTQUALITY, false, {IDI_CPSUI_RES_DRAFT, IDI_CPSUI_RES_LOW, IDI_CPSUI_RES_MEDIUM}},
+        {d::Resolution,
+         1007,
+         DMPUB_PRINTQUALITY,
+         false,
+         {IDI_CPSUI_RES_DRAFT, IDI_CPSUI_RES_LOW, IDI_CPSUI_RES_MEDIUM}},
         {d::Scale, 1002, DMPUB_SCALE, false, {IDI_CPSUI_SCALING, 1}},
         {d::OutputBin, 1055, 0, false, {637, 637}},
         {d::ColorHalftoneMode, 1084, 0, true, {640, 640}},
@@ -214,7 +241,8 @@ TEST(DocumentTree, ItemsCarryTheirIdentifiersHelpAndIcons) {
         EXPECT_EQ(item->HelpIndex, e.help);
         EXPECT_EQ(item->DMPubID, e.pub);
         EXPECT_EQ((item->Flags & OPTIF_COLLAPSE) != 0, e.collapsed);
-        for (std::size_t k = 0; k < e.icons.size(); ++k) EXPECT_EQ(item->pOptType->pOptParam[k].IconID, e.icons[k]);
+        for (std::size_t k = 0; k < e.icons.size(); ++k)
+            EXPECT_EQ(item->pOptType->pOptParam[k].IconID, e.icons[k]);
     }
     // The headings: folded, icon in Sel.
     const OPTITEM* items = s.sheet()->pOptItem;
@@ -260,9 +288,10 @@ std::vector<std::string> ExpectedKeys(const PPDOBJ* ppd, bool ansi1252) {
     add(ppd->bJogDevice, {d::Jog});
     add(true, {d::TraySwitch});
     add(!color && ppd->bHalftoneDevice, {d::Halftone});
-    add(color && ppd->bHalftoneDevice, {d::ColorHalftoneMode, d::HalftoneText, d::HalftoneLineArt, d::HalftoneImage});
-    add(color, {d::ColorModel, d::CrdMode, d::CrdText, d::CrdLineArt, d::CrdImage, d::CrdRgbSource, d::IccColorMatch,
-                d::IccRgbSource, d::IccSimulation});
+    add(color && ppd->bHalftoneDevice,
+        {d::ColorHalftoneMode, d::HalftoneText, d::HalftoneLineArt, d::HalftoneImage});
+    add(color, {d::ColorModel, d::CrdMode, d::CrdText, d::CrdLineArt, d::CrdImage, d::CrdRgbSource,
+                d::IccColorMatch, d::IccRgbSource, d::IccSimulation});
     add(ppd->bMiserDevice, {d::TonerSaver});
     add(true, {d::MarginExchange, d::MarginTop, d::MarginBottom, d::MarginLeft, d::MarginRight});
     keys.push_back("H159");
@@ -270,13 +299,14 @@ std::vector<std::string> ExpectedKeys(const PPDOBJ* ppd, bool ansi1252) {
     add(!color, {d::Negative});
     add(true, {d::PageIndependence, d::CompressBitmaps, d::EdgeSmoothing});
     add(ppd->bNup, {d::MultiImageMode, d::PageBorder, d::FirstPageNumber, d::LastPageNumber, d::PhysPaperSize,
-                    d::PhysOrientation, d::ScaleToFit, d::BookletFold, d::BookletSheets, d::BookletStockThickness,
-                    d::BookletInnerMargin});
+                    d::PhysOrientation, d::ScaleToFit, d::BookletFold, d::BookletSheets,
+                    d::BookletStockThickness, d::BookletInnerMargin});
     add(ppd->bNup && ppd->bVormelDocDevice, {d::CoverPage, d::InsertPage});
     add(ppd->bNup, {d::NupPageOrder, d::NupRows, d::NupCols, d::NupRowSpacing, d::NupColSpacing});
     keys.push_back("H160");
     add(ppd->bPSPolicyDevice, {d::PageSizePolicy});
-    add(true, {d::HeaderPage, d::TrailerPage, d::FirstPageTray, d::EodType, d::EodPosition, d::RestoreDefaults});
+    add(true,
+        {d::HeaderPage, d::TrailerPage, d::FirstPageTray, d::EodType, d::EodPosition, d::RestoreDefaults});
     return keys;
 }
 
@@ -304,18 +334,27 @@ const std::string kDuplexBoth = R"(*OpenUI *Duplex: PickOne
 
 TEST(DocumentTree, CapabilitiesDecideWhichItemsExist) {
     const Capabilities cases[] = {
-        {"monochrome with halftones", "*HalftoneDevice: True\n", {d::Halftone, d::Negative},
+        {"monochrome with halftones",
+         "*HalftoneDevice: True\n",
+         {d::Halftone, d::Negative},
          {d::ColorHalftoneMode, d::ColorModel, d::CrdMode, d::IccSimulation, d::MultiImageMode, d::Duplex}},
         {"colour with halftones",
          "*ColorDevice: True\n*HalftoneDevice: True\n",
-         {d::ColorHalftoneMode, d::HalftoneImage, d::ColorModel, d::CrdImage, d::CrdRgbSource, d::IccSimulation},
+         {d::ColorHalftoneMode, d::HalftoneImage, d::ColorModel, d::CrdImage, d::CrdRgbSource,
+          d::IccSimulation},
          {d::Halftone, d::Negative}},
-        {"colour without halftones", "*ColorDevice: True\n", {d::ColorModel, d::CrdText},
+        {"colour without halftones",
+         "*ColorDevice: True\n",
+         {d::ColorModel, d::CrdText},
          {d::ColorHalftoneMode, d::HalftoneText, d::Halftone}},
-        {"devices", "*OutputBinDevice: True\n*StapleDevice: True\n*MediaDevice: True\n*JogDevice: True\n"
-                    "*MiserDevice: True\n*PSPolicyDevice: True\n",
-         {d::OutputBin, d::AdvStaple, d::MediaType, d::Jog, d::TonerSaver, d::PageSizePolicy}, {}},
-        {"n-up", "*NUP: True\n", {d::MultiImageMode, d::BookletFold, d::NupColSpacing},
+        {"devices",
+         "*OutputBinDevice: True\n*StapleDevice: True\n*MediaDevice: True\n*JogDevice: True\n"
+         "*MiserDevice: True\n*PSPolicyDevice: True\n",
+         {d::OutputBin, d::AdvStaple, d::MediaType, d::Jog, d::TonerSaver, d::PageSizePolicy},
+         {}},
+        {"n-up",
+         "*NUP: True\n",
+         {d::MultiImageMode, d::BookletFold, d::NupColSpacing},
          {d::CoverPage, d::InsertPage}},
         {"n-up with cover pages", "*NUP: True\n*VormelDocDevice: True\n", {d::CoverPage, d::InsertPage}, {}},
         {"cover pages without n-up", "*VormelDocDevice: True\n", {}, {d::CoverPage, d::MultiImageMode}},
@@ -389,8 +428,10 @@ TEST(DocumentTree, DuplexChoicesThePpdLacksAreHidden) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n"
-                       "*Duplex None: \"none\"\n" + c.options + "*CloseUI: *Duplex\n"));
+        DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) +
+                       "*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n"
+                       "*Duplex None: \"none\"\n" +
+                       c.options + "*CloseUI: *Duplex\n"));
         ASSERT_TRUE(s.Open());
         const OPTITEM* duplex = s.Find(d::Duplex);
         ASSERT_NE(duplex, nullptr);
@@ -419,4 +460,4 @@ TEST(DocumentTree, AdvancedPageSetHasTheSameItems) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

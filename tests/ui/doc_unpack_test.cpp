@@ -16,7 +16,7 @@
 #include "platform/sheets/front_end.h"
 #include "tests/ui/doc_sheet_fixture.h"
 
-namespace psui_docitems_test {
+namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
@@ -24,8 +24,14 @@ namespace d = psui::ui::docitem;
 struct Range {
     std::size_t offset, size;
 };
-#define PUB(f) Range{offsetof(DRVDEVMODE, dmPublic) + offsetof(DEVMODEW, f), sizeof(DEVMODEW::f)}
-#define PRIV(f) Range{offsetof(DRVDEVMODE, dmPrivate) + offsetof(DRVEXTRA, f), sizeof(DRVEXTRA::f)}
+#define PUB(f)                                                                      \
+    Range {                                                                         \
+        offsetof(DRVDEVMODE, dmPublic) + offsetof(DEVMODEW, f), sizeof(DEVMODEW::f) \
+    }
+#define PRIV(f)                                                                      \
+    Range {                                                                          \
+        offsetof(DRVDEVMODE, dmPrivate) + offsetof(DRVEXTRA, f), sizeof(DRVEXTRA::f) \
+    }
 
 const Range kFeatures = PRIV(aFeatures);
 
@@ -124,7 +130,8 @@ bool Within(std::size_t byte, const std::vector<Range>& fields) {
 LONG OtherSelection(const OPTITEM& item) {
     const OPTTYPE& t = *item.pOptType;
     if (t.Type == TVOT_UDARROW) {
-        const LONG low = static_cast<LONG>(t.pOptParam[1].IconID), high = static_cast<LONG>(t.pOptParam[1].lParam);
+        const LONG low = static_cast<LONG>(t.pOptParam[1].IconID),
+                   high = static_cast<LONG>(t.pOptParam[1].lParam);
         return item.Sel < high ? std::max(item.Sel + 1, low) : low;
     }
     for (WORD step = 1; step < t.Count; ++step) {
@@ -135,7 +142,8 @@ LONG OtherSelection(const OPTITEM& item) {
 }
 
 std::string CoverPagePpd() {
-    return Ppd(std::string(psui::test::query::kPageSizes) + "*NUP: True\n*VormelDocDevice: True\n"
+    return Ppd(std::string(psui::test::query::kPageSizes) +
+               "*NUP: True\n*VormelDocDevice: True\n"
                "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n*InputSlot Upper/Upper Tray: \"u\"\n"
                "*InputSlot Lower/Lower Tray: \"l\"\n*CloseUI: *InputSlot\n");
 }
@@ -157,12 +165,13 @@ void ExpectEveryItemWritesOnlyItsFields(DocSheet& s) {
         for (std::size_t byte : changed) EXPECT_TRUE(Within(byte, fields->second)) << "byte " << byte;
         // Items that keep their selection as it is: that number, in the first field.
         const BYTE type = item->pOptType->Type;
-        const bool plain = fields->second.front().offset >= offsetof(DRVDEVMODE, dmPrivate) + offsetof(DRVEXTRA, nupRows) &&
-                           item->UserData != d::InputSlot && item->UserData != d::FormName &&
-                           item->UserData != d::CoverPage && item->UserData != d::InsertPage &&
-                           item->UserData != d::PhysPaperSize && item->UserData != d::HeaderPage &&
-                           item->UserData != d::FirstPageTray && item->UserData != d::TrailerPage &&
-                           item->UserData != d::ColorModel;
+        const bool plain =
+            fields->second.front().offset >= offsetof(DRVDEVMODE, dmPrivate) + offsetof(DRVEXTRA, nupRows) &&
+            item->UserData != d::InputSlot && item->UserData != d::FormName &&
+            item->UserData != d::CoverPage && item->UserData != d::InsertPage &&
+            item->UserData != d::PhysPaperSize && item->UserData != d::HeaderPage &&
+            item->UserData != d::FirstPageTray && item->UserData != d::TrailerPage &&
+            item->UserData != d::ColorModel;
         if (plain) {
             EXPECT_EQ(PlainValue(s.devmode(), fields->second), static_cast<DWORD>(item->Sel)) << int(type);
         }
@@ -185,7 +194,9 @@ BYTE FeatureByte(const DocSheet& s, WORD group) {
     return g != nullptr ? s.devmode().dmPrivate.aFeatures[g->wSortIndex] : 0;
 }
 
-std::string Narrow(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
+std::string Narrow(const char* s, std::size_t n) {
+    return std::string(s, strnlen(s, n));
+}
 
 struct WriteCase {
     const char* name;
@@ -197,8 +208,10 @@ struct WriteCase {
 };
 
 std::string TwoTrayPpd() {
-    return Ppd(std::string(psui::test::query::kPageSizes) + "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n"
-               "*InputSlot Upper/Upper Tray: \"u\"\n*InputSlot Lower/Lower Tray: \"l\"\n*CloseUI: *InputSlot\n");
+    return Ppd(
+        std::string(psui::test::query::kPageSizes) +
+        "*OpenUI *InputSlot: PickOne\n*DefaultInputSlot: Upper\n"
+        "*InputSlot Upper/Upper Tray: \"u\"\n*InputSlot Lower/Lower Tray: \"l\"\n*CloseUI: *InputSlot\n");
 }
 
 const WriteCase kWrites[] = {
@@ -406,22 +419,26 @@ TEST(DocumentUnpack, SelectionsOutsideTheListsWriteNothingFromThem) {
 }
 
 // Records the message boxes of the restore-defaults item and answers OK.
-class MessageBoxes final : public psui::sheets::FrontEnd {
+class MessageBoxes final : public psui::platform::sheets::FrontEnd {
 public:
-    psui::sheets::UserAction NextAction(const psui::sheets::SheetView&) override { return {}; }
-    bool ActionRefused(const psui::sheets::UserAction&, const std::string&) override { return false; }
-    std::optional<int> AnswerDialog(const psui::sheets::DialogView& dialog) override {
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView&) override {
+        return {};
+    }
+    bool ActionRefused(const psui::platform::sheets::UserAction&, const std::string&) override {
+        return false;
+    }
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& dialog) override {
         seen.push_back(dialog);
         return IDOK;
     }
-    std::vector<psui::sheets::DialogView> seen;
+    std::vector<psui::platform::sheets::DialogView> seen;
 };
 
 TEST(DocumentUnpack, RestoreDefaultsSetsTheChoiceAndSaysSo) {
     DocSheet s(DemoPpd());
     ASSERT_TRUE(s.Open());
     MessageBoxes boxes;
-    psui::sheets::ScopedFrontEnd frontEnd(&boxes);
+    psui::platform::sheets::ScopedFrontEnd frontEnd(&boxes);
     const struct {
         LONG sel;
         DWORD restoreChoice;
@@ -444,4 +461,4 @@ TEST(DocumentUnpack, RestoreDefaultsSetsTheChoiceAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace psui_docitems_test
+}  // namespace psui::test::ui::document

@@ -18,7 +18,7 @@
 namespace psui::test::printersheet {
 namespace {
 
-using psui_docitems_test::ScopedEnv;
+using psui::test::ui::document::ScopedEnv;
 
 std::vector<BYTE> Bytes(const void* p, std::size_t n) {
     const auto* b = static_cast<const BYTE*>(p);

@@ -15,7 +15,7 @@
 namespace psui::test::printersheet {
 namespace {
 
-using psui_docitems_test::ScopedEnv;
+using psui::test::ui::document::ScopedEnv;
 
 constexpr LONG kInstalled = 0, kNotInstalled = 1;  // the feeder's choices
 constexpr LONG k2MB = 0, k64KB = 1;

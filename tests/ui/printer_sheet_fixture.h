@@ -23,7 +23,7 @@ namespace psui::test::printersheet {
 
 using psui::test::query::Ppd;
 using psui::test::query::ScratchPrinter;
-using psui_docitems_test::Label;
+using psui::test::ui::document::Label;
 
 // The feeder's absence rules out the envelope tray, which can't take Legal;
 // the feeder needs more than the 64 KB of memory.
@@ -175,17 +175,17 @@ struct HostRun {
     DWORD result = 0;
     std::string transcript;
     std::string error;
-    std::vector<psui::sheets::SheetView> views;
+    std::vector<psui::platform::sheets::SheetView> views;
 };
 
 // The sheet entry through CommonPropertySheetUIW, as the spooler starts it,
 // or (entry null) PrinterProperties, with the scripted user.
 inline HostRun RunScript(HANDLE hPrinter, const std::string& script, WORD flags = 0, bool throughPrinterProperties = false) {
     std::ostringstream transcript;
-    psui::sheets::ScriptedFrontEnd frontEnd(transcript, psui::sheets::ScriptedFrontEnd::Format::Text);
+    psui::platform::sheets::ScriptedFrontEnd frontEnd(transcript, psui::platform::sheets::ScriptedFrontEnd::Format::Text);
     EXPECT_TRUE(frontEnd.Load(script)) << frontEnd.Error();
     sheet_test::Recorder recorder(frontEnd);
-    psui::sheets::ScopedFrontEnd installed(&recorder);
+    psui::platform::sheets::ScopedFrontEnd installed(&recorder);
     HostRun run;
     std::u16string name = u"Sheet Test";
     DEVICEPROPERTYHEADER header{kCbDevicePropertyHeader, flags, hPrinter, name.data()};

@@ -17,7 +17,7 @@
 namespace psui::test::printersheet {
 namespace {
 
-using psui_docitems_test::ScopedEnv;
+using psui::test::ui::document::ScopedEnv;
 
 class PrinterTables : public ::testing::Test {
 protected:

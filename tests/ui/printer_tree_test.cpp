@@ -21,7 +21,7 @@
 namespace psui::test::printersheet {
 namespace {
 
-using psui_docitems_test::ScopedEnv;
+using psui::test::ui::document::ScopedEnv;
 
 constexpr int kHeading = -1;
 constexpr ULONG_PTR kFeature = 0x10000;  // stands for "an installable feature's record"
@@ -61,7 +61,7 @@ void ExpectTree(const OpenedSheet& sheet, const std::vector<ExpectedItem>& expec
     }
 }
 
-std::vector<std::string> Choices(const OPTITEM& item) { return psui_docitems_test::ChoiceLabels(item); }
+std::vector<std::string> Choices(const OPTITEM& item) { return psui::test::ui::document::ChoiceLabels(item); }
 
 TEST(PrinterSheetTree, EveryItemInItsOrder) {
     FontDir fonts({kDejaVuSans, kLiberationSans});
