@@ -22,11 +22,11 @@
 namespace psui::cli {
 namespace {
 
-using psui::sheets::ActionKind;
-using psui::sheets::DialogView;
-using psui::sheets::ItemView;
-using psui::sheets::SheetView;
-using psui::sheets::UserAction;
+using psui::platform::sheets::ActionKind;
+using psui::platform::sheets::DialogView;
+using psui::platform::sheets::ItemView;
+using psui::platform::sheets::SheetView;
+using psui::platform::sheets::UserAction;
 
 constexpr int kExitRefused = 2;
 
@@ -94,7 +94,7 @@ bool ButtonShown(const DialogView& dialog, int id) {
 
 // Plays the assignments, then OK; answers the conflicts dialog as told and
 // every message box with OK.
-class AssignmentFrontEnd final : public psui::sheets::FrontEnd {
+class AssignmentFrontEnd final : public psui::platform::sheets::FrontEnd {
 public:
     AssignmentFrontEnd(const std::vector<Assignment>& assignments, ConflictAnswer answer)
         : assignments_(assignments), answer_(answer) {}
@@ -105,7 +105,7 @@ public:
             current_ = &assignments_[next_++];
             // The scripted front end resolves the names, as a script would.
             std::ostringstream ignored;
-            psui::sheets::ScriptedFrontEnd line(ignored, psui::sheets::ScriptedFrontEnd::Format::Text);
+            psui::platform::sheets::ScriptedFrontEnd line(ignored, psui::platform::sheets::ScriptedFrontEnd::Format::Text);
             UserAction action{ActionKind::Abort, -1, 0};
             if (line.Load(ScriptLine(view, *current_))) action = line.NextAction(view);
             if (action.kind == ActionKind::Abort) error = current_->text + ": " + WithoutLine(line.Error());
@@ -178,7 +178,7 @@ int RunDevmodeSet(const GlobalOptions& global, const SetOptions& o) {
                                                                                : ConflictAnswer::Refuse);
     LONG result = 0;
     {
-        psui::sheets::ScopedFrontEnd installed(&frontEnd);
+        psui::platform::sheets::ScopedFrontEnd installed(&frontEnd);
         result = call.Launch(0);
     }
     if (!frontEnd.error.empty()) throw CommandError(frontEnd.error);

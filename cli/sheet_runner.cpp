@@ -18,14 +18,14 @@
 namespace psui::cli {
 namespace {
 
-using psui::sheets::ActionKind;
-using psui::sheets::CallbackEvent;
-using psui::sheets::DialogView;
-using psui::sheets::FrontEnd;
-using psui::sheets::ItemView;
-using psui::sheets::ScriptedFrontEnd;
-using psui::sheets::SheetView;
-using psui::sheets::UserAction;
+using psui::platform::sheets::ActionKind;
+using psui::platform::sheets::CallbackEvent;
+using psui::platform::sheets::DialogView;
+using psui::platform::sheets::FrontEnd;
+using psui::platform::sheets::ItemView;
+using psui::platform::sheets::ScriptedFrontEnd;
+using psui::platform::sheets::SheetView;
+using psui::platform::sheets::UserAction;
 
 // Shows the sheet as it opened, as PrintSheetTree, and closes it with Cancel.
 class TreeListing final : public FrontEnd {
@@ -116,7 +116,7 @@ SheetOutcome Outcome(const Observer& observer, LONG returned, const std::string&
     return observer.result == CPSUI_OK ? SheetOutcome::Ok : SheetOutcome::Cancel;
 }
 
-std::string ChoiceNotes(const psui::sheets::ChoiceView& c, const RulingText& ruling) {
+std::string ChoiceNotes(const psui::platform::sheets::ChoiceView& c, const RulingText& ruling) {
     std::string notes;
     if (c.flags & OPTPF_OVERLAY_WARNING_ICON) {
         std::string cause = ruling ? ruling(c.lParam) : std::string();
@@ -175,7 +175,7 @@ RulingText PpdRulingText(const PPDOBJ* ppd) {
 }
 
 void PrintSheetTree(const SheetView& view, const RulingText& ruling, std::ostream& out) {
-    out << view.caption << " (" << psui::sheets::PageSetName(view.pageSet) << " page set"
+    out << view.caption << " (" << psui::platform::sheets::PageSetName(view.pageSet) << " page set"
         << (view.permission ? "" : ", read-only") << ")\n";
     for (const ItemView& item : view.items) {
         const std::string indent(static_cast<std::size_t>(2 * (item.level > 0 ? item.level - 1 : 0)), ' ');
@@ -195,9 +195,9 @@ SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, c
                       const RulingText& ruling, std::ostream& out) {
     if (options.list) {
         TreeListing tree(ruling, out);
-        psui::sheets::ListingFrontEnd json(out, psui::sheets::ListingFrontEnd::Format::Json);
+        psui::platform::sheets::ListingFrontEnd json(out, psui::platform::sheets::ListingFrontEnd::Format::Json);
         Observer observer(options.json ? static_cast<FrontEnd&>(json) : tree);
-        psui::sheets::ScopedFrontEnd installed(&observer);
+        psui::platform::sheets::ScopedFrontEnd installed(&observer);
         const LONG returned = launch();
         return Outcome(observer, returned, what);
     }
@@ -209,7 +209,7 @@ SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, c
     Observer observer(scripted);
     LONG returned = 0;
     {
-        psui::sheets::ScopedFrontEnd installed(&observer);
+        psui::platform::sheets::ScopedFrontEnd installed(&observer);
         returned = launch();
     }
     out.flush();

@@ -59,6 +59,6 @@ SheetOutcome RunSheetEntry(const SheetRunOptions& options, const std::string& wh
 // The readable tree of --list: one line per item, indented by level, with its
 // choices, the current one marked, and hidden, disabled and ruled-out choices
 // (with what rules each out) flagged.
-void PrintSheetTree(const psui::sheets::SheetView& view, const RulingText& ruling, std::ostream& out);
+void PrintSheetTree(const psui::platform::sheets::SheetView& view, const RulingText& ruling, std::ostream& out);
 
 }  // namespace psui::cli

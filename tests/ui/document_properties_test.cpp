@@ -22,8 +22,8 @@
 namespace psui::test::ui {
 namespace {
 
-using psui::sheets::ScriptedFrontEnd;
-using psui::sheets::SheetView;
+using psui::platform::sheets::ScriptedFrontEnd;
+using psui::platform::sheets::SheetView;
 using psui::test::query::GuardedBuffer;
 
 constexpr DWORD kShowAndCopy = DM_PROMPT | DM_COPY;
@@ -56,7 +56,7 @@ protected:
         ScriptedFrontEnd frontEnd(transcript, ScriptedFrontEnd::Format::Text);
         EXPECT_TRUE(frontEnd.Load(script)) << frontEnd.Error();
         sheet_test::Recorder recorder(frontEnd);
-        psui::sheets::ScopedFrontEnd installed(&recorder);
+        psui::platform::sheets::ScopedFrontEnd installed(&recorder);
         Run run;
         run.returned = DrvDocumentProperties(nullptr, printer(), name(), pdmOut, pdmIn, fMode);
         run.transcript = transcript.str();
@@ -69,7 +69,7 @@ protected:
     std::u16string name_ = u"Office";
 };
 
-const psui::sheets::ItemView* FindItem(const SheetView& view, const std::string& name) {
+const psui::platform::sheets::ItemView* FindItem(const SheetView& view, const std::string& name) {
     for (const auto& item : view.items)
         if (item.name == name) return &item;
     return nullptr;
