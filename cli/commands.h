@@ -30,6 +30,8 @@ void AddDevmodeCommands(CLI::App& app, GlobalOptions& global);
 void AddCapsCommands(CLI::App& app, GlobalOptions& global);
 void AddJobCommands(CLI::App& app, GlobalOptions& global);
 void AddSheetCommands(CLI::App& app, GlobalOptions& global);
+// `sheet printer`, registered on the sheet group.
+void AddPrinterSheetCommand(CLI::App& sheetGroup, GlobalOptions& global);
 // `devmode set`, registered on the devmode group.
 void AddDevmodeSetCommand(CLI::App& devmodeGroup, GlobalOptions& global);
 

@@ -62,6 +62,7 @@ void AddSheetCommands(CLI::App& app, GlobalOptions& global) {
     CLI::App* group = app.add_subcommand("sheet", "Property sheets as the platform shows them");
     group->require_subcommand(1);
     AddDocument(*group, global);
+    AddPrinterSheetCommand(*group, global);
 }
 
 }  // namespace psui::cli

@@ -2,6 +2,7 @@
 # Installs the Debian packages the build and tests need, only those missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libfontconfig-dev fontconfig
+          fonts-dejavu-core fonts-liberation2
           libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev util-linux libphonenumber-dev)
 missing=()

@@ -1,0 +1,217 @@
+// Font enumeration over fontconfig. Each device context holds a sorted
+// snapshot of the installed faces, taken from a configuration loaded for it
+// alone, so that a later change of fonts or of FONTCONFIG_FILE shows in the
+// next context and never under a running enumeration.
+#include "platform/fonts/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+struct HDC__ {};
+
+namespace {
+
+struct Face {
+    std::string family;
+    std::string style;
+    std::string fullName;
+    DWORD fontType = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    int width = FC_WIDTH_NORMAL;
+    bool monospaced = false;
+
+    auto Key() const { return std::tie(family, weight, slant, width, style, fullName); }
+};
+
+using FaceList = std::vector<Face>;
+
+struct DeviceContext {
+    std::unique_ptr<HDC__> handle = std::make_unique<HDC__>();
+    std::shared_ptr<const FaceList> faces;
+};
+
+std::mutex contextsLock;
+std::unordered_map<HDC, DeviceContext>& Contexts() {
+    static std::unordered_map<HDC, DeviceContext> contexts;
+    return contexts;
+}
+
+std::shared_ptr<const FaceList> FacesOf(HDC hdc) {
+    std::lock_guard<std::mutex> guard(contextsLock);
+    auto it = Contexts().find(hdc);
+    return it == Contexts().end() ? nullptr : it->second.faces;
+}
+
+std::string StringOf(FcPattern* pattern, const char* object) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
+    return reinterpret_cast<const char*>(value);
+}
+
+int IntegerOf(FcPattern* pattern, const char* object, int fallback) {
+    int value = 0;
+    return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
+}
+
+DWORD FontTypeOf(FcPattern* pattern) {
+    if (StringOf(pattern, FC_FONTFORMAT) == "TrueType") return TRUETYPE_FONTTYPE;
+    FcBool scalable = FcTrue;
+    if (FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) return RASTER_FONTTYPE;
+    return 0;  // other outline formats: neither TrueType nor bitmap
+}
+
+struct ConfigDelete {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+struct PatternDelete {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct ObjectSetDelete {
+    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+struct FontSetDelete {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+
+// The installed faces, sorted, each once; null when fontconfig fails.
+std::shared_ptr<const FaceList> ListFaces() {
+    std::unique_ptr<FcConfig, ConfigDelete> config(FcInitLoadConfigAndFonts());
+    if (!config) return nullptr;
+    std::unique_ptr<FcPattern, PatternDelete> all(FcPatternCreate());
+    std::unique_ptr<FcObjectSet, ObjectSetDelete> objects(
+        FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT, FC_SLANT,
+                         FC_WIDTH, FC_SPACING, static_cast<char*>(nullptr)));
+    if (!all || !objects) return nullptr;
+    std::unique_ptr<FcFontSet, FontSetDelete> set(FcFontList(config.get(), all.get(), objects.get()));
+    if (!set) return nullptr;
+
+    auto faces = std::make_shared<FaceList>();
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        Face face;
+        face.family = StringOf(p, FC_FAMILY);
+        if (face.family.empty()) continue;  // nothing to name it by
+        face.style = StringOf(p, FC_STYLE);
+        face.fullName = StringOf(p, FC_FULLNAME);
+        if (face.fullName.empty()) face.fullName = face.style.empty() ? face.family : face.family + " " + face.style;
+        face.fontType = FontTypeOf(p);
+        face.weight = IntegerOf(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        face.slant = IntegerOf(p, FC_SLANT, FC_SLANT_ROMAN);
+        face.width = IntegerOf(p, FC_WIDTH, FC_WIDTH_NORMAL);
+        face.monospaced = IntegerOf(p, FC_SPACING, FC_PROPORTIONAL) >= FC_MONO;
+        faces->push_back(std::move(face));
+    }
+    std::sort(faces->begin(), faces->end(), [](const Face& a, const Face& b) { return a.Key() < b.Key(); });
+    // Patterns that differ only in names we don't pass on (a second family
+    // name, a language) are one face here.
+    faces->erase(std::unique(faces->begin(), faces->end(),
+                             [](const Face& a, const Face& b) { return a.Key() == b.Key(); }),
+                 faces->end());
+    return faces;
+}
+
+// UTF-8 into a fixed UTF-16 field, cut at whole characters, always terminated.
+void CopyName(WCHAR* field, int cchField, const std::string& utf8) {
+    std::memset(field, 0, sizeof(WCHAR) * static_cast<std::size_t>(cchField));
+    std::u16string wide(utf8.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, utf8.data(),
+                         static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) return;
+    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), static_cast<std::size_t>(cchField - 1));
+    if (n > 0 && n < static_cast<std::size_t>(length) && U16_IS_LEAD(wide[n - 1])) --n;
+    std::copy_n(wide.data(), n, field);
+}
+
+void Describe(const Face& face, ENUMLOGFONTW* elf, NEWTEXTMETRICW* ntm) {
+    *elf = {};
+    *ntm = {};
+    LOGFONTW& lf = elf->elfLogFont;
+    const int weight = FcWeightToOpenType(face.weight);
+    const bool italic = face.slant != FC_SLANT_ROMAN;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfPitchAndFamily = face.monospaced ? FIXED_PITCH : VARIABLE_PITCH;
+    CopyName(lf.lfFaceName, LF_FACESIZE, face.family);
+    CopyName(elf->elfFullName, LF_FULLFACESIZE, face.fullName);
+    CopyName(elf->elfStyle, LF_FACESIZE, face.style);
+
+    ntm->tmWeight = weight;
+    ntm->tmItalic = lf.lfItalic;
+    ntm->tmCharSet = ANSI_CHARSET;
+    ntm->tmPitchAndFamily = static_cast<BYTE>((face.monospaced ? 0 : TMPF_FIXED_PITCH) |
+                                              (face.fontType != RASTER_FONTTYPE ? TMPF_VECTOR : 0) |
+                                              (face.fontType == TRUETYPE_FONTTYPE ? TMPF_TRUETYPE : 0));
+    ntm->ntmFlags = (italic ? NTM_ITALIC : 0) | (weight >= 700 ? NTM_BOLD : 0);
+    if (ntm->ntmFlags == 0) ntm->ntmFlags = NTM_REGULAR;
+}
+
+std::string Utf8Of(PCWSTR name) {
+    std::size_t n = 0;
+    while (name[n] != 0) ++n;
+    std::string out(n * 3 + 1, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, name, static_cast<int32_t>(n), 0xFFFD,
+                       nullptr, &status);
+    if (U_FAILURE(status)) return {};
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+}  // namespace
+
+int EnumFontFamiliesW(HDC hdc, PCWSTR pszFamily, FONTENUMPROCW pfnEnumProc, LPARAM lParam) {
+    std::shared_ptr<const FaceList> faces = FacesOf(hdc);
+    if (!faces || pfnEnumProc == nullptr) return 0;
+    const bool byFamily = pszFamily == nullptr || pszFamily[0] == 0;
+    const std::string family = byFamily ? std::string() : Utf8Of(pszFamily);
+    int answer = 1;
+    const std::string* previousFamily = nullptr;
+    for (const Face& face : *faces) {
+        if (byFamily) {
+            if (previousFamily != nullptr && *previousFamily == face.family) continue;
+            previousFamily = &face.family;
+        } else if (face.family != family) {
+            continue;
+        }
+        ENUMLOGFONTW elf;
+        NEWTEXTMETRICW ntm;
+        Describe(face, &elf, &ntm);
+        answer = pfnEnumProc(&elf.elfLogFont, &ntm, face.fontType, lParam);
+        if (answer == 0) break;
+    }
+    return answer;
+}
+
+HWND GetDesktopWindow() {
+    static char desktop;
+    return reinterpret_cast<HWND>(&desktop);
+}
+
+HDC GetDC(HWND) {
+    DeviceContext context;
+    context.faces = ListFaces();
+    if (!context.faces) return nullptr;
+    HDC hdc = context.handle.get();
+    std::lock_guard<std::mutex> guard(contextsLock);
+    Contexts().emplace(hdc, std::move(context));
+    return hdc;
+}
+
+int ReleaseDC(HWND, HDC hdc) {
+    std::lock_guard<std::mutex> guard(contextsLock);
+    return Contexts().erase(hdc) == 1 ? 1 : 0;
+}
