@@ -14,10 +14,10 @@
 namespace psui::browser {
 namespace {
 
-using psui::sheets::ActionKind;
-using psui::sheets::DialogView;
-using psui::sheets::SheetView;
-using psui::sheets::UserAction;
+using psui::platform::sheets::ActionKind;
+using psui::platform::sheets::DialogView;
+using psui::platform::sheets::SheetView;
+using psui::platform::sheets::UserAction;
 
 // How long the host's thread sleeps between looks at the page's liveness.
 constexpr std::chrono::milliseconds kLivenessTick{250};
@@ -57,12 +57,12 @@ BrowserFrontEnd::BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds id
 }
 
 void BrowserFrontEnd::SetView(const SheetView& view) {
-    view_ = psui::sheets::SheetViewJson(view);
+    view_ = psui::platform::sheets::SheetViewJson(view);
     view_["about"] = view.about;
     icons_.clear();
     auto addIcon = [&](ULONG_PTR id) {
         if (id == 0 || icons_.count(id)) return;
-        if (const char* svg = psui::sheets::IconSvg(view.module, id)) icons_[id] = svg;
+        if (const char* svg = psui::platform::sheets::IconSvg(view.module, id)) icons_[id] = svg;
     };
     auto& items = view_["items"];
     for (std::size_t i = 0; i < view.items.size() && i < items.size(); ++i) {
@@ -131,7 +131,7 @@ bool BrowserFrontEnd::ActionRefused(const UserAction&, const std::string& reason
 
 std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
     std::unique_lock lock(mu_);
-    dialog_ = psui::sheets::DialogViewJson(dialog);
+    dialog_ = psui::platform::sheets::DialogViewJson(dialog);
     dialog_["serial"] = ++dialogSerial_;
     dialogCommands_.clear();
     pictures_.clear();
@@ -140,7 +140,7 @@ std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
         if (button && c.visible && c.enabled && c.id != -1) dialogCommands_.push_back(c.id);
         if (c.kind == "picture" && !dialog.messageBox) {
             auto name = psui::platform::spooler::Utf8ToUtf16(c.text);
-            const char* svg = name ? psui::resources::FindBitmapSvg(dialog.module, name->c_str()) : nullptr;
+            const char* svg = name ? psui::platform::resources::FindBitmapSvg(dialog.module, name->c_str()) : nullptr;
             if (svg != nullptr) pictures_[c.id] = svg;
         }
     }

@@ -28,18 +28,18 @@ namespace psui::browser {
 // when unknown.
 using RulingText = std::function<std::string(LPARAM constraint)>;
 
-class BrowserFrontEnd final : public psui::sheets::FrontEnd {
+class BrowserFrontEnd final : public psui::platform::sheets::FrontEnd {
 public:
     static constexpr std::chrono::milliseconds kIdleLimit{30000};
 
     explicit BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds idleLimit = kIdleLimit);
 
     // --- the host's side (its own thread)
-    void SheetOpened(const psui::sheets::SheetView& view) override;
-    psui::sheets::UserAction NextAction(const psui::sheets::SheetView& view) override;
-    bool ActionRefused(const psui::sheets::UserAction& action, const std::string& reason) override;
-    std::optional<int> AnswerDialog(const psui::sheets::DialogView& dialog) override;
-    void ViewChanged(const psui::sheets::SheetView& view, const std::vector<int>& redrawn) override;
+    void SheetOpened(const psui::platform::sheets::SheetView& view) override;
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView& view) override;
+    bool ActionRefused(const psui::platform::sheets::UserAction& action, const std::string& reason) override;
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& dialog) override;
+    void ViewChanged(const psui::platform::sheets::SheetView& view, const std::vector<int>& redrawn) override;
     void SheetFailed(const std::string& reason) override;
     void SheetClosed(LRESULT result, bool aborted) override;
 
@@ -69,7 +69,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void SetView(const psui::sheets::SheetView& view);  // under mu_
+    void SetView(const psui::platform::sheets::SheetView& view);  // under mu_
     void Publish();                                     // under mu_
     bool PageGone() const;                              // under mu_
 
@@ -91,7 +91,7 @@ private:
     std::string result_;
     std::string state_;  // the JSON of version_
     Clock::time_point lastRequest_;
-    std::optional<psui::sheets::UserAction> action_;
+    std::optional<psui::platform::sheets::UserAction> action_;
     std::optional<int> answer_;
 };
 

@@ -221,7 +221,7 @@ SheetOutcome RunSheetWith(FrontEnd& frontEnd, const std::string& what, const She
     Observer observer(frontEnd);
     LONG returned = 0;
     {
-        psui::sheets::ScopedFrontEnd installed(&observer);
+        psui::platform::sheets::ScopedFrontEnd installed(&observer);
         returned = launch();
     }
     return Outcome(observer, returned, what);

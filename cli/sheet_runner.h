@@ -53,7 +53,7 @@ SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, c
 
 // Runs `launch` with `frontEnd` installed (the browser front end, say) and
 // tells how the sheet ended, as RunSheet does.
-SheetOutcome RunSheetWith(psui::sheets::FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch);
+SheetOutcome RunSheetWith(psui::platform::sheets::FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch);
 
 // The same for a sheet entry and its lParam, through CommonPropertySheetUIW
 // as the spooler starts the printer sheet.
