@@ -231,4 +231,34 @@ test("requests without the token, with a foreign Host or Origin are refused and 
   await page.close();
 });
 
-test.todo("printer sheet: fit an installable option, assign a form to a tray, OK (enable once psui sheet printer lands)");
+// Opens every collapsed group of the tree.
+async function expandAll(page) {
+  for (;;) {
+    const closed = page.locator('[role="treeitem"][aria-expanded="false"] > .row > .twisty');
+    if ((await closed.count()) === 0) return;
+    await closed.first().click();
+  }
+}
+
+test("printer sheet: a fitted tray takes a form; OK stores the table", async () => {
+  const { page, ended } = await openSheet("printer", printer);
+  await expandAll(page);
+  const tray = listbox(page, "Tray 3");
+  assert.equal(await tray.getAttribute("aria-disabled"), "true", "no form for a tray that isn't fitted");
+  await page.screenshot({ path: path.join(outDir, "printer-sheet.png") });
+  await pick(page, "Lower Tray (Tray 3)", "Installed");
+  await ready(page);
+  assert.equal(await tray.getAttribute("aria-disabled"), null);
+  await pick(page, "Tray 3", "A4");
+  await ready(page);
+  assert.equal(await selected(page, "Tray 3").textContent(), "A4");
+  await page.getByRole("button", { name: "OK", exact: true }).click();
+  const result = await ended;
+  assert.equal(result.code, 0, result.stderr);
+  await page.close();
+  const values = JSON.parse(run("printer", "show", printer, "--json")).printerData;
+  const table = values.find((v) => v.name === "TrayFormTable");
+  assert.ok(table, "the form-to-tray table is stored");
+  const entry = table.decoded.entries.find((e) => e.tray === "Tray 3");
+  assert.equal(entry && entry.form, "A4");
+});
