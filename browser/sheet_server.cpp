@@ -82,7 +82,7 @@ void SheetServer::Route() {
             Refuse(res, 403, "wrong Host");
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (!SameToken(req.get_param_value("token"), token_) || req.get_param_value_count("token") != 1) {
+        if (!SameToken(req.get_param_value("token"), token_)) {
             Refuse(res, 403, "wrong or missing token");
             return httplib::Server::HandlerResponse::Handled;
         }
