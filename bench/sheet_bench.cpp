@@ -44,7 +44,8 @@ private:
 };
 
 bool OpenAndClose(HANDLE hPrinter) {
-    UIDATA* ui = FillUiData(hPrinter, nullptr);
+    psui::ui::UiDataPtr owned(FillUiData(hPrinter, nullptr));
+    UIDATA* ui = owned.get();
     if (ui == nullptr) return false;
     ui->bUpdatePermission = TRUE;
     COMPROPSHEETUI* sheet = PrepareDataForCommonUi(ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
@@ -53,7 +54,6 @@ bool OpenAndClose(HANDLE hPrinter) {
         DocPropShowConstraints(ui, sheet->pOptItem, sheet->cOptItem);
         benchmark::DoNotOptimize(sheet->cOptItem);
     }
-    FreeUiData(ui);
     return sheet != nullptr;
 }
 
