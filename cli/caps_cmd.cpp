@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/query_support.h"
+#include "cli/text_output.h"
 #include "query/device_caps.h"
 
 namespace psui::cli {
@@ -139,7 +140,7 @@ void PrintText(const std::string& name, DWORD result, EntryKind kind, const json
     }
     for (const auto& e : entries) {
         if (e.is_string()) {
-            std::printf("  %s\n", e.get<std::string>().c_str());
+            std::printf("  %s\n", Printable(e.get<std::string>()).c_str());
         } else if (e.is_array() && kind == EntryKind::SizePair) {
             std::printf("  %d x %d (tenths of a millimetre)\n", e[0].get<int>(), e[1].get<int>());
         } else if (e.is_array()) {

@@ -1,6 +1,7 @@
 // Field tables of the devmode records, and their decoding for people.
 #include "cli/devmode_fields.h"
 
+#include "cli/text_output.h"
 #include "platform/spooler/database/text.h"
 
 #include <cstdio>
@@ -211,7 +212,7 @@ void Flatten(const std::string& prefix, const ordered_json& j, std::vector<std::
             for (const auto& n : v) joined.append(joined.empty() ? "" : "|").append(n.get<std::string>());
             lines.push_back(key + ": " + (joined.empty() ? "(none)" : joined));
         } else if (v.is_string()) {
-            lines.push_back(key + ": \"" + v.get<std::string>() + "\"");
+            lines.push_back(key + ": \"" + Printable(v.get<std::string>()) + "\"");
         } else {
             lines.push_back(key + ": " + v.dump());
         }

@@ -1,6 +1,7 @@
 // psui forms ...: the spool store's forms database, in paper-number order.
 #include "cli/commands.h"
 #include "cli/spool_cli.h"
+#include "cli/text_output.h"
 #include "platform/spooler/database/text.h"
 
 #include <nlohmann/json.hpp>
@@ -78,8 +79,8 @@ void List(bool asJson) {
                            {"ImageableArea", {{"left", a.left}, {"top", a.top}, {"right", a.right}, {"bottom", a.bottom}}}});
         } else {
             const char* kind = f.Flags == FORM_BUILTIN ? "builtin" : f.Flags == FORM_PRINTER ? "printer" : "user";
-            std::printf("%3u  %-7s  %-24s  %7d x %-7d um  area %d,%d-%d,%d\n", i + 1, kind, Narrow(f.pName).c_str(),
-                        f.Size.cx, f.Size.cy, a.left, a.top, a.right, a.bottom);
+            std::printf("%3u  %-7s  %-24s  %7d x %-7d um  area %d,%d-%d,%d\n", i + 1, kind,
+                        Printable(Narrow(f.pName)).c_str(), f.Size.cx, f.Size.cy, a.left, a.top, a.right, a.bottom);
         }
     }
     if (asJson) std::cout << all.dump(2) << "\n";

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/query_support.h"
+#include "cli/text_output.h"
 #include "query/job_check.h"
 
 namespace psui::cli {
@@ -49,7 +50,7 @@ int RunJobCheck(const GlobalOptions& global, const JobCheckOptions& opts) {
         if (!accepted) out["reason"] = text;
         std::printf("%s\n", out.dump(2).c_str());
     } else {
-        std::printf("%s\n", text.c_str());
+        std::printf("%s\n", Printable(text).c_str());
     }
     return accepted ? 0 : kExitRefused;
 }

@@ -1,6 +1,7 @@
 // Entry of the psui command: global options, subcommand groups, and the one
 // place where failures become a line on stderr and an exit code.
 #include "cli/commands.h"
+#include "cli/text_output.h"
 
 #include <cstdio>
 #include <exception>
@@ -24,13 +25,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help and the like
         // Usage errors are one line too, and a failure like any other.
-        std::fprintf(stderr, "psui: %s (see --help)\n", e.what());
+        std::fprintf(stderr, "psui: %s (see --help)\n", Printable(e.what()).c_str());
         return 1;
     } catch (const CommandError& e) {
-        std::fprintf(stderr, "psui: %s\n", e.what());
+        std::fprintf(stderr, "psui: %s\n", Printable(e.what()).c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "psui: %s\n", e.what());
+        std::fprintf(stderr, "psui: %s\n", Printable(e.what()).c_str());
         return 1;
     }
     return global.exitCode;

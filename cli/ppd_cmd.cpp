@@ -7,8 +7,10 @@
 #include "cli/commands.h"
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_json.h"
+#include "cli/ppd_lint.h"
 #include "cli/ppd_load.h"
 #include "cli/ppd_show.h"
+#include "cli/text_output.h"
 
 namespace psui::cli {
 
@@ -31,29 +33,62 @@ struct CheckOptions {
     bool json = false;
 };
 
-nlohmann::ordered_json CheckJson(const std::string& path, const PpdLoadResult& r) {
+// Everything `ppd check` says about one file beyond the reader's own skips.
+struct CheckFindings {
+    std::vector<PpdWarning> warnings;
+    std::string binaryFile;      // the binary PPD file beside it, when it has one that is rejected
+    std::string binaryRejected;  // why
+    bool Failed(const PpdLoadResult& r) const { return !r.ppd || !r.anyEntry; }
+};
+
+CheckFindings Findings(const std::string& path, const PpdLoadResult& r) {
+    CheckFindings f;
+    if (!r.ppd) return f;
+    if (!r.anyEntry) f.warnings.push_back({0, "", "no PPD entries found"});
+    std::vector<PpdWarning> dead = DeadListEntries(r.ppd.get(), r.entryLines);
+    f.warnings.insert(f.warnings.end(), dead.begin(), dead.end());
+    const BinaryFileVerdict verdict = CheckBinaryFile(path);
+    f.binaryFile = verdict.file;
+    f.binaryRejected = verdict.rejected;
+    return f;
+}
+
+nlohmann::ordered_json CheckJson(const std::string& path, const PpdLoadResult& r, const CheckFindings& f) {
     nlohmann::ordered_json j{{"file", path}, {"loaded", r.ppd != nullptr}};
     if (!r.ppd) j["error"] = {{"line", r.errorLine}, {"reason", r.error}};
     auto& skipped = j["skipped"] = nlohmann::ordered_json::array();
     for (const PpdSkip& s : r.skips)
         skipped.push_back({{"line", s.line}, {"keyword", s.keyword}, {"reason", s.reason}});
+    auto& warnings = j["warnings"] = nlohmann::ordered_json::array();
+    for (const PpdWarning& w : f.warnings)
+        warnings.push_back({{"line", w.line}, {"keyword", w.keyword}, {"reason", w.reason}});
+    j["binaryFile"] = f.binaryRejected.empty()
+                          ? nlohmann::ordered_json(nullptr)
+                          : nlohmann::ordered_json{{"file", f.binaryFile}, {"rejected", f.binaryRejected}};
     return j;
 }
 
-void PrintCheck(const std::string& path, const PpdLoadResult& r, bool quiet) {
-    if (r.ppd) {
-        std::cout << path << ": loaded";
-    } else {
-        std::cout << path << ": failed" << (r.errorLine ? " at line " + std::to_string(r.errorLine) : "")
-                  << ": " << r.error;
-    }
-    std::size_t n = r.skips.size();
-    if (n != 0) std::cout << ", " << n << (n == 1 ? " entry" : " entries") << " skipped";
-    std::cout << "\n";
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void PrintCheck(const std::string& path, const PpdLoadResult& r, const CheckFindings& f, bool quiet) {
+    std::string line = Printable(path) + ": ";
+    if (!r.ppd)
+        line += "failed" + (r.errorLine ? " at line " + std::to_string(r.errorLine) : "") + ": " + Printable(r.error);
+    else
+        line += r.anyEntry ? "loaded" : "loaded, but no PPD entries found";
+    if (!r.skips.empty()) line += ", " + Counted(r.skips.size(), "entry skipped", "entries skipped");
+    const std::size_t dead = f.warnings.size() - (r.ppd && !r.anyEntry ? 1 : 0);
+    if (dead != 0) line += ", " + Counted(dead, "entry never matches", "entries never match");
+    std::cout << line << "\n";
     if (quiet) return;
-    for (const PpdSkip& s : r.skips) {
-        std::cout << "  line " << s.line << ": *" << s.keyword << ": " << s.reason << "\n";
-    }
+    for (const PpdSkip& s : r.skips)
+        std::cout << "  line " << s.line << ": *" << Printable(s.keyword) << ": " << Printable(s.reason) << "\n";
+    for (const PpdWarning& w : f.warnings)
+        if (w.line != 0) std::cout << "  line " << w.line << ": *" << w.keyword << ": " << Printable(w.reason) << "\n";
+    if (!f.binaryRejected.empty())
+        std::cout << "  " << BinaryRejectedText(f.binaryFile, f.binaryRejected) << "\n";
 }
 
 void AddCheckCommand(CLI::App& ppd, GlobalOptions& global) {
@@ -67,11 +102,12 @@ void AddCheckCommand(CLI::App& ppd, GlobalOptions& global) {
         nlohmann::ordered_json all = nlohmann::ordered_json::array();
         for (const std::string& path : opts->paths) {
             PpdLoadResult r = LoadPpd(path);
-            if (!r.ppd) global.exitCode = 1;
+            const CheckFindings f = Findings(path, r);
+            if (f.Failed(r)) global.exitCode = 1;
             if (opts->json) {
-                all.push_back(CheckJson(path, r));
+                all.push_back(CheckJson(path, r, f));
             } else {
-                PrintCheck(path, r, opts->quiet);
+                PrintCheck(path, r, f, opts->quiet);
             }
         }
         if (opts->json) std::cout << all.dump(2) << "\n";

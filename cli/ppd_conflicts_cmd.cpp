@@ -3,6 +3,7 @@
 // defaults, installed options repaired as the printer sheet's defaults are).
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
+#include "cli/text_output.h"
 #include "store/ppd_queries.h"
 
 #include <algorithm>
@@ -45,12 +46,25 @@ std::pair<WORD, BYTE> ParseSelection(const PPDOBJ* image, const std::string& tex
         if ((g->bInstallable != 0) != installable)
             throw CommandError(feature + (installable ? " is not an installable option; give it without --installed"
                                                       : " is an installable option; give it with --installed"));
-        BYTE k = 0;
+        // The records keep a selection for the first MAX_SELECTIONS features
+        // of each kind, and a selection is a byte with 0xFF for none.
+        if (g->wSortIndex >= MAX_SELECTIONS)
+            throw CommandError(feature + ": only the first " + std::to_string(MAX_SELECTIONS) +
+                               " features of its kind keep a selection; its choice takes no part in the constraints");
+        DWORD k = 0;
         std::string known;
         for (const UIOPTION* o = g->pOptions; o; o = o->pNext, ++k) {
-            if (option == o->pstrName) return {f, k};
-            known += std::string(known.empty() ? "" : ", ") + o->pstrName;
+            if (option != o->pstrName) {
+                if (k < 16) known += std::string(known.empty() ? "" : ", ") + o->pstrName;
+                continue;
+            }
+            if (k >= NO_SELECTION)
+                throw CommandError(feature + "=" + option + ": option " + std::to_string(k) +
+                                   " can't be selected; a selection holds options 0 to " +
+                                   std::to_string(NO_SELECTION - 1));
+            return {f, static_cast<BYTE>(k)};
         }
+        if (k > 16) known += ", ...";
         throw CommandError(feature + " has no option " + option + " (options: " + known + ")");
     }
     throw CommandError("the PPD has no feature " + feature);
@@ -75,6 +89,34 @@ struct Conflict {
     bool selected;
 };
 
+// The ruling feature of an answer. Its number has 8 bits there, and the
+// kind bits above them are only sound while every number fits. A ruler is
+// one of the first MAX_SELECTIONS features of its kind (only those have a
+// selection), so past 255 features the low bits leave one number in each
+// kind's window; the one that really has such a constraint is the ruler.
+// Null when that still leaves no single feature.
+const UIGROUP* Ruler(const PPDOBJ* image, const Conflict& c, WORD* number) {
+    const DWORD r = c.result;
+    const WORD bits = static_cast<WORD>((r & CONSTRAINT_FEATURE_MASK) >> CONSTRAINT_FEATURE_SHIFT);
+    const WORD option = static_cast<WORD>(r & CONSTRAINT_OPTION_MASK);
+    const WORD G = image->cGroups;
+    const WORD cDoc = std::min(G, MAX_SELECTIONS), cInst = std::min(image->cInstallableGroups, MAX_SELECTIONS);
+    if (G + cInst <= 256) {
+        *number = bits;
+        return GroupAt(image, bits);
+    }
+    std::vector<WORD> found;
+    if (bits < cDoc && SearchUiConstraints(image, bits, option, c.feature, c.option)) found.push_back(bits);
+    const WORD inst = static_cast<WORD>(G + ((bits - G) & 0xFF));
+    if (inst - G < cInst && SearchUiConstraints(image, inst, option, c.feature, c.option)) found.push_back(inst);
+    if (found.size() != 1) return nullptr;
+    *number = found[0];
+    return GroupAt(image, found[0]);
+}
+
+constexpr const char* kRulerUnknown =
+    "a feature the answer can't name (its feature number has 8 bits; this PPD has more than 256 features)";
+
 void PrintText(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
     if (conflicts.empty()) {
         std::cout << "No document choice is ruled out.\n";
@@ -85,16 +127,22 @@ void PrintText(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
     std::size_t width = 0;
     for (const Conflict& c : conflicts) {
         const UIGROUP* g = GroupAt(image, c.feature);
-        left.push_back(std::string(g->pstrName) + "=" + OptionName(g, c.option) + (c.selected ? " (selected)" : ""));
+        left.push_back(Printable(std::string(g->pstrName) + "=" + OptionName(g, c.option)) +
+                       (c.selected ? " (selected)" : ""));
         width = std::max(width, left.back().size());
     }
     for (std::size_t k = 0; k < conflicts.size(); ++k) {
         const DWORD r = conflicts[k].result;
-        const UIGROUP* ruler = GroupAt(image, static_cast<WORD>((r & CONSTRAINT_FEATURE_MASK) >> CONSTRAINT_FEATURE_SHIFT));
+        WORD number = 0;
+        const UIGROUP* ruler = Ruler(image, conflicts[k], &number);
+        std::cout << "  " << left[k] << std::string(width - left[k].size(), ' ') << "  ruled out by ";
+        if (ruler == nullptr) {
+            std::cout << kRulerUnknown << "\n";
+            continue;
+        }
         const char* rulerOption = OptionName(ruler, static_cast<WORD>(r & CONSTRAINT_OPTION_MASK));
-        std::cout << "  " << left[k] << std::string(width - left[k].size(), ' ') << "  ruled out by "
-                  << (r & CONSTRAINT_INSTALLABLE ? "installed option " : "") << ruler->pstrName << "="
-                  << (rulerOption ? rulerOption : "(none)") << "\n";
+        std::cout << (number >= image->cGroups ? "installed option " : "") << Printable(ruler->pstrName) << "="
+                  << (rulerOption ? Printable(rulerOption) : "(none)") << "\n";
     }
 }
 
@@ -102,15 +150,20 @@ Json ToJson(const PPDOBJ* image, const std::vector<Conflict>& conflicts) {
     Json all = Json::array();
     for (const Conflict& c : conflicts) {
         const UIGROUP* g = GroupAt(image, c.feature);
-        const UIGROUP* ruler =
-            GroupAt(image, static_cast<WORD>((c.result & CONSTRAINT_FEATURE_MASK) >> CONSTRAINT_FEATURE_SHIFT));
-        const char* rulerOption = OptionName(ruler, static_cast<WORD>(c.result & CONSTRAINT_OPTION_MASK));
-        all.push_back({{"feature", g->pstrName},
-                       {"option", OptionName(g, c.option)},
-                       {"ruledOutBy",
-                        {{"feature", ruler->pstrName},
-                         {"option", rulerOption ? Json(rulerOption) : Json(nullptr)},
-                         {"installable", (c.result & CONSTRAINT_INSTALLABLE) != 0}}}});
+        WORD number = 0;
+        const UIGROUP* ruler = Ruler(image, c, &number);
+        Json by;
+        if (ruler == nullptr) {
+            by = {{"feature", nullptr}, {"option", nullptr}, {"unknown", kRulerUnknown}};
+        } else {
+            const char* rulerOption = OptionName(ruler, static_cast<WORD>(c.result & CONSTRAINT_OPTION_MASK));
+            by = {{"feature", PpdText(ruler->pstrName, image->wLangEncoding)},
+                  {"option", rulerOption ? Json(PpdText(rulerOption, image->wLangEncoding)) : Json(nullptr)},
+                  {"installable", number >= image->cGroups}};
+        }
+        all.push_back({{"feature", PpdText(g->pstrName, image->wLangEncoding)},
+                       {"option", PpdText(OptionName(g, c.option), image->wLangEncoding)},
+                       {"ruledOutBy", std::move(by)}});
     }
     return all;
 }

@@ -3,6 +3,7 @@
 
 #include "cli/ppd_json.h"
 #include "cli/ppd_load.h"
+#include "cli/text_output.h"
 #include "platform/files/file_store.h"
 #include "store/ppd_cache.h"
 #include "store/ppd_image.h"
@@ -16,12 +17,37 @@ namespace psui::cli {
 
 using Json = nlohmann::ordered_json;
 
+std::string BinaryFileName(const std::string& path) {
+    const std::u16string wide = std::filesystem::path(path).u16string();
+    WCHAR bpd[PSUI_MAX_PATH];
+    return GenerateBpdFilename(bpd, wide.c_str()) ? std::filesystem::path(std::u16string(bpd)).string() : std::string();
+}
+
+BinaryFileVerdict CheckBinaryFile(const std::string& path) {
+    const std::u16string wide = std::filesystem::path(path).u16string();
+    BinaryFileVerdict verdict;
+    const ImagePtr image(LoadBinaryPpdFile(wide.c_str(), &verdict.rejected));
+    if (!verdict.rejected.empty()) verdict.file = BinaryFileName(path);
+    return verdict;
+}
+
+std::string BinaryRejectedText(const std::string& file, const std::string& reason) {
+    return "binary PPD file " + Printable(file) + " rejected: " + Printable(reason) + "; it is rebuilt on the next load";
+}
+
 ImagePtr LoadImageOrThrow(const std::string& path) {
     if (!std::filesystem::exists(path)) throw CommandError(path + ": no such file");
     const std::u16string wide = std::filesystem::path(path).u16string();
     {
         CriticalSectionLock lock(&psuiSemaphore);
-        if (PPDOBJ* image = PpdLoadImage(wide.c_str(), false)) return ImagePtr(image);
+        std::string rejected;
+        ImagePtr image(PpdLoadImage(wide.c_str(), false, nullptr, &rejected));
+        // The answer is then the parse's: say so, so that a stale or damaged
+        // file beside the PPD doesn't go unnoticed.
+        if (!rejected.empty())
+            std::cerr << "psui: " << BinaryRejectedText(BinaryFileName(path), rejected) << "; parsed " << Printable(path)
+                      << " instead\n";
+        if (image) return image;
     }
     LoadPpdOrThrow(path);  // throws with the parser's reason
     throw CommandError(path + ": cannot build the PPD image");
@@ -80,6 +106,11 @@ void AddCompileCommand(CLI::App& ppd) {
             target = std::filesystem::path(opts->output).u16string();
         }
         const std::string shown = std::filesystem::path(target).string();
+        // Any name of the PPD's own file, a link included: writing there
+        // would replace the PPD with its image.
+        std::error_code ec;
+        if (std::filesystem::equivalent(opts->ppd, std::filesystem::path(target), ec))
+            throw CommandError(shown + ": is the PPD itself; give -o another file");
         if (!ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
             throw CommandError(shown + ": cannot write (error " + std::to_string(GetLastError()) + ")");
         std::cout << "wrote " << shown << " (" << packed.size() << " bytes)\n";
@@ -118,7 +149,8 @@ void PrintPrinterPpdSummary(std::ostream& out, HANDLE hPrinter) {
         out << "  PPD image: (cannot be loaded)\n";
         return;
     }
-    out << "  PPD image: " << j["pstrNickName"].get<std::string>() << ", " << j["cGroups"] << " document features, "
+    out << "  PPD image: " << Printable(j["pstrNickName"].get<std::string>()) << ", " << j["cGroups"]
+        << " document features, "
         << j["cInstallableGroups"] << " installable options, " << j["constraints"] << " constraints ("
         << j["cbImage"] << " bytes)\n";
 }

@@ -22,6 +22,16 @@ void AddPpdImageCommands(CLI::App& ppd, GlobalOptions& global);
 using ImagePtr = psui::store::PpdImagePtr;
 ImagePtr LoadImageOrThrow(const std::string& path);
 
+// The binary PPD file beside the PPD at path, and why it is not used (empty
+// when it is used or there is none).
+struct BinaryFileVerdict {
+    std::string file;
+    std::string rejected;
+};
+BinaryFileVerdict CheckBinaryFile(const std::string& path);
+// "binary PPD file FILE rejected: REASON; it is rebuilt on the next load"
+std::string BinaryRejectedText(const std::string& file, const std::string& reason);
+
 // `psui ppd dump PPD`: the image as JSON under the record field names.
 void DumpPpdImage(std::ostream& out, const std::string& path);
 

@@ -1,6 +1,8 @@
 #include "cli/ppd_load.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "cli/commands.h"
 #include "platform/files/filemap.h"
@@ -24,6 +26,17 @@ void CollectDiagnostic(const PPDDIAG* diag, void* user) {
     } else {
         result->skips.push_back({diag->dwLine, diag->pstrKeyword, diag->pstrReason});
     }
+}
+
+void CollectEntryLine(const void* record, DWORD line, void* user) {
+    static_cast<PpdLoadResult*>(user)->entryLines.emplace(record, line);
+}
+
+// The reader marks each keyword it used in the table until the next parse;
+// the command parses on one thread, so the marks are this parse's.
+bool AnyKeywordUsed() {
+    return std::any_of(std::begin(keywordTable), std::end(keywordTable),
+                       [](const KEYWORDENTRY& row) { return (row.dwFlags & KWF_SEEN) != 0; });
 }
 
 bool IsUtf8(const std::string& s) {
@@ -55,8 +68,11 @@ PpdLoadResult LoadPpd(const std::string& path) {
     PpdLoadResult result;
     std::u16string wide = WidePath(path);
     PPD_SetDiagnosticsHook(CollectDiagnostic, &result);
+    PPD_SetEntryHook(CollectEntryLine, &result);
     result.ppd.reset(PPDOBJ_Create(wide.c_str()));
+    PPD_SetEntryHook(nullptr, nullptr);
     PPD_SetDiagnosticsHook(nullptr, nullptr);
+    result.anyEntry = result.ppd != nullptr && AnyKeywordUsed();
     if (!result.ppd && result.error.empty()) result.error = "cannot be parsed";
     return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ppd_lint.h"
 #include "ppd/ppdobj.h"
 
 namespace psui::cli {
@@ -23,6 +24,8 @@ struct PpdLoadResult {
     std::string error;  // why it failed, with the line when known
     unsigned errorLine = 0;
     std::vector<PpdSkip> skips;  // entries the reader skipped or ignored
+    EntryLines entryLines;       // the line of each constraint and order dependency kept
+    bool anyEntry = false;       // whether the reader used any entry of the file at all
 };
 
 PpdLoadResult LoadPpd(const std::string& path);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/ppd_load.h"
+#include "cli/text_output.h"
 
 namespace psui::cli {
 
@@ -14,7 +15,7 @@ struct Printer {
     std::ostream& out;
     WORD enc;
 
-    std::string Text(const char* p) const { return p == nullptr ? std::string() : PpdText(p, enc); }
+    std::string Text(const char* p) const { return p == nullptr ? std::string() : Printable(PpdText(p, enc)); }
     // A name with its translation in quotes, when it has one.
     std::string Named(const char* name, const char* xlation) const {
         std::string s = Text(name);
@@ -64,7 +65,7 @@ const char* UiTypeName(WORD t) {
 }
 
 void ShowHeader(const Printer& p, const PPDOBJ* ppd) {
-    p.out << "File:            " << WideToUtf8(ppd->pwstrPpdFile) << "\n"
+    p.out << "File:            " << Printable(WideToUtf8(ppd->pwstrPpdFile)) << "\n"
           << "Nickname:        " << p.Text(ppd->pstrNickName) << "\n"
           << "Language level:  " << ppd->dwLangLevel << "\n"
           << "Colour:          " << (ppd->bColorDevice ? "yes" : "no") << "\n"

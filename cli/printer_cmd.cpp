@@ -6,6 +6,7 @@
 #include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
+#include "cli/text_output.h"
 #include "devmode/printer_install.h"
 #include "platform/spooler/spool_store.h"
 
@@ -27,12 +28,43 @@ void Check(const psui::platform::spooler::Status& status) {
     if (!status.ok()) throw CommandError(status.message);
 }
 
+// Stored text that isn't UTF-8 (a damaged row) can't be a JSON string: the
+// field is null, named under "damaged", and the damage is reported on stderr.
+json StoredText(const std::string& printer, const std::string& text, const char* field, json& damaged) {
+    if (IsUtf8(text)) return text;
+    std::cerr << "psui: printer \"" << Printable(printer) << "\": stored " << field
+              << " is not UTF-8 (the spool store is damaged): " << Printable(text) << "\n";
+    damaged.push_back(field);
+    return nullptr;
+}
+
 json PrinterJson(const psui::platform::spooler::PrinterSummary& p) {
-    return {{"pPrinterName", p.name},
-            {"pDriverName", p.driverName},
-            {"pDataFile", p.dataFile.string()},
-            {"pHelpFile", p.helpFile.empty() ? json(nullptr) : json(p.helpFile.string())},
-            {"hasDevMode", p.hasDevMode}};
+    json damaged = json::array();
+    json j{{"pPrinterName", StoredText(p.name, p.name, "pPrinterName", damaged)},
+           {"pDriverName", StoredText(p.name, p.driverName, "pDriverName", damaged)},
+           {"pDataFile", StoredText(p.name, p.dataFile.string(), "pDataFile", damaged)},
+           {"pHelpFile", p.helpFile.empty() ? json(nullptr) : StoredText(p.name, p.helpFile.string(), "pHelpFile", damaged)},
+           {"hasDevMode", p.hasDevMode}};
+    if (!damaged.empty()) j["damaged"] = damaged;
+    return j;
+}
+
+json ValueJson(const std::string& printer, const psui::platform::spooler::DataValue& v) {
+    if (IsUtf8(v.name)) return DataValueJson(v);
+    json damaged = json::array();
+    psui::platform::spooler::DataValue named = v;
+    named.name = Printable(v.name);
+    json j = DataValueJson(named);
+    j["name"] = StoredText(printer, v.name, "printer data value name", damaged);
+    j["damaged"] = json::array({"name"});
+    return j;
+}
+
+// Text output shows damaged text escaped; it is reported all the same.
+void ReportDamage(const psui::platform::spooler::PrinterSummary& p, const std::vector<psui::platform::spooler::DataValue>& values) {
+    json ignored = json::array();
+    PrinterJson(p);
+    for (const auto& v : values) StoredText(p.name, v.name, "printer data value name", ignored);
 }
 
 void Show(const std::string& name, bool asJson) {
@@ -45,14 +77,15 @@ void Show(const std::string& name, bool asJson) {
         json j = PrinterJson(p);
         j["ppdImage"] = PrinterPpdSummaryJson(h.get());
         j["printerData"] = json::array();
-        for (const auto& v : values) j["printerData"].push_back(DataValueJson(v));
+        for (const auto& v : values) j["printerData"].push_back(ValueJson(p.name, v));
         std::cout << j.dump(2) << "\n";
         return;
     }
-    std::cout << "Printer: " << p.name << "\n"
-              << "  Driver:    " << p.driverName << "\n"
-              << "  Data file: " << p.dataFile.string() << "\n"
-              << "  Help file: " << (p.helpFile.empty() ? "(none)" : p.helpFile.string()) << "\n"
+    ReportDamage(p, values);
+    std::cout << "Printer: " << Printable(p.name) << "\n"
+              << "  Driver:    " << Printable(p.driverName) << "\n"
+              << "  Data file: " << Printable(p.dataFile.string()) << "\n"
+              << "  Help file: " << (p.helpFile.empty() ? "(none)" : Printable(p.helpFile.string())) << "\n"
               << "  Devmode:   " << (p.hasDevMode ? "stored" : "(none)") << "\n";
     PrintPrinterPpdSummary(std::cout, h.get());
     std::cout << "  Printer data: " << values.size() << (values.size() == 1 ? " value" : " values") << "\n";
@@ -192,7 +225,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
             for (const auto& p : all) j.push_back(PrinterJson(p));
             std::cout << j.dump(2) << "\n";
         } else {
-            for (const auto& p : all) std::cout << p.name << "\t" << p.driverName << "\n";
+            for (const auto& p : all) std::cout << Printable(p.name) << "\t" << Printable(p.driverName) << "\n";
         }
     });
 

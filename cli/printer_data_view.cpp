@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include "cli/text_output.h"
+
 namespace psui::cli {
 
 namespace {
@@ -71,7 +73,7 @@ nlohmann::ordered_json DataValueJson(const psui::platform::spooler::DataValue& v
 }
 
 std::string DataValueText(const psui::platform::spooler::DataValue& value, const std::string& indent) {
-    std::string out = indent + value.name + "  " + DataTypeName(value.type) + "  ";
+    std::string out = indent + Printable(value.name) + "  " + DataTypeName(value.type) + "  ";
     if (auto d = AsDword(value)) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%u (0x%08x)", *d, *d);
@@ -90,7 +92,7 @@ std::string DataValueText(const psui::platform::spooler::DataValue& value, const
             out += "\n";
         }
     }
-    if (auto decoded = DecodeDataValue(value)) out += indent + "  decoded: " + decoded->dump() + "\n";
+    if (auto decoded = DecodeDataValue(value)) out += indent + "  decoded: " + Printable(decoded->dump()) + "\n";
     return out;
 }
 

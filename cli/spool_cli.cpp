@@ -28,6 +28,7 @@ std::string SpoolErrorText(DWORD code) {
         case ERROR_PRINTER_ALREADY_EXISTS: return "printer already exists";
         case ERROR_INVALID_FORM_NAME: return "unknown or invalid form name";
         case ERROR_INVALID_FORM_SIZE: return "invalid form size";
+        case ERROR_NOT_ENOUGH_QUOTA: return "the forms database is full (65535 forms)";
         default: return "error " + std::to_string(code);
     }
 }

@@ -12,6 +12,8 @@ namespace {
 
 std::atomic<PPDDIAGPROC> g_proc{nullptr};
 void* g_userData = nullptr;
+std::atomic<PPDENTRYPROC> g_entryProc{nullptr};
+void* g_entryUserData = nullptr;
 thread_local const char* t_skipReason = nullptr;
 
 }  // namespace
@@ -50,4 +52,16 @@ void PPD_ReportFile(const char* pstrReason) {
     if (proc == nullptr) return;
     PPDDIAG diag{0, "", pstrReason, TRUE};
     proc(&diag, g_userData);
+}
+
+void PPD_SetEntryHook(PPDENTRYPROC pfn, void* pUserData) {
+    CriticalSectionLock lock(&psuiSemaphore);
+    g_entryUserData = pUserData;
+    g_entryProc.store(pfn);
+}
+
+void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord) {
+    PPDENTRYPROC proc = g_entryProc.load(std::memory_order_relaxed);
+    if (proc == nullptr) return;
+    proc(pRecord, PARSEROBJ_EntryLine(pParser), g_entryUserData);
 }

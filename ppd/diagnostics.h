@@ -13,3 +13,5 @@ const char* PPD_SkipReason();
 void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal);
 // Reports a failure that concerns the whole file (line 0).
 void PPD_ReportFile(const char* pstrReason);
+// Reports a list entry the handler has just stored (the entry hook).
+void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord);

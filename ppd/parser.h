@@ -148,6 +148,11 @@ struct PPDDIAG {
 };
 using PPDDIAGPROC = void (*)(const PPDDIAG* pDiag, void* pUserData);
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData);
+// Optional hook for tools that relate stored list entries to their lines:
+// called with each constraint (UICONSTRAINT) and order dependency (ORDERDEP)
+// the reader keeps, and the line of its entry.
+using PPDENTRYPROC = void (*)(const void* pRecord, DWORD dwLine, void* pUserData);
+void PPD_SetEntryHook(PPDENTRYPROC pfn, void* pUserData);
 // Handlers call this before returning PPDERR_SYNTAX to give a specific reason;
 // the dispatcher reports a generic one otherwise. A no-op without a hook.
 void PPD_ReportSkip(const char* pstrReason);

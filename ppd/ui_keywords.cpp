@@ -2,6 +2,7 @@
 // group, order dependencies, constraints and language extensions.
 #include <cstring>
 
+#include "ppd/diagnostics.h"
 #include "ppd/handler_util.h"
 #include "ppd/handlers.h"
 
@@ -168,6 +169,7 @@ PSUI_HANDLER(OrderDepProc) {
     if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0 && CopyWord(ppd, word, &pDep->pstrOption) != PPDERR_NONE)
         return PPDERR_FATAL;
     LISTOBJ_Add(AsListHead(&ppd->pOrderDeps), AsList(pDep));
+    PPD_ReportStoredEntry(pParser, pDep);
     return PPDERR_NONE;
 }
 
@@ -195,6 +197,7 @@ PSUI_HANDLER(UiConstraintsProc) {
     if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0 && CopyWord(ppd, word, &pConstraint->pstrOption2) != PPDERR_NONE)
         return PPDERR_FATAL;
     LISTOBJ_Add(AsListHead(&ppd->pConstraints), AsList(pConstraint));
+    PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;
 }
 

@@ -51,12 +51,13 @@ bool ValidRow(int row) {
 
 // The installable features' default selections. PRINTERDATA keeps the first
 // MAX_PRINTER_FEATURES of them; a PPD with more installable features gets its
-// PPD defaults for the rest, which are never stored.
+// PPD defaults for the rest, which are never stored. The bytes past the count
+// are unused and zero, as the rest of a new record.
 WORD DefaultStickyFeatures(const PPDOBJ* ppd, BYTE* aFeatures) {
     std::vector<BYTE> all(ppd->cInstallableGroups, 0xFF);
     if (!all.empty()) PpdDefaultPrinterStickyFeatures(ppd, all.data());
     WORD count = WORD(std::min<std::size_t>(all.size(), MAX_PRINTER_FEATURES));
-    std::memset(aFeatures, 0xFF, MAX_PRINTER_FEATURES);
+    std::memset(aFeatures, 0, MAX_PRINTER_FEATURES);
     if (count != 0) std::memcpy(aFeatures, all.data(), count);  // an empty vector's data() may be null
     return count;
 }

@@ -48,8 +48,15 @@ public:
     }
 
 private:
+    // The reason names the record it concerns by its index in its list, so
+    // that a rejected file can be told apart from another.
     bool Fail(const std::string& what) {
-        if (error_) *error_ = what;
+        if (!error_) return false;
+        std::string where;
+        if (group_ != kNowhere) where = "group " + std::to_string(group_);
+        if (option_ != kNowhere) where += ", option " + std::to_string(option_);
+        if (font_ != kNowhere) where = "font " + std::to_string(font_);
+        *error_ = where.empty() ? what : where + ": " + what;
         return false;
     }
     template <typename T>
@@ -124,7 +131,8 @@ private:
         const DWORD size = Get<DWORD>(group + kGrpCbOption);
         if (slot > UIGRP_GENERIC) return Fail("group with an unknown slot");
         if (size != OptionSizeForSlot(slot)) return Fail("option record size does not match its group");
-        for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext)) {
+        option_ = 0;
+        for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext), ++option_) {
             if (!Record(off, size, "option")) return false;
             if (off < end_) return Fail("option list links backwards");
             end_ = off + size;
@@ -140,6 +148,7 @@ private:
             options->push_back(off);
             ++plan->count;
         }
+        option_ = kNowhere;
         const DWORD def = Get<DWORD>(group + kGrpDefault);
         if (slot != UIGRP_RESOLUTION && def != 0 && def >= plan->count)
             return Fail("group default is not one of its options");
@@ -151,6 +160,7 @@ private:
         bool slotTaken[MAX_BUILTIN_GROUPS] = {};
         DWORD count = 0;
         for (DWORD off = Get<DWORD>(kUiGroups); off != 0; off = Get<DWORD>(off + kGrpNext), ++count) {
+            group_ = count;
             if (!Record(off, CB_UIGROUP, "group")) return false;
             if (off < end_) return Fail("group list links backwards");
             end_ = off + CB_UIGROUP;
@@ -170,12 +180,14 @@ private:
             plan->groups.push_back({off, static_cast<DWORD>(plan->options.size()), 0});
             if (!Options(off, &plan->groups.back(), &plan->options)) return false;
         }
+        group_ = kNowhere;
         if (count != cDoc + cInst) return Fail("fewer groups than cGroups and cInstallableGroups count");
         return true;
     }
 
     bool Fonts(Plan* plan) {
-        for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext)) {
+        font_ = 0;
+        for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext), ++font_) {
             if (!Record(off, CB_DEVFONT, "font")) return false;
             if (off < end_) return Fail("font list links backwards");
             end_ = off + CB_DEVFONT;
@@ -184,6 +196,7 @@ private:
                 return false;
             plan->fonts.push_back(off);
         }
+        font_ = kNowhere;
         return true;
     }
 
@@ -213,7 +226,7 @@ private:
         for (DWORD k = 0, e = plan->orderDeps + kArrayEntries; k < count; ++k, e += CB_ORDERDEPENTRY) {
             const WORD feature = Get<WORD>(e);
             if (feature != NO_FEATURE && !ValidPair(groups, feature, Get<WORD>(e + 2)))
-                return Fail("order dependency names a feature or option outside the PPD");
+                return Fail("order dependency " + std::to_string(k) + " names a feature or option outside the PPD");
         }
         return true;
     }
@@ -234,8 +247,20 @@ private:
                 static_cast<unsigned>(PairInRange(counts, cFeatures, Get<WORD>(e + 4), Get<WORD>(e + 6)));
             bad |= named & (inRange ^ 1u);
         }
-        if (bad) return Fail("constraint names a feature or option outside the PPD");
+        if (bad) {
+            const DWORD k = FirstBadConstraint(plan->constraints, counts, cFeatures, count);
+            return Fail("constraint " + std::to_string(k) + " names a feature or option outside the PPD");
+        }
         return true;
+    }
+    // Only for the reason, once the image has failed.
+    DWORD FirstBadConstraint(DWORD array, const DWORD* counts, std::size_t cFeatures, DWORD count) const {
+        DWORD k = 0;
+        for (DWORD e = array + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY)
+            if (Get<WORD>(e) != NO_FEATURE && !(PairInRange(counts, cFeatures, Get<WORD>(e), Get<WORD>(e + 2)) &&
+                                                PairInRange(counts, cFeatures, Get<WORD>(e + 4), Get<WORD>(e + 6))))
+                break;
+        return k;
     }
     static bool PairInRange(const DWORD* counts, std::size_t cFeatures, WORD feature, WORD option) {
         const bool known = feature < cFeatures;
@@ -247,6 +272,8 @@ private:
     std::size_t n_;
     std::string* error_;
     DWORD end_ = CB_PPDHEADER;  // where the pieces checked so far end
+    static constexpr DWORD kNowhere = ~0u;
+    DWORD group_ = kNowhere, option_ = kNowhere, font_ = kNowhere;  // the record being checked
 };
 
 // The native entries of the two arrays are the stored ones, field for field:

@@ -22,18 +22,27 @@ PackedPpd PackPpdData(PPDOBJ* ppd) {
     return image;
 }
 
-PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source) {
+PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
+    if (ppdPath == nullptr) return nullptr;
+    std::string reason;
+    const PackedPpd stored = GetBinaryPpdData(ppdPath, &reason);
+    if (!stored.empty()) {
+        PPDOBJ* image = UnpackPpdData(stored, &reason);
+        if (image && SameFileName(image->pwstrPpdFile, ppdPath)) return image;
+        if (image)
+            reason = "made for another PPD (" + NativePathFromWide(psui::store::FileNamePart(image->pwstrPpdFile)) + ")";
+        PpdDelete(image);
+    }
+    if (why) *why = std::move(reason);
+    return nullptr;
+}
+
+PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source, std::string* binaryRejected) {
     if (source) *source = PpdImageSource::None;
     if (ppdPath == nullptr) return nullptr;
-    const PackedPpd stored = GetBinaryPpdData(ppdPath);
-    if (!stored.empty()) {
-        if (PPDOBJ* image = UnpackPpdData(stored)) {
-            if (SameFileName(image->pwstrPpdFile, ppdPath)) {
-                if (source) *source = PpdImageSource::BinaryFile;
-                return image;
-            }
-            PpdDelete(image);
-        }
+    if (PPDOBJ* image = LoadBinaryPpdFile(ppdPath, binaryRejected)) {
+        if (source) *source = PpdImageSource::BinaryFile;
+        return image;
     }
     // The binary PPD file carries the PPD's time from before the parse, not
     // the time of its writing: a PPD replaced while this parse reads the old

@@ -35,8 +35,9 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath);
 
 // The bytes of the binary PPD file for ppdPath when it exists, is not older
 // than the PPD, and its size is plausible and equals its recorded cbImage;
-// empty otherwise. The content is not verified here (UnpackPpdData does).
-PackedPpd GetBinaryPpdData(const WCHAR* ppdPath);
+// empty otherwise, with *why saying why a file that is there is not used (left
+// alone when there is none). The content is not verified here (UnpackPpdData does).
+PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why = nullptr);
 
 // Writes the binary PPD file for ppdPath through a temporary file in the same
 // directory renamed over the old one; a failure leaves the old file as it was.
@@ -67,8 +68,16 @@ PPDOBJ* PpdCreate(const WCHAR* ppdPath);
 // PpdCreate's steps with a choice: whether a freshly packed image is written
 // as the binary PPD file (tools that only look leave the file alone), and
 // where the image came from.
+// *binaryRejected says why a binary PPD file beside the PPD was not used
+// (left alone when there is none, or it was used).
 enum class PpdImageSource { None, BinaryFile, Parsed };
-PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source = nullptr);
+PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source = nullptr,
+                     std::string* binaryRejected = nullptr);
+
+// The image from the binary PPD file beside ppdPath when it may be used
+// instead of a parse; null otherwise, with *why as for PpdLoadImage. Release
+// with PpdDelete.
+PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why = nullptr);
 
 // Releases a native image as a whole; never a parsed object (PPDOBJ_Delete).
 void PpdDelete(PPDOBJ* image);

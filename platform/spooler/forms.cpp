@@ -1,5 +1,6 @@
 // The forms database: built-in, user and printer forms in paper-number order.
 #include "platform/spooler/database/names.h"
+#include "platform/spooler/database/standard_forms.h"
 #include "platform/spooler/database/text.h"
 #include "platform/spooler/printer_handles.h"
 #include "platform/spooler/record_pack.h"
@@ -25,11 +26,13 @@ BOOL Failed(DWORD code) {
     return FALSE;
 }
 
+// A damaged name (bytes that aren't UTF-8) is read with U+FFFD in their place:
+// the form keeps its paper number, which every later form's number depends
+// on, and matches no page size by name, while the others stay usable.
 FormFields ReadForm(const psui::platform::sqlite::Statement& row) {
-    auto name = psui::platform::spooler::Utf8ToUtf16(row.Text(1));
-    if (!name) throw StoreFailure(ERROR_INVALID_DATA, "stored form name is not UTF-8");
+    std::u16string name = psui::platform::spooler::Utf8ToUtf16Lossy(row.Text(1));
     auto l = [&](int c) { return static_cast<LONG>(row.Int(c)); };
-    return {static_cast<DWORD>(row.Int(0)), *name, {l(2), l(3)}, {l(4), l(5), l(6), l(7)}};
+    return {static_cast<DWORD>(row.Int(0)), std::move(name), {l(2), l(3)}, {l(4), l(5), l(6), l(7)}};
 }
 
 void FillForm(Packer& p, FORM_INFO_1W* out, const FormFields& f) {
@@ -126,6 +129,12 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, const BYTE* pForm) {
         bool added = handle->store->Run([&](psui::platform::sqlite::Database& db) {
             bool inserted = false;
             db.WriteTransaction([&] {
+                // Paper numbers are 16-bit in the queries' answers: a form past
+                // the last such number would share a number with an earlier one.
+                auto count = db.Prepare("SELECT count(*) FROM forms");
+                count.Step();
+                if (count.Int(0) >= psui::platform::spooler::kMaxForms)
+                    throw StoreFailure(ERROR_NOT_ENOUGH_QUOTA, "the forms database is full");
                 auto insert = db.Prepare(
                     "INSERT INTO forms (name, name_key, flags, cx, cy, left_um, top_um, right_um, bottom_um) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (name_key) DO NOTHING");

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "store/bpd_layout.h"
 #include "tests/test_support.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +141,193 @@ TEST_F(PpdCommand, ConflictsCountTheDefaultResolution) {
     r = Psui("ppd conflicts --json " + ppd + " Resolution=300dpi", false);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(nlohmann::json::parse(r.out).empty()) << r.out;
+}
+
+// Bytes a terminal acts on: C0 controls (ESC, BEL, CR), DEL and the C1
+// controls (U+009B is CSI).
+bool HasTerminalControls(const std::string& out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0) return true;
+    }
+    return false;
+}
+
+TEST_F(PpdCommand, ControlCharactersFromThePpdAreShownEscaped) {
+    const std::string ppd = Write("evil.ppd",
+                                  "*PPD-Adobe: \"4.3\"\n"
+                                  "*NickName: \"Evil \x1b]0;owned\x07\x1b[2J\r\xc2\x9b\x7f end\"\n");
+    CommandResult r = Psui("ppd show " + ppd, false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(HasTerminalControls(r.out)) << r.out;
+    EXPECT_NE(r.out.find("Evil \\x1B]0;owned\\x07\\x1B[2J\\x0D\\u009B\\x7F end"), std::string::npos) << r.out;
+
+    // JSON keeps the text as it is, escaped by JSON's own rules.
+    r = Psui("ppd dump --parsed " + ppd, false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["pstrNickName"], "Evil \x1b]0;owned\x07\x1b[2J\r\xc2\x9b\x7f end");
+
+    // A reason that quotes the file goes out escaped too.
+    const std::string bad = Write("bad\x1b[2J.ppd", "*" + std::string(41, 'k') + ": y\n");
+    r = Psui("ppd show '" + bad + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(HasTerminalControls(r.out)) << r.out;
+    EXPECT_NE(r.out.find("bad\\x1B[2J.ppd"), std::string::npos) << r.out;
+}
+
+// Memory constraints as vendor PPDs write them: the options of
+// *InstalledMemory are read into VMOption, while its default and the
+// constraints name an empty feature of that name, so they never match.
+constexpr const char* kDeadEntriesPpd =
+    "*PPD-Adobe: \"4.3\"\n"                                          // 1
+    "*NickName: \"Dead\"\n"                                          // 2
+    "*OpenGroup: InstallableOptions\n"                               // 3
+    "*OpenUI *InstalledMemory/Memory: PickOne\n"                     // 4
+    "*DefaultInstalledMemory: 64MB\n"                                // 5
+    "*InstalledMemory 64MB/64 MB: \"\"\n"                            // 6
+    "*InstalledMemory 128MB/128 MB: \"\"\n"                          // 7
+    "*CloseUI: *InstalledMemory\n"                                   // 8
+    "*CloseGroup: InstallableOptions\n"                              // 9
+    "*OpenUI *Duplex/Duplex: PickOne\n*DefaultDuplex: None\n"        // 10, 11
+    "*Duplex None/Off: \"\"\n*Duplex DuplexNoTumble/Long: \"\"\n"    // 12, 13
+    "*CloseUI: *Duplex\n"                                            // 14
+    "*UIConstraints: *InstalledMemory 64MB *Duplex DuplexNoTumble\n" // 15
+    "*UIConstraints: *Duplex DuplexNoTumble *Stapler True\n"         // 16
+    "*UIConstraints: *Duplex Sideways *Duplex None\n"                // 17
+    "*UIConstraints: *Duplex None *Duplex DuplexNoTumble\n"          // 18: can match
+    "*OrderDependency: 10 AnySetup *InstalledMemory\n"               // 19
+    "*OrderDependency: 20 AnySetup *Duplex\n";                       // 20: can match
+
+TEST_F(PpdCommand, CheckWarnsAboutEntriesThatNeverMatch) {
+    const std::string ppd = Write("dead.ppd", kDeadEntriesPpd);
+    CommandResult r = Psui("ppd check " + ppd, false);
+    EXPECT_EQ(r.status, 0) << "the PPD loads; these are warnings";
+    const std::string memory = "*InstalledMemory has no option 64MB (the options of *InstalledMemory are read into *VMOption)";
+    EXPECT_EQ(r.out, ppd + ": loaded, 4 entries never match\n"
+                     "  line 15: *UIConstraints: never matches: " + memory + "\n"
+                     "  line 16: *UIConstraints: never matches: the PPD has no feature *Stapler\n"
+                     "  line 17: *UIConstraints: never matches: *Duplex has no option Sideways\n"
+                     "  line 19: *OrderDependency: never matches: *InstalledMemory has no options (the options of "
+                     "*InstalledMemory are read into *VMOption)\n");
+
+    r = Psui("ppd check --json " + ppd, false);
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j[0]["warnings"].size(), 4u) << r.out;
+    EXPECT_EQ(j[0]["warnings"][0]["line"], 15);
+    EXPECT_EQ(j[0]["warnings"][0]["keyword"], "UIConstraints");
+    EXPECT_EQ(j[0]["warnings"][0]["reason"], "never matches: " + memory);
+    EXPECT_EQ(j[0]["warnings"][3]["keyword"], "OrderDependency");
+}
+
+TEST_F(PpdCommand, CheckRefusesAFileWithNoPpdEntries) {
+    for (const char* text : {"just some text\nwith lines\n", "*% only a comment\n*Unknown: keyword\n"}) {
+        const std::string path = Write("text.ppd", text);
+        CommandResult r = Psui("ppd check " + path, false);
+        EXPECT_EQ(r.status, 1) << text;
+        EXPECT_EQ(r.out, path + ": loaded, but no PPD entries found\n") << text;
+        r = Psui("ppd check --json " + path, false);
+        EXPECT_EQ(nlohmann::json::parse(r.out)[0]["warnings"][0]["reason"], "no PPD entries found") << text;
+    }
+}
+
+// A binary PPD file beside the PPD that the loader passes over: check says
+// why, dump and conflicts say on stderr that they parsed instead.
+TEST_F(PpdCommand, RejectedBinaryFileIsExplained) {
+    const std::string ppd = Write("small.ppd", kSmallPpd);
+    const std::string bpd = (dir.path() / "small.BPD").string();
+    ASSERT_EQ(Psui("ppd compile " + ppd).status, 0);
+    std::string image;
+    {
+        std::ifstream in(bpd, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(image.size(), 400u);
+    const auto place = [&](const std::string& bytes, const char* when) {
+        std::ofstream(bpd, std::ios::binary | std::ios::trunc) << bytes;
+        psui::test::RunCommand(std::string("touch -d '") + when + "' " + bpd);
+    };
+    std::string wrongVersion = image;
+    wrongVersion[psui::store::bpd::kFormatVersion] = 9;
+    struct Case {
+        std::string bytes;
+        const char* when;
+        const char* reason;
+    } cases[] = {
+        {image, "2000-01-01", "older than the PPD"},
+        {image.substr(0, image.size() - 4), "+1 hour", "cbImage does not match the file size"},
+        {wrongVersion, "+1 hour", "unsupported wFormatVersion"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        place(c.bytes, c.when);
+        CommandResult r = Psui("ppd check " + ppd, false);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("  binary PPD file " + bpd + " rejected: " + c.reason + "; it is rebuilt on the next load\n"),
+                  std::string::npos)
+            << r.out;
+        r = Psui("ppd check --json " + ppd, false);
+        EXPECT_EQ(nlohmann::json::parse(r.out)[0]["binaryFile"]["rejected"], c.reason) << r.out;
+        r = psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui ppd dump " + ppd + " 2>&1 >/dev/null");
+        EXPECT_EQ(r.out, "psui: binary PPD file " + bpd + " rejected: " + std::string(c.reason) +
+                             "; it is rebuilt on the next load; parsed " + ppd + " instead\n");
+    }
+    place(image, "+1 hour");
+    CommandResult r = Psui("ppd check " + ppd, false);
+    EXPECT_EQ(r.out.find("binary PPD file"), std::string::npos) << "a valid file is used: " << r.out;
+    r = psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui ppd dump " + ppd + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(PpdCommand, CompileNeverWritesOverItsPpd) {
+    const std::string ppd = Write("self.ppd", kSmallPpd);
+    ASSERT_EQ(::link(ppd.c_str(), (dir.path() / "other-name.ppd").c_str()), 0);
+    ASSERT_EQ(::symlink(ppd.c_str(), (dir.path() / "link.ppd").c_str()), 0);
+    for (const std::string& output : {ppd, (dir.path() / "." / "self.ppd").string(),
+                                      (dir.path() / "other-name.ppd").string(), (dir.path() / "link.ppd").string()}) {
+        CommandResult r = Psui("ppd compile " + ppd + " -o " + output);
+        EXPECT_EQ(r.status, 1) << output;
+        EXPECT_EQ(r.out, "psui: " + output + ": is the PPD itself; give -o another file\n");
+    }
+    std::ifstream in(ppd, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kSmallPpd);
+    EXPECT_EQ(Psui("ppd compile " + ppd + " -o " + (dir.path() / "elsewhere.bin").string()).status, 0);
+}
+
+// Constraint answers keep the ruling feature's number in 8 bits: past 256
+// features the command still names the right one, and a selection past what
+// a selection byte holds is refused instead of read modulo 256.
+TEST_F(PpdCommand, ConflictsPastEightBitNumbers) {
+    std::string text = "*PPD-Adobe: \"4.3\"\n*NickName: \"Many\"\n";
+    for (int i = 0; i < 300; ++i) {
+        const std::string f = "F" + std::to_string(1000 + i);  // sorts in number order
+        text += "*OpenUI *" + f + ": PickOne\n*Default" + f + ": A\n*" + f + " A: \"\"\n*" + f + " B: \"\"\n*CloseUI: *" +
+                f + "\n";
+    }
+    text += "*OpenGroup: InstallableOptions\n*OpenUI *Inst: Boolean\n*DefaultInst: False\n"
+            "*Inst True: \"\"\n*Inst False: \"\"\n*CloseUI: *Inst\n*CloseGroup: InstallableOptions\n"
+            "*UIConstraints: *Inst False *F1001 B\n";
+    const std::string many = Write("many.ppd", text);
+    CommandResult r = Psui("ppd conflicts " + many, false);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "1 choice is ruled out:\n  F1001=B  ruled out by installed option Inst=False\n");
+    r = Psui("ppd conflicts --json " + many, false);
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j[0]["ruledOutBy"]["feature"], "Inst");
+    EXPECT_EQ(j[0]["ruledOutBy"]["installable"], true);
+    r = Psui("ppd conflicts " + many + " F1200=B");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "psui: F1200: only the first 64 features of its kind keep a selection; its choice takes no part in "
+                     "the constraints\n");
+
+    std::string big = "*PPD-Adobe: \"4.3\"\n*NickName: \"Big\"\n*OpenUI *Big: PickOne\n*DefaultBig: O0\n";
+    for (int k = 0; k < 301; ++k) big += "*Big O" + std::to_string(k) + ": \"\"\n";
+    big += "*CloseUI: *Big\n";
+    const std::string bigPpd = Write("big.ppd", big);
+    EXPECT_EQ(Psui("ppd conflicts " + bigPpd + " Big=O254", false).status, 0);
+    r = Psui("ppd conflicts " + bigPpd + " Big=O300");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "psui: Big=O300: option 300 can't be selected; a selection holds options 0 to 254\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -184,6 +185,77 @@ TEST_F(PsuiCommand, PrinterAddTakesOnlyAPpdTheModuleCanLoad) {
     Result show = Run({"printer", "show", "Odd"});
     EXPECT_EQ(show.exit, 0) << show.err;
     EXPECT_NE(show.out.find((store_ / "drivers" / "a_b.ppd").string()), std::string::npos) << show.out;
+}
+
+void ExecSql(const std::filesystem::path& store, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((store / "spool.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// What a PPD says reaches everyone who looks at the printer: its control
+// characters are shown escaped there too.
+TEST_F(PsuiCommand, PrinterShowEscapesThePpdsControlCharacters) {
+    auto ppd = Write("evil.ppd", "*PPD-Adobe: \"4.3\"\n*NickName: \"Evil \x1b]0;owned\x07\x1b[2J\xc2\x9b\"\n");
+    ASSERT_EQ(Run({"printer", "add", "Evil", "--ppd", ppd.string()}).exit, 0);
+    Result show = Run({"printer", "show", "Evil"});
+    ASSERT_EQ(show.exit, 0) << show.err;
+    EXPECT_NE(show.out.find("PPD image: Evil \\x1B]0;owned\\x07\\x1B[2J\\u009B, "), std::string::npos) << show.out;
+    EXPECT_EQ(show.out.find('\x1b'), std::string::npos);
+}
+
+// Text in the store that isn't UTF-8 is a damaged row: it is named, shown
+// escaped in text and as null in JSON, and the rest of the printer is shown.
+TEST_F(PsuiCommand, DamagedTextRowsAreNamedNotFatal) {
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", "Office", "--ppd", ppd.string()}).exit, 0);
+    ASSERT_EQ(Run({"printer", "set-data", "Office", "Tone", "--dword", "7"}).exit, 0);
+    ExecSql(store_, "UPDATE printers SET driver_name = CAST(X'4DFF1B5B324A' AS TEXT);"
+                    "UPDATE printer_data SET name = CAST(X'54FF' AS TEXT) WHERE name = 'Tone'");
+
+    Result show = Run({"printer", "show", "Office", "--json"});
+    ASSERT_EQ(show.exit, 0) << show.err;
+    auto j = nlohmann::json::parse(show.out);
+    EXPECT_EQ(j["pPrinterName"], "Office");
+    EXPECT_TRUE(j["pDriverName"].is_null());
+    EXPECT_EQ(j["damaged"], nlohmann::json::array({"pDriverName"}));
+    const auto& values = j["printerData"];
+    const auto damaged = std::find_if(values.begin(), values.end(), [](const auto& v) { return v["name"].is_null(); });
+    ASSERT_NE(damaged, values.end()) << show.out;
+    EXPECT_EQ((*damaged)["value"], 7);
+    EXPECT_EQ((*damaged)["damaged"], nlohmann::json::array({"name"}));
+    EXPECT_EQ(show.err,
+              "psui: printer \"Office\": stored pDriverName is not UTF-8 (the spool store is damaged): M\\xFF\\x1B[2J\n"
+              "psui: printer \"Office\": stored printer data value name is not UTF-8 (the spool store is damaged): "
+              "T\\xFF\n");
+
+    Result text = Run({"printer", "show", "Office"});
+    ASSERT_EQ(text.exit, 0) << text.err;
+    EXPECT_NE(text.out.find("  Driver:    M\\xFF\\x1B[2J\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.err.find("pDriverName is not UTF-8"), std::string::npos) << text.err;
+    Result list = Run({"printer", "list", "--json"});
+    ASSERT_EQ(list.exit, 0) << list.err;
+    EXPECT_EQ(nlohmann::json::parse(list.out)[0]["damaged"][0], "pDriverName");
+}
+
+// A form whose stored name is damaged keeps its paper number, so the forms
+// after it keep theirs, and jobs on other forms still print.
+TEST_F(PsuiCommand, DamagedFormLeavesTheOthersUsable) {
+    ASSERT_EQ(Run({"printer", "add", "Demo", "--ppd", (psui::test::SourceDir() / "samples" / "psui-demo.ppd").string()}).exit,
+              0);
+    auto devmode = temp_.path() / "letter.dm";
+    ASSERT_EQ(Run({"devmode", "default", "Demo", "-o", devmode.string()}).exit, 0);
+    ExecSql(store_, "UPDATE forms SET name = CAST(X'4CFF' AS TEXT) WHERE position = 5");  // Legal
+
+    Result job = Run({"job", "check", "Demo", "--devmode", devmode.string()});
+    EXPECT_EQ(job.exit, 0) << job.out;
+    EXPECT_EQ(job.out, "accepted\n");
+    auto forms = nlohmann::json::parse(Run({"forms", "list", "--json"}).out);
+    ASSERT_EQ(forms.size(), 41u);
+    EXPECT_EQ(forms[4]["pName"], "L\xEF\xBF\xBD");  // U+FFFD in place of the bad byte
+    EXPECT_EQ(forms[4]["Size"]["cy"], 355600);
+    EXPECT_EQ(forms[8]["pName"], "A4");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The forms database: seeded standard forms, their order, and changes to it.
 #include "tests/platform/spool_fixture.h"
 
+#include "platform/spooler/database/standard_forms.h"
+
+#include <sqlite3.h>
+
 #include <sstream>
 
 namespace {
@@ -117,6 +121,31 @@ TEST_F(SpoolTest, AddedFormsGoAtTheEndAndOnlyNonBuiltInOnesCanBeDeleted) {
     EXPECT_EQ(Forms(h, storage).size(), 41u);
     EXPECT_FALSE(GetFormW(h, u"Index Card", 1, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FORM_NAME);
+    ClosePrinter(h);
+}
+
+// Paper numbers are 16-bit in the capability answers: the database stops
+// at the last number instead of handing out one that wraps to an early form.
+TEST_F(SpoolTest, FormsDatabaseStopsAtTheLastPaperNumber) {
+    AddPrinter("Laser");
+    HANDLE h = Open(u"Laser");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((store_ / "spool.db").c_str(), &db), SQLITE_OK);
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(psui::platform::spooler::kMaxForms - 41) +
+        ") INSERT INTO forms (name, name_key, flags, cx, cy, left_um, top_um, right_um, bottom_um) "
+        "SELECT 'F' || i, 'f' || i, 0, 1000, 1000, 0, 0, 1000, 1000 FROM n";
+    ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    FORM_INFO_1 one = Form(u"One too many", FORM_USER, 1000, 1000);
+    EXPECT_FALSE(AddFormW(h, 1, reinterpret_cast<BYTE*>(&one)));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+    ASSERT_TRUE(DeleteFormW(h, u"F1"));
+    EXPECT_TRUE(AddFormW(h, 1, reinterpret_cast<BYTE*>(&one)));
+    std::vector<BYTE> storage;
+    EXPECT_EQ(Forms(h, storage).size(), std::size_t(psui::platform::spooler::kMaxForms));
     ClosePrinter(h);
 }
 

@@ -127,6 +127,29 @@ TEST_F(PrinterDataTest, FlagsFollowTheLocaleAndCodePage) {
     }
 }
 
+// The record is stored as written, so every byte of a new one is defined:
+// the fields above, one selection per installable feature, zero elsewhere.
+TEST_F(PrinterDataTest, NewRecordIsZeroOutsideItsFields) {
+    ScopedEnv acp("PSUI_ACP", nullptr);
+    ScopedEnv country("PSUI_COUNTRY", "1");
+    RecordPtr pd(DefaultPrinterProperties(printer.handle(), ppd.get()));
+    ASSERT_NE(pd, nullptr);
+    PRINTERDATA expected;
+    std::memset(&expected, 0, sizeof expected);
+    expected.wVersion = 0x0400;
+    expected.wSize = 112;
+    expected.dwFreeMem = 4u * 1024 * 1024;
+    expected.dwJobTimeout = 30;
+    expected.dwWaitTimeout = 300;
+    expected.wChecksum = 0x1234;
+    expected.wFeatureCount = 2;
+    expected.aFeatures[0] = 2;
+    expected.aFeatures[1] = 1;
+    const auto* got = reinterpret_cast<const BYTE*>(pd.get());
+    const auto* want = reinterpret_cast<const BYTE*>(&expected);
+    for (std::size_t i = 0; i < sizeof(PRINTERDATA); ++i) EXPECT_EQ(got[i], want[i]) << "offset " << i;
+}
+
 TEST_F(PrinterDataTest, SaveWritesRecordSizeFreeMemAndPrinterHT) {
     RecordPtr pd(GetPrinterProperties(printer.handle(), ppd.get()));
     pd->dwFreeMem = 1048575;
@@ -264,8 +287,8 @@ TEST(PrinterDataFeatures, NoneOrMoreThanTheRecordHolds) {
         RecordPtr pd(GetPrinterProperties(printer.handle(), ppd.get()));
         ASSERT_NE(pd, nullptr);
         EXPECT_EQ(pd->wFeatureCount, std::min<int>(features, MAX_PRINTER_FEATURES)) << features;
-        EXPECT_EQ(pd->aFeatures[0], features ? 1 : 0xFF) << features;
-        EXPECT_EQ(pd->aFeatures[63], features ? 1 : 0xFF) << features;
+        EXPECT_EQ(pd->aFeatures[0], features ? 1 : 0) << features;
+        EXPECT_EQ(pd->aFeatures[63], features ? 1 : 0) << features;
     }
 }
 

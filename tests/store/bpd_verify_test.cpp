@@ -30,6 +30,7 @@ PackedPpd Fixture() {
     b.Option(tray, "True");
     b.Option(tray, "False");
     b.Constraint("Tray3", "False", "Duplex", "DuplexNoTumble");
+    b.Constraint("Duplex", "DuplexNoTumble", "Tray3", "False");
     b.OrderDep("Duplex", nullptr, 256, ODS_DOCSETUP);
     b.Font("Courier", "Courier", 1);
     return b.Pack();
@@ -72,7 +73,7 @@ TEST(BpdVerify, ValidImageUnpacksWithEveryFieldInPlace) {
     EXPECT_EQ(image->apBuiltinGroups[UIGRP_RESOLUTION], nullptr);
     ASSERT_TRUE(image->pDevFonts);
     EXPECT_EQ(image->pDevFonts->wFontIndex, 1);
-    EXPECT_EQ(image->pConstraintArray->wCount, 1);
+    EXPECT_EQ(image->pConstraintArray->wCount, 2);
     EXPECT_EQ((*image->pConstraintArray)[0].wFeature1, 2);
     EXPECT_EQ((*image->pOrderDepArray)[0].wSection, ODS_DOCSETUP);
     ASSERT_TRUE(image->pConstraintIndex);
@@ -105,21 +106,22 @@ TEST(BpdVerify, EachCorruptionIsRejectedWithItsReason) {
         {"option size of another kind", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpCbOption, 48); }, "size"},
         {"unknown slot", [](PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpIndex, 30); }, "slot"},
         {"two groups in one slot", [](PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpIndex, UIGRP_DUPLEX); Set32(p, SecondGroup(p) + bpd::kGrpCbOption, 20); }, "slot"},
-        {"option linked to itself", [](PackedPpd& p) { DWORD o = U32(p, FirstGroup(p) + bpd::kGrpOptions); Set32(p, o, o); }, "backwards"},
-        {"wrong name hash", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpHash, 1); }, "hash"},
+        {"option linked to itself", [](PackedPpd& p) { DWORD o = U32(p, FirstGroup(p) + bpd::kGrpOptions); Set32(p, o, o); }, "group 0, option 1: option list links backwards"},
+        {"wrong name hash", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpHash, 1); }, "group 0: group name"},
         {"default beyond the options", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpDefault, 2); }, "default"},
         {"one group too many counted", [](PackedPpd& p) { Set16(p, bpd::kCGroups, 3); }, "groups"},
         {"one group too few counted", [](PackedPpd& p) { Set16(p, bpd::kCInstallableGroups, 0); }, "groups"},
         {"installable group among document groups", [](PackedPpd& p) { Set32(p, SecondGroup(p) + bpd::kGrpInstallable, 1); }, "sorted"},
-        {"selection index out of place", [](PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpSortIndex, 200); }, "wSortIndex"},
+        {"selection index out of place", [](PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpSortIndex, 200); }, "group 1: wSortIndex"},
         {"unknown UI type", [](PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpUiType, 9); }, "UI type"},
         {"constraint array missing", [](PackedPpd& p) { Set32(p, bpd::kConstraints, 0); }, "missing"},
         {"constraint count past the end", [](PackedPpd& p) { Set16(p, Constraints(p), 0x4000); }, "count"},
         {"constraint entry size", [](PackedPpd& p) { Set16(p, Constraints(p) + 2, 12); }, "entry size"},
         {"constraint feature outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 8, 3); }, "outside"},
-        {"constraint option outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 10, 2); }, "outside"},
-        {"order dependency feature outside", [](PackedPpd& p) { Set16(p, U32(p, bpd::kOrderDeps) + 4, 7); }, "outside"},
-        {"font list past the end", [](PackedPpd& p) { Set32(p, bpd::kDevFonts, U32(p, 0) - 20); }, "outside"},
+        {"constraint option outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 10, 2); }, "constraint 0 names"},
+        {"second constraint's option outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 4 + 8 + 2, 2); }, "constraint 1 names"},
+        {"order dependency feature outside", [](PackedPpd& p) { Set16(p, U32(p, bpd::kOrderDeps) + 4, 7); }, "order dependency 0 names"},
+        {"font list past the end", [](PackedPpd& p) { Set32(p, bpd::kDevFonts, U32(p, 0) - 20); }, "font 0: font at offset"},
         // Every piece is stored once: lists or strings shared between records
         // would let a small file unpack into a huge image (a few thousand
         // groups sharing one long option list) or make each check rescan one

@@ -8,6 +8,10 @@
 
 namespace psui::platform::spooler {
 
+// The most forms the database holds: paper numbers are 16-bit where the
+// capability queries hand them out.
+inline constexpr int kMaxForms = 65535;
+
 struct StandardForm {
     const char* name;  // UTF-8
     LONG cx;

@@ -30,6 +30,18 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::u16string Utf8ToUtf16Lossy(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = 0;
+    const int32_t n = static_cast<int32_t>(text.size());
+    u_strFromUTF8WithSub(nullptr, 0, &needed, text.data(), n, 0xFFFD, nullptr, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
+    std::u16string out(static_cast<std::size_t>(needed), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(out.data(), needed, nullptr, text.data(), n, 0xFFFD, nullptr, &status);
+    return U_FAILURE(status) ? std::u16string() : out;
+}
+
 std::optional<std::string> FoldedKey(std::string_view utf8) {
     auto wide = Utf8ToUtf16(utf8);
     if (!wide) return std::nullopt;

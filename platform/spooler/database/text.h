@@ -13,6 +13,9 @@ namespace psui::platform::spooler {
 // Null when the input is not well-formed (unpaired surrogates, bad UTF-8).
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
 std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
+// Every byte that is not part of well-formed UTF-8 becomes U+FFFD: for stored
+// text that is shown or compared but must not stop the rest from being read.
+std::u16string Utf8ToUtf16Lossy(std::string_view text);
 // The key under which a name is unique: its full Unicode case folding, UTF-8.
 std::optional<std::string> FoldedKey(std::string_view utf8);
 
