@@ -10,6 +10,8 @@
 #include "ui/items.h"
 #include "ui/services.h"
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -94,6 +96,18 @@ void MarkPaperSizes(UIDATA* u, OPTITEM* item, WORD feature, InstanceSelections* 
     selections->Read(u);  // the items after it see the paper now selected
 }
 
+// The duplex item shows none, short edge, long edge; a PPD lists its duplex
+// options in its own order, so each choice stands for its option by keyword.
+// kNoFeature when the PPD lacks that option.
+WORD DuplexOption(const UIGROUP* group, WORD choice) {
+    static const char* const kKeywords[] = {duplexNoneStr, duplexTumbleStr, duplexNoTumbleStr};
+    if (choice >= std::size(kKeywords)) return kNoFeature;
+    WORD index = 0;
+    for (const UIOPTION* o = UIGROUP_GetOptions(group); o != nullptr; o = o->pNext, ++index)
+        if (o->pstrName != nullptr && std::strcmp(o->pstrName, kKeywords[choice]) == 0) return index;
+    return kNoFeature;
+}
+
 void MarkDocumentItem(UIDATA* u, OPTITEM* item, const DocumentItem& d, InstanceSelections* selections) {
     const UIGROUP* group = u->pPpd->apBuiltinGroups[d.builtinGroup];
     if (d.builtinGroup == UIGRP_PAGESIZE) {
@@ -102,9 +116,11 @@ void MarkDocumentItem(UIDATA* u, OPTITEM* item, const DocumentItem& d, InstanceS
     }
     const WORD feature = group != nullptr ? group->wSortIndex : kNoFeature;
     for (WORD k = d.firstChoice; k < item->pOptType->Count; ++k) {
-        // A PPD without the feature rules nothing out.
+        const WORD option =
+            d.builtinGroup == UIGRP_DUPLEX ? DuplexOption(group, k) : static_cast<WORD>(k - d.firstChoice);
+        // A PPD without the feature or the option rules nothing out.
         const DWORD result =
-            feature == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, static_cast<WORD>(k - d.firstChoice));
+            feature == kNoFeature || option == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, option);
         MarkSelectionConstrained(item, k, result);
     }
 }

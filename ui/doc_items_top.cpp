@@ -1,0 +1,223 @@
+// The top-level items of the document sheet: form, paper source, copies,
+// orientation, duplex, TrueType fonts, resolution and scale. Most of them sit
+// on the library's standard page (their DMPubID says where).
+#include "ui/doc_item_families.h"
+
+#include "platform/text/codepage.h"
+#include "resources/string_table.h"
+#include "store/ppd_queries.h"
+#include "ui/items.h"
+#include "ui/services.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace psui::ui;
+
+namespace {
+
+constexpr UINT kTrueTypeCodePage = 1252;
+constexpr LONG kMaxCopies = 999;
+constexpr LONG kMaxScale = 1000;
+
+// The form name a devmode field holds, terminated even when the field is full.
+struct FormNameBuffer {
+    WCHAR text[CCHFORMNAME + 1] = {};
+    explicit FormNameBuffer(const WCHAR* field) {
+        for (int i = 0; i < CCHFORMNAME && field[i] != 0; ++i) text[i] = field[i];
+    }
+};
+
+ULONG_PTR ResolutionIcon(LONG dpi) {
+    if (dpi <= 300) return IDI_CPSUI_RES_DRAFT;
+    if (dpi <= 600) return IDI_CPSUI_RES_LOW;
+    if (dpi <= 1200) return IDI_CPSUI_RES_MEDIUM;
+    return IDI_CPSUI_RES_HIGH;
+}
+
+}  // namespace
+
+namespace psui::ui {
+
+WORD FormSelection(const UIDATA* pUiData, const DRVDEVMODE* pdm, const WCHAR* field) {
+    if (!(pdm->dmPublic.dmFields & DM_FORMNAME)) return 0;
+    const FormNameBuffer name(field);
+    return FindFormNameIndex(pUiData, name.text);
+}
+
+}  // namespace psui::ui
+
+BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    UIDATA* ui = pPack->pUiData;
+    const ListItemInfo shape{IDS_CPSUI_FORMNAME, 1, DMPUB_FORMNAME, docitem::FormName, 1009, 0};
+    OPTITEM* item = nullptr;
+    const LONG sel = pPack->pItem != nullptr ? FormSelection(ui, pdm, pdm->dmPublic.dmFormName) : 0;
+    if (!PackNameListItem(pPack, shape, sel, ui->pFormNames, ui->cForms, CCH_FORMNAME_ENTRY, &item))
+        return FALSE;
+    if (item != nullptr) {
+        item->pOptType->Style = OTS_LBCB_SORT;
+        OPTPARAM* params = item->pOptType->pOptParam;
+        for (WORD i = 0; i < item->pOptType->Count; ++i) params[i].IconID = GetFormIconID(params[i].pData);
+    }
+    return TRUE;
+}
+
+BOOL PackItemInputSlot(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    UIDATA* ui = pPack->pUiData;
+    const ListItemInfo shape{IDS_CPSUI_SOURCE,   1,    DMPUB_DEFSOURCE,
+                             docitem::InputSlot, 1008, IDI_CPSUI_PAPER_TRAY};
+    const bool fromField = (pdm->dmPublic.dmFields & DM_DEFAULTSOURCE) != 0;
+    const LONG sel =
+        fromField ? TraySelection(pdm->dmPublic.dmDefaultSource, ui->pInputSlotNames, ui->cInputSlots) : 0;
+    OPTITEM* item = nullptr;
+    if (!PackNameListItem(pPack, shape, sel, ui->pInputSlotNames, ui->cInputSlots, CCH_NAME_ENTRY, &item))
+        return FALSE;
+    if (item != nullptr && item->pOptType->Count > 0) {
+        item->pOptType->pOptParam[0].pData = StringIdOrText(IDS_CPSUI_FORMSOURCE);
+        item->pOptType->pOptParam[0].IconID = IDI_CPSUI_FORMSOURCE;
+    }
+    return TRUE;
+}
+
+BOOL PackItemCopiesCollate(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_COPIES,
+                                       1,
+                                       DMPUB_COPIES_COLLATE,
+                                       docitem::Copies,
+                                       1003,
+                                       2,
+                                       TVOT_UDARROW,
+                                       {{0, IDI_CPSUI_COPY}, {0, 1}}};
+    const DEVMODEW& pub = pdm->dmPublic;
+    OPTITEM* item = nullptr;
+    if (!PackUpDown(pPack, ItemInfo, (pub.dmFields & DM_COPIES) ? pub.dmCopies : 1, kMaxCopies, &item))
+        return FALSE;
+    if (item == nullptr || PpdFindCollateCode(pPack->pUiData->pPpd, TRUE) == nullptr) return TRUE;
+    const bool collated = (pub.dmFields & DM_COLLATE) && pub.dmCollate == DMCOLLATE_TRUE;
+    return AttachExtChkBox(pPack, item, IDS_CPSUI_COLLATE, IDS_CPSUI_COLLATED, IDI_CPSUI_COLLATE, collated);
+}
+
+BOOL PackItemDocOrientation(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_ORIENTATION,
+                                       1,
+                                       DMPUB_ORIENTATION,
+                                       docitem::Orientation,
+                                       1001,
+                                       3,
+                                       TVOT_3STATES,
+                                       {{IDS_CPSUI_PORTRAIT, IDI_CPSUI_PORTRAIT},
+                                        {IDS_CPSUI_LANDSCAPE, IDI_CPSUI_LANDSCAPE},
+                                        {IDS_CPSUI_ROT_LAND, IDI_CPSUI_ROT_LAND}}};
+    const DEVMODEW& pub = pdm->dmPublic;
+    LONG sel = 0;
+    if ((pub.dmFields & DM_ORIENTATION) && pub.dmOrientation == DMORIENT_LANDSCAPE)
+        sel = (pdm->dmPrivate.dwFlags & DXF_LSROTATE) ? 2 : 1;
+    return PackTemplate(pPack, ItemInfo, sel, true, nullptr);
+}
+
+BOOL PackItemDocDuplex(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_DUPLEX,
+                                       1,
+                                       DMPUB_DUPLEX,
+                                       docitem::Duplex,
+                                       1006,
+                                       3,
+                                       TVOT_3STATES,
+                                       {{IDS_CPSUI_NONE, IDI_CPSUI_DUPLEX_NONE},
+                                        {IDS_CPSUI_SHORT_SIDE, IDI_CPSUI_DUPLEX_HORZ},
+                                        {IDS_CPSUI_LONG_SIDE, IDI_CPSUI_DUPLEX_VERT}}};
+    const PPDOBJ* ppd = pPack->pUiData->pPpd;
+    if (!PpdSupportDuplex(ppd)) return TRUE;
+    const bool longEdge = PpdFindDuplexCode(ppd, "DuplexNoTumble") != nullptr;
+    const bool shortEdge = PpdFindDuplexCode(ppd, "DuplexTumble") != nullptr;
+    const DEVMODEW& pub = pdm->dmPublic;
+    LONG sel = 0;
+    if (pub.dmFields & DM_DUPLEX) {
+        if (pub.dmDuplex == DMDUP_VERTICAL && longEdge)
+            sel = 2;
+        else if (pub.dmDuplex == DMDUP_HORIZONTAL && shortEdge)
+            sel = 1;
+    }
+    OPTITEM* item = nullptr;
+    if (!PackTemplate(pPack, ItemInfo, sel, false, &item)) return FALSE;
+    if (item != nullptr) {
+        OPTPARAM* params = item->pOptType->pOptParam;
+        if (!longEdge) params[2].Flags |= OPTPF_HIDE;
+        if (!shortEdge) params[1].Flags |= OPTPF_HIDE;
+    }
+    return TRUE;
+}
+
+BOOL PackItemTTOptions(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    static constexpr ITEMINFO ItemInfo{
+        IDS_CPSUI_TTOPTION,
+        1,
+        DMPUB_TTOPTION,
+        docitem::TrueType,
+        1010,
+        2,
+        TVOT_2STATES,
+        {{IDS_CPSUI_TT_SUBDEV, IDI_CPSUI_TT_SUBDEV}, {IDS_CPSUI_TT_DOWNLOADSOFT, IDI_CPSUI_TT_DOWNLOADSOFT}}};
+    // Substituting device fonts relies on the 1252 names of the substitution
+    // table; elsewhere the choice is not offered and never made.
+    if (GetACP() != kTrueTypeCodePage) {
+        pdm->dmPrivate.dwFlags &= ~DXF_TTSUBST;
+        return TRUE;
+    }
+    return PackTemplate(pPack, ItemInfo, FlagSelection(pdm, DXF_TTSUBST), false, nullptr);
+}
+
+BOOL PackItemDocResolution(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    UIDATA* ui = pPack->pUiData;
+    if (pPack->pItem != nullptr) {
+        const DEVMODEW& pub = pdm->dmPublic;
+        LONG sel = 0;
+        if (pub.dmFields & DM_PRINTQUALITY) {
+            for (DWORD i = 0; i < ui->cResolutions; ++i) {
+                if (ui->pResolutions[i].x == pub.dmPrintQuality) {
+                    sel = static_cast<LONG>(i);
+                    break;
+                }
+            }
+        }
+        OPTITEM* item = pPack->pItem;
+        item->cbSize = kCbOptItem;
+        item->Flags |= OPTIF_CALLBACK;
+        item->pOptType = pPack->pOptType;
+        item->pName = StringIdOrText(IDS_CPSUI_RESOLUTION);
+        item->Sel = sel;
+        item->Level = 1;
+        item->DMPubID = DMPUB_PRINTQUALITY;
+        item->UserData = docitem::Resolution;
+        item->HelpIndex = 1007;
+        const WORD count = static_cast<WORD>(std::min<DWORD>(ui->cResolutions, 0xFFFF));
+        OPTPARAM* params = FillOutOptType(pPack->pOptType, TVOT_LISTBOX, count, ui->hHeap);
+        if (params == nullptr) return FALSE;
+        for (WORD i = 0; i < count; ++i) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%ld", static_cast<long>(ui->pResolutions[i].x));
+            params[i].cbSize = kCbOptParam;
+            params[i].pData = GetStringFromAnsi(text, ui->hHeap);
+            if (params[i].pData == nullptr) return FALSE;
+            params[i].IconID = ResolutionIcon(ui->pResolutions[i].x);
+        }
+        ++pPack->pItem;
+        ++pPack->pOptType;
+    }
+    ++pPack->cItems;
+    ++pPack->cOptTypes;
+    return TRUE;
+}
+
+BOOL PackItemDocScale(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    static constexpr ITEMINFO ItemInfo{IDS_CPSUI_SCALING,
+                                       1,
+                                       DMPUB_SCALE,
+                                       docitem::Scale,
+                                       1002,
+                                       2,
+                                       TVOT_UDARROW,
+                                       {{IDS_CPSUI_PERCENT, IDI_CPSUI_SCALING}, {0, 1}}};
+    const DEVMODEW& pub = pdm->dmPublic;
+    return PackUpDown(pPack, ItemInfo, (pub.dmFields & DM_SCALE) ? pub.dmScale : 100, kMaxScale);
+}
