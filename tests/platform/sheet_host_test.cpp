@@ -484,12 +484,13 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
 }
 
 TEST(SheetHost, ThousandRunsReleaseEverything) {
-    // Memory in use after a thousand runs is what it was after the first
-    // hundred (which fill the text libraries' caches); under AddressSanitizer
-    // a leak shows at exit as well.
+    // A second thousand runs leave memory in use where the first thousand
+    // left it: a run that keeps even one byte shows as a thousand. (Caches of
+    // the text libraries and registries fill once, during the first batch.)
+    // Under AddressSanitizer a leak shows at exit as well.
     std::size_t before = 0;
-    for (int i = 0; i < 1100; ++i) {
-        if (i == 100) before = AllocatedBytes();
+    for (int i = 0; i < 2000; ++i) {
+        if (i == 1000) before = AllocatedBytes();
         TestSheet sheet;
         sheet.onCallback = [](CPSUICBPARAM& p) {
             if (p.Reason == CPSUICB_REASON_SEL_CHANGED && p.pCurItem == &p.pOptItem[kPaper])
