@@ -29,5 +29,8 @@ void AddFormsCommands(CLI::App& app, GlobalOptions& global);
 void AddDevmodeCommands(CLI::App& app, GlobalOptions& global);
 void AddCapsCommands(CLI::App& app, GlobalOptions& global);
 void AddJobCommands(CLI::App& app, GlobalOptions& global);
+void AddSheetCommands(CLI::App& app, GlobalOptions& global);
+// `devmode set`, registered on the devmode group.
+void AddDevmodeSetCommand(CLI::App& devmodeGroup, GlobalOptions& global);
 
 }  // namespace psui::cli

@@ -288,6 +288,7 @@ void AddDevmodeCommands(CLI::App& app, GlobalOptions& global) {
     AddShow(*group, global);
     AddMerge(*group, global);
     AddConvert(*group);
+    AddDevmodeSetCommand(*group, global);
 }
 
 }  // namespace psui::cli

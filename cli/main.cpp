@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     AddDevmodeCommands(app, global);
     AddCapsCommands(app, global);
     AddJobCommands(app, global);
+    AddSheetCommands(app, global);
 
     try {
         app.parse(argc, argv);

@@ -2,8 +2,8 @@
 # Builds psui and runs the main job on the embedded default store: the demo
 # printer from the shipped sample PPD, created on first run, then what the
 # module answers for it: the printer and its PPD image, the choices its
-# constraints rule out, what a print dialog asks, and the check of a job
-# with the driver's default settings.
+# constraints rule out, what a print dialog asks, the document sheet's
+# first items, and the check of a job with the driver's default settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -28,6 +28,10 @@ echo "== What a print dialog asks"
 "$psui" caps "$printer" DC_PAPERNAMES
 "$psui" caps "$printer" DC_BINNAMES
 "$psui" caps "$printer" DC_ENUMRESOLUTIONS
+
+echo
+echo "== The document sheet, down to its printer features (psui sheet document \"$printer\" --list)"
+"$psui" sheet document "$printer" --list | sed -n '1,/Printer Features:/p'
 
 echo
 echo "== A job with the driver's default settings"

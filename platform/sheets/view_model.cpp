@@ -101,7 +101,7 @@ ItemView BuildItemView(const COMPROPSHEETUI& sheet, int index) {
         } else {
             for (WORD i = 0; i < count; ++i) {
                 v.choices.push_back(
-                    {ResolveText(sheet.hInstCaller, params[i].pData), params[i].IconID, params[i].Flags});
+                    {ResolveText(sheet.hInstCaller, params[i].pData), params[i].IconID, params[i].Flags, params[i].lParam});
             }
             if (item.Sel >= 0 && item.Sel < count) v.icon = params[item.Sel].IconID;
             if (type->Type == TVOT_LISTBOX && (type->Style & OTS_LBCB_SORT) != 0) {
@@ -258,7 +258,9 @@ nlohmann::json ItemViewJson(const ItemView& item) {
     if (!item.heading && !item.hasRange) {
         nlohmann::json choices = nlohmann::json::array();
         for (const ChoiceView& c : item.choices) {
-            choices.push_back({{"name", c.name}, {"icon", c.icon}, {"flags", ChoiceFlagNames(c.flags)}});
+            nlohmann::json choice = {{"name", c.name}, {"icon", c.icon}, {"flags", ChoiceFlagNames(c.flags)}};
+            if (c.lParam != 0) choice["lParam"] = c.lParam;
+            choices.push_back(std::move(choice));
         }
         j["choices"] = std::move(choices);
         if (item.sorted) j["order"] = item.order;

@@ -19,6 +19,7 @@ struct ChoiceView {
     std::string name;
     ULONG_PTR icon = 0;
     BYTE flags = 0;          // OPTPF_*
+    LPARAM lParam = 0;       // the module's value; a ruled-out choice's says what rules it out
 };
 
 struct ExtCheckView {

@@ -1,0 +1,44 @@
+// The document sheet as an application opens it, for the sheet commands.
+#include "cli/document_sheet.h"
+
+#include "platform/files/file_store.h"
+#include "store/ppd_cache.h"
+#include "ui/document_properties.h"
+
+
+namespace psui::cli {
+
+DocumentSheetCall::DocumentSheetCall(const GlobalOptions& global, const std::string& printer,
+                                     const std::string& devmodePath)
+    : printer_(printer), opened_(global, printer) {
+    name_ = *psui::platform::spooler::Utf8ToUtf16(printer);  // OpenedPrinter refused a name that isn't UTF-8
+    if (!devmodePath.empty()) in_ = ReadDevModeFile(devmodePath);
+    ppd_ = LoadPpdFile(opened_.get(), TRUE);
+}
+
+DocumentSheetCall::~DocumentSheetCall() {
+    if (ppd_ != nullptr) UnloadPpdFile(ppd_);
+}
+
+LONG DocumentSheetCall::Launch(DWORD extraModes) {
+    out_ = {};
+    auto* pdmIn = in_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in_.data());
+    return DrvDocumentProperties(nullptr, opened_.get(), name_.data(), &out_.dmPublic, pdmIn,
+                                 DM_PROMPT | DM_COPY | extraModes);
+}
+
+void DocumentSheetCall::WriteOutput(const std::string& path) const {
+    const std::size_t cb = std::size_t{out_.dmPublic.dmSize} + out_.dmPublic.dmDriverExtra;
+    if (out_.dmPublic.dmSize == 0 || cb > sizeof(out_))
+        throw CommandError("printer " + printer_ + ": the sheet gave no devmode to write");
+    WriteFileAtomically(path, &out_, cb);
+}
+
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+    std::optional<std::u16string> wide = psui::platform::spooler::Utf8ToUtf16(path);
+    if (!wide) throw CommandError(path + ": the name is not UTF-8");
+    if (!ReplaceFileContents(wide->c_str(), data, size))
+        throw CommandError(path + ": can't be written (error " + std::to_string(GetLastError()) + ")");
+}
+
+}  // namespace psui::cli

@@ -1,0 +1,74 @@
+// The document sheet's callback: every change the user makes is written into
+// the instance's devmode at once, and a list choice that the PPD's
+// constraints rule out brings up the conflicts dialog, whose answer decides
+// the item's selection. A sheet without update permission changes nothing.
+#include "ui/document_properties.h"
+
+#include "ui/constraints.h"
+#include "ui/doc_items.h"
+#include "ui/services.h"
+#include "ui/uidata.h"
+
+namespace {
+
+// Writing the item touched nothing the constraints can involve.
+constexpr WORD kNothingConstrained = 0xFFFF;
+
+LONG SelectionChanged(UIDATA* u, CPSUICBPARAM* p) {
+    OPTITEM* item = p->pCurItem;
+    if (item == nullptr) return CPSUICB_ACTION_NONE;
+    if (UnpackDocumentPropertiesItems(u, &u->devmode, item, 1) == kNothingConstrained) return CPSUICB_ACTION_NONE;
+    if (item->pOptType != nullptr && item->pOptType->Type == TVOT_LISTBOX) {
+        const INT_PTR answer = CheckConstraintsDlg(u, item, 1, FALSE);
+        if (answer == CONFLICT_CANCEL) {
+            // Back to the choice before the change, in the item and the devmode;
+            // the marks were made for that choice and stay as they are.
+            item->Flags |= OPTIF_CHANGED;
+            item->Sel = p->OldSel;
+            UnpackDocumentPropertiesItems(u, &u->devmode, item, 1);
+            return CPSUICB_ACTION_OPTIF_CHANGED;
+        }
+        // The dialog moved the item to the first allowed choice.
+        if (answer == CONFLICT_RESOLVE) UnpackDocumentPropertiesItems(u, &u->devmode, item, 1);
+    }
+    DocPropShowConstraints(u, p->pOptItem, p->cOptItem);
+    return CPSUICB_ACTION_REINIT_ITEMS;
+}
+
+LONG ApplyNow(UIDATA* u, CPSUICBPARAM* p) {
+    if (OptItemSelectionsChanged(p->pOptItem, p->cOptItem) &&
+        CheckDocumentConstraints(u, p->pOptItem, p->cOptItem) == CONFLICT_CANCEL)
+        return CPSUICB_ACTION_NO_APPLY_EXIT;
+    // The public fields stay the only record of the mirrored choices.
+    UndoDevModeOptions(u->pPpd, u->devmode.dmPrivate.aFeatures);
+    p->Result = CPSUI_OK;
+    return CPSUICB_ACTION_ITEMS_APPLIED;
+}
+
+}  // namespace
+
+LONG DocumentPropertyCallback(CPSUICBPARAM* pCBParam) {
+    if (pCBParam == nullptr) return CPSUICB_ACTION_NONE;
+    auto* u = reinterpret_cast<UIDATA*>(pCBParam->UserData);
+    if (!ValidUiData(u)) return CPSUICB_ACTION_NONE;
+    u->hwndSheet = pCBParam->hDlg;
+    if (!u->bUpdatePermission) return CPSUICB_ACTION_NONE;
+
+    switch (pCBParam->Reason) {
+        case CPSUICB_REASON_SEL_CHANGED:
+        case CPSUICB_REASON_ECB_CHANGED:
+            return SelectionChanged(u, pCBParam);
+        case CPSUICB_REASON_APPLYNOW:
+            return ApplyNow(u, pCBParam);
+        case CPSUICB_REASON_ITEMS_REVERTED:
+            UnpackDocumentPropertiesItems(u, &u->devmode, pCBParam->pOptItem, pCBParam->cOptItem);
+            DocPropShowConstraints(u, pCBParam->pOptItem, pCBParam->cOptItem);
+            return CPSUICB_ACTION_OPTIF_CHANGED;
+        case CPSUICB_REASON_ABOUT:
+            ShowAboutDialog(pCBParam->hDlg);
+            return CPSUICB_ACTION_NONE;
+        case CPSUICB_REASON_EXTPUSH:  // no document item has an extended push button
+        default:
+            return CPSUICB_ACTION_NONE;
+    }
+}
