@@ -255,8 +255,8 @@ TEST(SheetHost, ReadOnlySheetChangesNothingAndAppliesNothing) {
     EXPECT_EQ(run.error, "");
     ASSERT_EQ(looked.calls.size(), 1u) << "only the About box is asked for";
     EXPECT_EQ(looked.calls[0].reason, CPSUICB_REASON_ABOUT);
-    EXPECT_EQ(looked.setResult, CPSUI_CANCEL) << "OK on a read-only sheet applies nothing";
-    EXPECT_EQ(run.returned, 0);
+    EXPECT_EQ(looked.setResult, CPSUI_OK) << "OK on a read-only sheet closes it without applying";
+    EXPECT_EQ(run.returned, 1);
 }
 
 TEST(SheetHost, RefusesWhatTheUserCannotDoAndEndsTheRun) {
