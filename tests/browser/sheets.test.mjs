@@ -75,6 +75,16 @@ async function openSheet(...args) {
 
 // The page waits for no answer: the host is asking for the next action.
 const ready = (page) => page.waitForSelector("#sheet:not(.busy)");
+// Every image has arrived (before a screenshot).
+// (The page's policy forbids evaluating strings, so polls run from here.)
+async function until(page, predicate) {
+  for (let i = 0; i < 200; ++i) {
+    if (await page.evaluate(predicate)) return;
+    await new Promise((done) => setTimeout(done, 25));
+  }
+  throw new Error("timed out waiting for " + predicate);
+}
+const imagesLoaded = (page) => until(page, () => [...document.images].every((i) => i.complete));
 const listbox = (page, name) => page.getByRole("listbox", { name, exact: true });
 const selected = (page, name) => listbox(page, name).locator('[role="option"][aria-selected="true"]');
 const conflicts = (page) => page.getByRole("dialog", { name: "Conflicts" });
@@ -108,6 +118,7 @@ const script = ['select "Paper Size" A4', 'set "Copy Count" 3',
 test("document sheet: paper size, copies, a ruled-out tray through Resolve, Cancel and Ignore, OK", async () => {
   const out = path.join(work, "browser.dm");
   const { page, ended } = await openSheet("document", printer, "-o", out);
+  await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "document-sheet.png") });
 
   await pick(page, "Paper Size", "A4");
@@ -125,6 +136,7 @@ test("document sheet: paper size, copies, a ruled-out tray through Resolve, Canc
 
   await feeder.click();
   const dialog = await expectConflict(page);
+  await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "conflicts-dialog.png") });
   await dialog.getByRole("button", { name: "Resolve" }).click();
   await ready(page);
@@ -231,6 +243,30 @@ test("requests without the token, with a foreign Host or Origin are refused and 
   await page.close();
 });
 
+test("a read-only sheet shows its controls disabled; About shows the module's box with its picture", async () => {
+  const readOnly = await openSheet("document", printer, "--no-permission");
+  assert.match(await readOnly.page.locator("#mode").textContent(), /read-only/);
+  assert.equal(await listbox(readOnly.page, "Paper Size").getAttribute("aria-disabled"), "true");
+  assert.equal(await readOnly.page.getByRole("spinbutton", { name: "Copy Count" }).isDisabled(), true);
+  await readOnly.page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal((await readOnly.ended).code, 2);
+  await readOnly.page.close();
+
+  const { page, ended } = await openSheet("document", printer);
+  await page.getByRole("button", { name: "About..." }).click();
+  const about = page.getByRole("dialog", { name: "About PostScript Driver" });
+  await about.waitFor();
+  await until(page, () => { const i = document.querySelector(".ctl-picture"); return i && i.complete && i.naturalWidth > 0; });
+  assert.match(await about.textContent(), /PostScript Level 2 Printer Driver/);
+  // Enter presses the default button (OK), and the sheet is back.
+  await page.keyboard.press("Enter");
+  await ready(page);
+  assert.equal(await about.count(), 0);
+  await page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal((await ended).code, 2);
+  await page.close();
+});
+
 // Opens every collapsed group of the tree.
 async function expandAll(page) {
   for (;;) {
@@ -245,6 +281,7 @@ test("printer sheet: a fitted tray takes a form; OK stores the table", async () 
   await expandAll(page);
   const tray = listbox(page, "Tray 3");
   assert.equal(await tray.getAttribute("aria-disabled"), "true", "no form for a tray that isn't fitted");
+  await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "printer-sheet.png") });
   await pick(page, "Lower Tray (Tray 3)", "Installed");
   await ready(page);
