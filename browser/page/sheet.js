@@ -220,9 +220,12 @@ function control(item, disabled, icons) {
     const check = el("input", { type: "checkbox", disabled: extDisabled, "data-key": "ext-" + item.index });
     check.checked = item.ext.checked;
     check.addEventListener("change", () => act("check", item.index, check.checked ? 1 : 0));
-    const label = el("label", { class: "ext" }, check, " ", item.ext.name);
-    if (item.ext.checked && item.ext.checkedName) label.append(" (" + item.ext.checkedName + ")");
-    box.append(label);
+    box.append(el("label", { class: "ext" }, check, " ", item.ext.name));
+    // While checked, the box's second text follows the selection.
+    if (item.ext.checked && item.ext.checkedName) {
+      const current = item.choices && item.choices[item.sel] ? item.choices[item.sel].name : String(item.sel);
+      box.append(el("span", { class: "checked-name", text: current + item.ext.checkedName }));
+    }
   }
   return box;
 }

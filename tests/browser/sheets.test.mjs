@@ -281,14 +281,15 @@ test("printer sheet: a fitted tray takes a form; OK stores the table", async () 
   await expandAll(page);
   const tray = listbox(page, "Tray 3");
   assert.equal(await tray.getAttribute("aria-disabled"), "true", "no form for a tray that isn't fitted");
-  await imagesLoaded(page);
-  await page.screenshot({ path: path.join(outDir, "printer-sheet.png") });
   await pick(page, "Lower Tray (Tray 3)", "Installed");
   await ready(page);
   assert.equal(await tray.getAttribute("aria-disabled"), null);
   await pick(page, "Tray 3", "A4");
   await ready(page);
   assert.equal(await selected(page, "Tray 3").textContent(), "A4");
+  await page.evaluate(() => { document.querySelector("main").scrollTop = 0; });
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "printer-sheet.png") });
   await page.getByRole("button", { name: "OK", exact: true }).click();
   const result = await ended;
   assert.equal(result.code, 0, result.stderr);
