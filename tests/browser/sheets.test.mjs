@@ -243,7 +243,7 @@ test("requests without the token, with a foreign Host or Origin are refused and 
   await page.close();
 });
 
-test("a read-only sheet shows its controls disabled; About shows the module's box with its picture", async () => {
+test("a read-only sheet shows its controls disabled; Undo and its message box; About shows the module's box with its picture", async () => {
   const readOnly = await openSheet("document", printer, "--no-permission");
   assert.match(await readOnly.page.locator("#mode").textContent(), /read-only/);
   assert.equal(await listbox(readOnly.page, "Paper Size").getAttribute("aria-disabled"), "true");
@@ -253,6 +253,17 @@ test("a read-only sheet shows its controls disabled; About shows the module's bo
   await readOnly.page.close();
 
   const { page, ended } = await openSheet("document", printer);
+  // Undo brings back the choices the sheet opened with.
+  await pick(page, "Paper Size", "A5");
+  await ready(page);
+  await page.getByRole("button", { name: "Undo" }).click();
+  // The module tells so in a message box; Escape answers with its only button.
+  const box = page.getByRole("alertdialog", { name: "Restore driver Defaults" });
+  await box.waitFor();
+  assert.equal(await box.locator("#dialog-text").textContent(), "You have canceled the restore");
+  await page.keyboard.press("Escape");
+  await ready(page);
+  assert.equal(await selected(page, "Paper Size").textContent(), "Letter");
   await page.getByRole("button", { name: "About..." }).click();
   const about = page.getByRole("dialog", { name: "About PostScript Driver" });
   await about.waitFor();
@@ -284,6 +295,9 @@ test("printer sheet: a fitted tray takes a form; OK stores the table", async () 
   await pick(page, "Lower Tray (Tray 3)", "Installed");
   await ready(page);
   assert.equal(await tray.getAttribute("aria-disabled"), null);
+  // The forms the tray can't hold are hidden.
+  assert.equal(await tray.getByRole("option", { name: "Folio", exact: true }).count(), 0);
+  assert.equal(await listbox(page, "Tray 2").getByRole("option", { name: "Folio", exact: true }).count(), 1);
   await pick(page, "Tray 3", "A4");
   await ready(page);
   assert.equal(await selected(page, "Tray 3").textContent(), "A4");
