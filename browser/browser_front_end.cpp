@@ -257,6 +257,15 @@ const char* BrowserFrontEnd::PictureSvg(int controlId) const {
     return it == pictures_.end() ? nullptr : it->second;
 }
 
+void BrowserFrontEnd::EndPage() {
+    std::lock_guard lock(mu_);
+    if (phase_ == "closed") return;
+    phase_ = "closed";
+    result_ = "cancel";
+    dialog_ = nullptr;
+    Publish();
+}
+
 void BrowserFrontEnd::AwaitFinalRead(std::chrono::milliseconds wait) {
     std::unique_lock lock(mu_);
     changed_.wait_for(lock, wait, [&] { return readVersion_ >= version_; });

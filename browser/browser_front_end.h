@@ -65,6 +65,9 @@ public:
 
     // Waits up to `wait` for the page to have read the final state.
     void AwaitFinalRead(std::chrono::milliseconds wait);
+    // The run is over even if the sheet never closed (it failed to open):
+    // waiting long polls return at once.
+    void EndPage();
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -63,6 +63,12 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
     out.flush();
     pid_t opener = -1;
     if (!options.noOpen && HasDisplay()) opener = OpenInBrowser(server->Url());
+    // However the run ends, the page's waiting requests return before the
+    // server stops.
+    struct EndPage {
+        psui::browser::BrowserFrontEnd& frontEnd;
+        ~EndPage() { frontEnd.EndPage(); }
+    } endPage{frontEnd};
     const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch);
     frontEnd.AwaitFinalRead(kFinalRead);
     server->Stop();
