@@ -9,7 +9,7 @@
 #include "platform/text/string_resources.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace psui::browser {
 namespace {
@@ -157,19 +157,19 @@ std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
             const auto has = [&](int id) {
                 return std::find(dialogCommands_.begin(), dialogCommands_.end(), id) != dialogCommands_.end();
             };
-            answer_ = has(IDCANCEL) ? IDCANCEL : dialogCommands_.size() == 1 && has(IDOK) ? IDOK : 0;
+            if (has(IDCANCEL)) answer_ = IDCANCEL;
+            else if (dialogCommands_.size() == 1 && has(IDOK)) answer_ = IDOK;
             break;
         }
         changed_.wait_for(lock, kLivenessTick);
     }
-    const int answer = *answer_;
+    const std::optional<int> answer = answer_;
     answer_.reset();
     dialog_ = nullptr;
     dialogCommands_.clear();
     pictures_.clear();
     phase_ = "busy";
     Publish();
-    if (answer == 0) return std::nullopt;
     return answer;
 }
 
