@@ -3,11 +3,6 @@
 // both packing passes of the document items, the feature copies of the
 // public fields and the constraint marks, then the destroy path. Measured on
 // the largest corpus PPD (SheetOpen/<file>), else on the demo PPD.
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <string>
-
 #include "bench/bench_files.h"
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
@@ -15,6 +10,10 @@
 #include "ui/constraints.h"
 #include "ui/doc_items.h"
 #include "ui/uidata.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -44,7 +43,8 @@ private:
 };
 
 bool OpenAndClose(HANDLE hPrinter) {
-    UIDATA* ui = FillUiData(hPrinter, nullptr);
+    psui::ui::UiDataPtr owned(FillUiData(hPrinter, nullptr));
+    UIDATA* ui = owned.get();
     if (ui == nullptr) return false;
     ui->bUpdatePermission = TRUE;
     COMPROPSHEETUI* sheet = PrepareDataForCommonUi(ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
@@ -53,7 +53,6 @@ bool OpenAndClose(HANDLE hPrinter) {
         DocPropShowConstraints(ui, sheet->pOptItem, sheet->cOptItem);
         benchmark::DoNotOptimize(sheet->cOptItem);
     }
-    FreeUiData(ui);
     return sheet != nullptr;
 }
 

@@ -1,8 +1,9 @@
 // The "Printer Features" group of the document sheet: the lists the PPD
 // offers (output bins, stapling, media, halftones, colour rendering) and the
 // device switches, each present only when the PPD says the printer has it.
-#include "resources/string_table.h"
 #include "ui/doc_item_families.h"
+
+#include "resources/string_table.h"
 #include "ui/items.h"
 
 using namespace psui::ui;

@@ -1,7 +1,8 @@
 // The margin items of the document sheet (four extra margins, which may be
 // exchanged between opposite sides) and the "Restore Defaults" item.
-#include "resources/string_table.h"
 #include "ui/doc_item_families.h"
+
+#include "resources/string_table.h"
 #include "ui/items.h"
 
 using namespace psui::ui;

@@ -3,12 +3,13 @@
 // booklet's fold, sheets, stock and cover and insert pages, and the n-up
 // layout. The module only offers and stores these choices; the rendering
 // side acts on them.
-#include <iterator>
+#include "ui/doc_item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/doc_item_families.h"
 #include "ui/items.h"
 #include "ui/services.h"
+
+#include <iterator>
 
 using namespace psui::ui;
 

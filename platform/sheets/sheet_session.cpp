@@ -281,9 +281,10 @@ bool SheetSession::Perform(const UserAction& action) {
             return !Broken();
         }
         case ActionKind::Ok: {
-            // A read-only sheet applies nothing: OK just closes it.
+            // A read-only sheet is not asked to apply: OK closes it, and the
+            // caller gets back what it handed in.
             if (!view_.permission) {
-                result_ = CPSUI_CANCEL;
+                result_ = CPSUI_OK;
                 return false;
             }
             LONG answer = Callback(CPSUICB_REASON_APPLYNOW, nullptr, 0);

@@ -255,8 +255,8 @@ TEST(SheetHost, ReadOnlySheetChangesNothingAndAppliesNothing) {
     EXPECT_EQ(run.error, "");
     ASSERT_EQ(looked.calls.size(), 1u) << "only the About box is asked for";
     EXPECT_EQ(looked.calls[0].reason, CPSUICB_REASON_ABOUT);
-    EXPECT_EQ(looked.setResult, CPSUI_CANCEL) << "OK on a read-only sheet applies nothing";
-    EXPECT_EQ(run.returned, 0);
+    EXPECT_EQ(looked.setResult, CPSUI_OK) << "OK on a read-only sheet closes it without applying";
+    EXPECT_EQ(run.returned, 1);
 }
 
 TEST(SheetHost, RefusesWhatTheUserCannotDoAndEndsTheRun) {
@@ -484,12 +484,13 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
 }
 
 TEST(SheetHost, ThousandRunsReleaseEverything) {
-    // Memory in use after a thousand runs is what it was after the first
-    // hundred (which fill the text libraries' caches); under AddressSanitizer
-    // a leak shows at exit as well.
+    // A second thousand runs leave memory in use where the first thousand
+    // left it: a run that keeps even one byte shows as a thousand. (Caches of
+    // the text libraries and registries fill once, during the first batch.)
+    // Under AddressSanitizer a leak shows at exit as well.
     std::size_t before = 0;
-    for (int i = 0; i < 1100; ++i) {
-        if (i == 100) before = AllocatedBytes();
+    for (int i = 0; i < 2000; ++i) {
+        if (i == 1000) before = AllocatedBytes();
         TestSheet sheet;
         sheet.onCallback = [](CPSUICBPARAM& p) {
             if (p.Reason == CPSUICB_REASON_SEL_CHANGED && p.pCurItem == &p.pOptItem[kPaper])

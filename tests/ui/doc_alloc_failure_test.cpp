@@ -13,26 +13,26 @@ TEST(DocumentAllocFailure, EveryFailedBlockFailsTheBuild) {
     ScratchPrinter printer(DemoPpd());
     WORD whole = 0;
     {
-        UIDATA* ui = FillUiData(printer.handle(), nullptr);
+        psui::ui::UiDataPtr ui(FillUiData(printer.handle(), nullptr));
         ASSERT_NE(ui, nullptr);
-        COMPROPSHEETUI* sheet = PrepareDataForCommonUi(ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
+        COMPROPSHEETUI* sheet =
+            PrepareDataForCommonUi(ui.get(), CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
         ASSERT_NE(sheet, nullptr);
         whole = sheet->cOptItem;
-        FreeUiData(ui);
     }
     bool built = false;
     for (long n = 0; n < 64 && !built; ++n) {
         SCOPED_TRACE(n);
-        UIDATA* ui = FillUiData(printer.handle(), nullptr);
+        psui::ui::UiDataPtr ui(FillUiData(printer.handle(), nullptr));
         ASSERT_NE(ui, nullptr);
         psui::platform::heap::SetFailAfter(n);
-        COMPROPSHEETUI* sheet = PrepareDataForCommonUi(ui, CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
+        COMPROPSHEETUI* sheet =
+            PrepareDataForCommonUi(ui.get(), CPSUI_PDLGPAGE_DOCPROP, PackDocumentPropertyItems);
         psui::platform::heap::SetFailAfter(-1);
         if (sheet != nullptr) {
             built = true;
             EXPECT_EQ(sheet->cOptItem, whole);
         }
-        FreeUiData(ui);
     }
     EXPECT_TRUE(built);
 }

@@ -48,7 +48,6 @@ inline std::vector<std::string> ChoiceLabels(const OPTITEM& item) {
 class DocSheet {
 public:
     explicit DocSheet(std::string_view ppdText) : printer_(ppdText) {}
-    ~DocSheet() { FreeUiData(u_); }
     DocSheet(const DocSheet&) = delete;
     DocSheet& operator=(const DocSheet&) = delete;
 
@@ -61,18 +60,18 @@ public:
     // The same, with `edit` applied to the instance's devmode before the
     // items are packed.
     bool OpenWith(const DEVMODEW* pdmIn, ULONG_PTR pageSet, const std::function<void(DRVDEVMODE&)>& edit) {
-        u_ = FillUiData(printer_.handle(), pdmIn);
+        u_.reset(FillUiData(printer_.handle(), pdmIn));
         if (u_ == nullptr) return false;
         if (edit) edit(u_->devmode);
         u_->bUpdatePermission = TRUE;
-        sheet_ = PrepareDataForCommonUi(u_, pageSet, PackDocumentPropertyItems);
+        sheet_ = PrepareDataForCommonUi(u_.get(), pageSet, PackDocumentPropertyItems);
         if (sheet_ == nullptr) return false;
         DevModeFieldsToOptions(&u_->devmode, u_->devmode.dmPublic.dmFields, u_->pPpd);
-        DocPropShowConstraints(u_, sheet_->pOptItem, sheet_->cOptItem);
+        DocPropShowConstraints(u_.get(), sheet_->pOptItem, sheet_->cOptItem);
         return true;
     }
 
-    UIDATA* ui() const { return u_; }
+    UIDATA* ui() const { return u_.get(); }
     COMPROPSHEETUI* sheet() const { return sheet_; }
     DRVDEVMODE& devmode() const { return u_->devmode; }
     HANDLE printer() const { return printer_.handle(); }
@@ -92,12 +91,12 @@ public:
         EXPECT_NE(item, nullptr) << "item " << id;
         if (item == nullptr) return 0;
         item->Sel = sel;
-        return UnpackDocumentPropertiesItems(u_, &u_->devmode, item, 1);
+        return UnpackDocumentPropertiesItems(u_.get(), &u_->devmode, item, 1);
     }
 
 private:
     ScratchPrinter printer_;
-    UIDATA* u_ = nullptr;
+    psui::ui::UiDataPtr u_;
     COMPROPSHEETUI* sheet_ = nullptr;
 };
 

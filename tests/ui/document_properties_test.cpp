@@ -196,13 +196,14 @@ TEST_F(DocumentProperties, ReadOnlySheetChangesNothing) {
     in.dmPublic.dmFields |= DM_COPIES;
 
     // Through the host: nothing can be changed, the About box isn't shown
-    // (it would need an answer), and OK applies nothing.
+    // (it would need an answer), and OK hands back the input as merged.
     GuardedBuffer out(CB_DOCUMENT_DEVMODE);
     Run run = Sheet("press about\npress ok\n", out.as<DEVMODEW>(), &in.dmPublic, kShowAndCopy | DM_NOPERMISSION);
     EXPECT_EQ(run.error, "");
     ASSERT_FALSE(run.views.empty());
     EXPECT_FALSE(run.views.front().permission);
-    EXPECT_TRUE(out.OnlyWritten(0));
+    EXPECT_EQ(out.as<DEVMODEW>()->dmSize, in.dmPublic.dmSize);
+    EXPECT_EQ(out.as<DEVMODEW>()->dmCopies, 2);
 
     // The module by hand, as a library that lets a read-only sheet close with
     // OK would drive it: every callback answers NONE and writes nothing, and
