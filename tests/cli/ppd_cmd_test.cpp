@@ -300,7 +300,7 @@ TEST_F(PpdCommand, CompileNeverWritesOverItsPpd) {
 TEST_F(PpdCommand, ConflictsPastEightBitNumbers) {
     std::string text = "*PPD-Adobe: \"4.3\"\n*NickName: \"Many\"\n";
     for (int i = 0; i < 300; ++i) {
-        const std::string f = "F" + std::to_string(1000 + i);  // sorts in number order
+        const std::string f = std::string("F").append(std::to_string(1000 + i));  // sorts in number order
         text += "*OpenUI *" + f + ": PickOne\n*Default" + f + ": A\n*" + f + " A: \"\"\n*" + f + " B: \"\"\n*CloseUI: *" +
                 f + "\n";
     }
