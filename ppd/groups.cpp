@@ -117,6 +117,10 @@ DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** pp
     GetUiGroupInfo(&info, wIndex, pstrName);
     auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), info.name));
     if (group == nullptr) {
+        if (LISTOBJ_Length(AsList(ppd->pUiGroups)) >= MAX_LIST_ITEMS) {
+            PPD_ReportSkip("more than 65,535 features");
+            return PPDERR_FATAL;
+        }
         group = UIGROUP_Create(ppd, &info);
         if (group == nullptr) return PPDERR_FATAL;
         LISTOBJ_Add(AsListHead(&ppd->pUiGroups), AsList(group));
@@ -164,6 +168,10 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     } else {
         // A malformed translation skips the entry, as it does for an existing
         // option: one bad '<' must not make the whole PPD unreadable.
+        if (LISTOBJ_Length(AsList(group->pOptions)) >= MAX_LIST_ITEMS) {
+            PPD_ReportSkip("more than 65,535 options in one feature");
+            return PPDERR_FATAL;
+        }
         if (!TranslationDecodes(xlation)) {
             PPD_ReportSkip("malformed hexadecimal substring in translation");
             return PPDERR_SYNTAX;

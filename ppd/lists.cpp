@@ -110,11 +110,9 @@ LISTOBJ* LISTOBJ_FindItemIndex(LISTOBJ* pHead, const char* pstrName, WORD* pwInd
             *pwIndex = 0xFFFF;
             return nullptr;
         }
-        if (it->second.second < 0xFFFF) {
-            *pwIndex = static_cast<WORD>(it->second.second);
-            return it->second.first;
-        }
-        // Past the 16-bit positions: answer as the walk does.
+        // Past 65,535 items the walk's 16-bit position wraps; so does this one.
+        *pwIndex = static_cast<WORD>(it->second.second);
+        return it->second.first;
     }
     DWORD hash = HashKeyword(pstrName);
     WORD index = 0;
@@ -133,6 +131,11 @@ LISTOBJ* LISTOBJ_Enum(LISTOBJ* pHead, LISTOBJ_ENUMPROC pfn, void* pUserData) {
         if (!pfn(item, pUserData)) return item;
     }
     return nullptr;
+}
+
+DWORD LISTOBJ_Length(LISTOBJ* pHead) {
+    if (const ListIndex* index = IndexOf(pHead)) return index->count;
+    return LISTOBJ_Count(pHead);
 }
 
 DWORD LISTOBJ_Count(LISTOBJ* pHead) {
