@@ -58,11 +58,23 @@ void Crc16(benchmark::State& state, const fs::path& path) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
+// The module's checksum over the same bytes, in one call.
+void Checksum(benchmark::State& state, const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        WORD crc = Crc16Update(0, reinterpret_cast<const BYTE*>(data.data()), data.size());
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
 [[maybe_unused]] const bool registered = [] {
     for (const fs::path& path : psui::bench::ParseBenchFiles()) {
         std::string name = path.filename().string();
         benchmark::RegisterBenchmark(("Parse/" + name).c_str(), Parse, path)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Crc16/" + name).c_str(), Crc16, path)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Checksum/" + name).c_str(), Checksum, path)->Unit(benchmark::kMicrosecond);
     }
     std::vector<std::u16string> all;
     std::int64_t bytes = 0;

@@ -1,9 +1,8 @@
 // Splits a PPD into entries "*Keyword Option/Translation: Value".
 //
 // The reader walks the mapped view with a local cursor instead of fetching
-// byte by byte, and checksums each consumed span when an entry is done: every
-// byte is still read exactly once, in order, so the checksum equals the
-// byte-by-byte one. Quoted values (most of a PPD's bytes) are found with one
+// byte by byte; the file's checksum is taken in one pass when it is opened
+// (a parse that succeeds has read every byte). Quoted values (most of a PPD's bytes) are found with one
 // memchr and copied once, sized up front in 1024-byte steps, so a huge value
 // costs linear time and at most its own size plus 1024 bytes of buffer.
 #include <cstdlib>
@@ -214,7 +213,6 @@ DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
     Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
     DWORD code = ParseEntryAt(pParser, c);
     auto consumed = static_cast<std::size_t>(c.p - pFile->pCur);
-    *pFile->pwChecksum = Crc16Update(*pFile->pwChecksum, pFile->pCur, consumed);
     pFile->pCur = c.p;
     pFile->cbLeft -= static_cast<DWORD>(consumed);
     return code;

@@ -1,6 +1,9 @@
 // The tokenizer: entry shapes, value types, limits, line ends and checksum.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "tests/ppd/ppd_fixture.h"
 
 namespace {
@@ -123,6 +126,24 @@ TEST(Tokenizer, ChecksumCoversEveryByte) {
     WORD slow = 0;
     for (unsigned char b : text) slow = static_cast<WORD>((slow << 8) ^ Crc16Table()[(slow >> 8) ^ b]);
     EXPECT_EQ(crc, slow);
+}
+
+TEST(Tokenizer, ChecksumOfAnyLengthAndStartEqualsTheByteUpdate) {
+    // Long buffers take the folding path, short ones and the tails the tables.
+    std::string data(5000, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
+    const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
+    for (WORD start : {0x0000, 0xFFFF, 0x1D0F}) {
+        for (std::size_t len : {0, 1, 15, 16, 17, 63, 64, 127, 128, 129, 191, 192, 255, 256, 1000, 4097, 5000}) {
+            WORD slow = start;
+            for (std::size_t i = 0; i < len; ++i)
+                slow = static_cast<WORD>((slow << 8) ^ Crc16Table()[(slow >> 8) ^ bytes[i]]);
+            ASSERT_EQ(Crc16Update(start, bytes, len), slow) << "start " << start << ", length " << len;
+            const std::size_t half = len / 3;
+            ASSERT_EQ(Crc16Update(Crc16Update(start, bytes, half), bytes + half, len - half), slow) << len;
+        }
+    }
 }
 
 TEST(Tokenizer, HexSubstrings) {
