@@ -146,6 +146,24 @@ TEST(Tokenizer, ChecksumOfAnyLengthAndStartEqualsTheByteUpdate) {
     }
 }
 
+TEST(Tokenizer, UnquotedValueEndsAtItsLineEndOrSlashWhereverItFalls) {
+    // Values scanned in sixteen-byte steps: ends at every offset of a step,
+    // and values that run to the end of the file.
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string word(n, 'v');
+        for (const char* end : {"\n", "\r\n", "\r", "/T\n", "/\r"}) {
+            auto e = Tokenize("*K: " + word + end + "*Next: x\n");
+            ASSERT_GE(e.size(), 2u);
+            EXPECT_EQ(e[0].value, word) << n << " " << end;
+            EXPECT_EQ(e[1].keyword, "Next") << n << " " << end;
+        }
+        if (n == 0) continue;
+        auto e = Tokenize("*K: " + word);
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0].code, PPDERR_EOF) << n;
+    }
+}
+
 TEST(Tokenizer, HexSubstrings) {
     struct Case {
         const char* text;
