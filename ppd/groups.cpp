@@ -149,9 +149,14 @@ UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* ps
 }
 
 DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** ppOption) {
-    UIGROUP* group;
-    DWORD code = CreateUiGroup(ppd, wIndex, pParser->keyword.pBuf, &group);
-    if (code != PPDERR_NONE) return code;
+    // An option of the open generic feature names that group: its name is no
+    // built-in group's and group names are unique, so CreateUiGroup would find
+    // it, after comparing the name with every built-in group's (ParseAll: 5 %).
+    UIGROUP* group = ppd->pOpenUiGroup;
+    if (wIndex != UIGRP_GENERIC || group == nullptr || std::strcmp(group->pstrName, pParser->keyword.pBuf) != 0) {
+        DWORD code = CreateUiGroup(ppd, wIndex, pParser->keyword.pBuf, &group);
+        if (code != PPDERR_NONE) return code;
+    }
     const char* name = pParser->option.pBuf;
     const char* xlation = pParser->xlation.pBuf;
     auto* option = reinterpret_cast<UIOPTION*>(LISTOBJ_Find(AsList(group->pOptions), name));
