@@ -269,7 +269,7 @@ TEST(BpdPack, ManyFeaturesEachConstrainedResolve) {
         text += "*UIConstraints: *F" + std::to_string(i) + " B *F" + std::to_string(other(i)) + " A\n";
         text += "*OrderDependency: 10 AnySetup *F" + std::to_string(other(i)) + " B\n";
     }
-    psui_test::TempDir dir;
+    psui::test::TempDir dir;
     const std::filesystem::path path = dir.path() / "many.ppd";
     std::ofstream(path, std::ios::binary) << text;
     ImagePtr image(PpdLoadImage(path.u16string().c_str(), false));
