@@ -6,9 +6,16 @@ namespace {
 
 std::string Value(const ItemView& item) {
     if (item.heading) return {};
-    if (item.hasRange) return std::to_string(item.sel) + item.suffix;
+    // Appends, not +: GCC 12 at -O3 takes the concatenation for an overlapping copy.
+    if (item.hasRange) {
+        std::string text = std::to_string(item.sel);
+        text += item.suffix;
+        return text;
+    }
     if (item.sel >= 0 && item.sel < static_cast<LONG>(item.choices.size())) return item.choices[item.sel].name;
-    return "#" + std::to_string(item.sel);
+    std::string text = "#";
+    text += std::to_string(item.sel);
+    return text;
 }
 
 }  // namespace

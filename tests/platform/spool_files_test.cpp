@@ -39,7 +39,7 @@ TEST_F(SpoolTest, FileNamesTheStoreCannotReadBackAreRenamedOnTheWayIn) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        const std::string printer = "P" + std::to_string(++n);
+        const std::string printer = std::string("P").append(std::to_string(++n));
         auto status = psui::platform::spooler::AddPrinter({printer, "", WriteFile(c.source, psui::test::kTinyPpd + printer), {}});
         ASSERT_TRUE(status.ok()) << status.message;
         // The row reads back, in the listing and through the spooler.

@@ -139,3 +139,38 @@ TEST_F(PrinterConstraints, UndoWritesTheItemsBack) {
 
 }  // namespace
 }  // namespace psui::test::printersheet
+
+namespace psui::test::printersheet {
+namespace {
+
+TEST(PrinterManyOptions, OptionsPastTheRecordsRoomAreShownButNotStored) {
+    FontDir fonts({kDejaVuSans});
+    PSUI_REQUIRE_FONTS(fonts);
+    std::string body = "*OpenGroup: InstallableOptions/Installable Options\n";
+    constexpr int kOptions = MAX_PRINTER_FEATURES + 4;
+    for (int i = 0; i < kOptions; ++i) {
+        const std::string name = "Opt" + std::to_string(i);
+        body += "*OpenUI *" + name + ": Boolean\n*Default" + name + ": False\n*" + name + " True: \"\"\n*" + name +
+                " False: \"\"\n*CloseUI: *" + name + "\n";
+    }
+    body += "*CloseGroup: InstallableOptions\n";
+    ScratchPrinter printer(Ppd(std::string(psui::test::query::kPageSizes) + body));
+    OpenedSheet sheet(printer.handle());
+    ASSERT_EQ(sheet.opened(), 1);
+    UIDATA* u = sheet.ui();
+    ASSERT_EQ(u->cFeatureItems, kOptions);
+    const int last = static_cast<int>(u->pFeatureItems - sheet.sheet()->pOptItem) + kOptions - 1;
+    const PRINTERDATA record = u->printerData;
+    const DRVDEVMODE devmode = u->devmode;  // the field after the record in the instance
+    EXPECT_EQ(sheet.Change(last, 0), CPSUICB_ACTION_OPTIF_CHANGED);
+    EXPECT_EQ(std::memcmp(&u->printerData, &record, sizeof record), 0);
+    EXPECT_EQ(std::memcmp(&u->devmode, &devmode, sizeof devmode), 0);
+    EXPECT_EQ(sheet.Call(CPSUICB_REASON_ITEMS_REVERTED), CPSUICB_ACTION_OPTIF_CHANGED);
+    EXPECT_EQ(std::memcmp(&u->devmode, &devmode, sizeof devmode), 0);
+    // One within the room is stored as usual.
+    sheet.Change(last - 4, 0);
+    EXPECT_EQ(u->printerData.aFeatures[MAX_PRINTER_FEATURES - 1], 0);
+}
+
+}  // namespace
+}  // namespace psui::test::printersheet

@@ -206,7 +206,7 @@ void ExpectSheetOfPpd(const std::string& what, const std::string& ppdText) {
     EXPECT_GE(memory.Sel, 100);
 }
 
-TEST(PrinterSheetTree, TheDemoPrinterAndCorpusPpds) {
+TEST(PrinterSheetTree, TheDemoPrinter) {
     FontDir fonts({kDejaVuSans, kLiberationSans});
     PSUI_REQUIRE_FONTS(fonts);
     ScopedEnv acp("PSUI_ACP", "1252");
@@ -220,7 +220,12 @@ TEST(PrinterSheetTree, TheDemoPrinterAndCorpusPpds) {
         EXPECT_EQ(trays, (std::vector<std::string>{"Multipurpose Tray", "Tray 2", "Tray 3", "Envelope Feeder",
                                                    "Manual Feed"}));
     }
+}
 
+TEST(PrinterSheetTree, CorpusPpds) {
+    FontDir fonts({kDejaVuSans, kLiberationSans});
+    PSUI_REQUIRE_FONTS(fonts);
+    ScopedEnv acp("PSUI_ACP", "1252");
     const auto corpus = psui::test::CorpusDir();
     if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     std::vector<std::filesystem::path> files;
