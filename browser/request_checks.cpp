@@ -39,8 +39,12 @@ bool SameToken(std::string_view given, std::string_view expected) {
 }
 
 bool IsOwnHost(std::string_view host, int port) {
-    const std::string suffix = ":" + std::to_string(port);
-    return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+    std::string suffix = ":";
+    suffix += std::to_string(port);
+    for (std::string_view name : {std::string_view("127.0.0.1"), std::string_view("localhost")})
+        if (host.size() == name.size() + suffix.size() && host.starts_with(name) && host.ends_with(suffix))
+            return true;
+    return false;
 }
 
 bool IsOwnOrigin(std::string_view origin, std::string_view host) {

@@ -66,7 +66,11 @@ SheetServer::SheetServer(BrowserFrontEnd& frontEnd)
 SheetServer::~SheetServer() { Stop(); }
 
 std::string SheetServer::Url() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+    std::string url = "http://127.0.0.1:";
+    url += std::to_string(port_);
+    url += "/?token=";
+    url += token_;
+    return url;
 }
 
 void SheetServer::Stop() {
