@@ -39,6 +39,9 @@ async function poll() {
       if (!r.ok) throw new Error("status " + r.status);
       const s = await r.json();
       failures = 0;
+      // A poll that ran out without a change redraws nothing (a number
+      // being typed stays as it is).
+      if (s.version === since) continue;
       since = s.version;
       apply(s);
       if (s.phase === "closed") return;
