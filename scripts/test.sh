@@ -20,8 +20,9 @@ for preset in default asan tsan; do
   cmake --build --preset "$preset" -j"$jobs" "${targets[@]}"
 done
 # Warnings are errors here as in every CI build; a packager runs the same
-# command without PSUI_WERROR.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPSUI_WERROR=ON >/dev/null
+# command without PSUI_WERROR. The benchmarks are built once, in the normal
+# build.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPSUI_WERROR=ON -DPSUI_BENCH=OFF >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/default -j"$jobs" --output-on-failure || status=1
 # The sheets in chromium, on the normal build's command; screenshots go to
