@@ -111,7 +111,7 @@ void AddCompileCommand(CLI::App& ppd) {
         std::error_code ec;
         if (std::filesystem::equivalent(opts->ppd, std::filesystem::path(target), ec))
             throw CommandError(shown + ": is the PPD itself; give -o another file");
-        if (!ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
+        if (!psui::platform::files::ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
             throw CommandError(shown + ": cannot write (error " + std::to_string(GetLastError()) + ")");
         std::cout << "wrote " << shown << " (" << packed.size() << " bytes)\n";
     });

@@ -66,7 +66,7 @@ bool IsUtf8(const std::string& s) {
 
 PpdLoadResult LoadPpd(const std::string& path) {
     PpdLoadResult result;
-    std::u16string wide = WidePath(path);
+    std::u16string wide = psui::platform::files::WidePath(path);
     PPD_SetDiagnosticsHook(CollectDiagnostic, &result);
     PPD_SetEntryHook(CollectEntryLine, &result);
     result.ppd.reset(PPDOBJ_Create(wide.c_str()));
@@ -87,7 +87,7 @@ PpdPtr LoadPpdOrThrow(const std::string& path) {
 }
 
 std::string WideToUtf8(const WCHAR* pwstr) {
-    return pwstr == nullptr ? std::string() : NativePath(pwstr);
+    return pwstr == nullptr ? std::string() : psui::platform::files::NativePath(pwstr);
 }
 
 std::string PpdText(const char* pstr, WORD wLangEncoding) {

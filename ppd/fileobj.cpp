@@ -8,7 +8,7 @@
 BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize) {
     const BYTE* view = nullptr;
     std::size_t size = 0;
-    if (!MapFileReadOnly(pwstrPath, &view, &size)) return FALSE;
+    if (!psui::platform::files::MapFileReadOnly(pwstrPath, &view, &size)) return FALSE;
     *ppView = view;
     *ppCur = view;
     if (pcbSize != nullptr) *pcbSize = static_cast<DWORD>(size);
@@ -16,7 +16,7 @@ BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DW
 }
 
 void UNMAPFILE(const BYTE* pView, DWORD cbSize) {
-    UnmapFileView(pView, cbSize);
+    psui::platform::files::UnmapFileView(pView, cbSize);
 }
 
 FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum) {

@@ -11,14 +11,14 @@ const RESOURCEMODULE psuiModuleResources = {
 };
 
 BOOL AttachModuleResources(HINSTANCE hModule) {
-    return RegisterModuleResources(hModule, &psuiModuleResources);
+    return psui::platform::resources::RegisterModuleResources(hModule, &psuiModuleResources);
 }
 
 HINSTANCE PsuiModuleInstance() {
     // The block's own address serves as its handle; registering is idempotent.
     static const HINSTANCE handle = [] {
         auto h = const_cast<RESOURCEMODULE*>(&psuiModuleResources);
-        RegisterModuleResources(h, &psuiModuleResources);
+        psui::platform::resources::RegisterModuleResources(h, &psuiModuleResources);
         return static_cast<HINSTANCE>(h);
     }();
     return handle;

@@ -42,7 +42,8 @@ PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why = nullptr);
 // Writes the binary PPD file for ppdPath through a temporary file in the same
 // directory renamed over the old one; a failure leaves the old file as it was.
 // With writeTime, the file appears with that last-write time already set.
-BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image, const FileWriteTime* writeTime = nullptr);
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image,
+                       const psui::platform::files::FileWriteTime* writeTime = nullptr);
 
 // Sorts the groups, applies the packing fixes and packs the parsed object.
 // Always deletes ppd (PPDOBJ_Delete). Empty on failure.

@@ -16,7 +16,7 @@ const STRINGRESOURCE kRows[] = {{7, u"Seven"}, {8, u""}};
 const RESOURCEMODULE kModule = {kRows, 2};
 int g_handleTag;  // any address serves as a handle; it is never dereferenced
 HINSTANCE Handle(const RESOURCEMODULE&) {
-    RegisterModuleResources(&g_handleTag, &kModule);
+    psui::platform::resources::RegisterModuleResources(&g_handleTag, &kModule);
     return &g_handleTag;
 }
 
@@ -59,7 +59,7 @@ TEST(LoadString, FailsCleanlyForMissingStringsAndBadHandles) {
     EXPECT_EQ(LoadStringW(&unregistered, 7, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     HINSTANCE h = Handle(kModule);
-    UnregisterModuleResources(h);
+    psui::platform::resources::UnregisterModuleResources(h);
     EXPECT_EQ(LoadStringW(h, 7, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(LoadStringW(Handle(kModule), 7, nullptr, 8), 0);
@@ -79,7 +79,7 @@ TEST(ModuleStringTable, NumbersAreUniqueAndTextsPresent) {
     int attached = 0;
     ASSERT_TRUE(AttachModuleResources(&attached));
     ASSERT_EQ(LoadStringW(&attached, 71, buffer, 128), 21);
-    UnregisterModuleResources(&attached);
+    psui::platform::resources::UnregisterModuleResources(&attached);
     EXPECT_EQ(std::u16string(buffer), u"Century Gothic Italic");
 }
 

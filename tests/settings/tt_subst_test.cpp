@@ -86,9 +86,9 @@ TEST(DefaultTrueTypeSubstTable, NoTableWhenAFaceNameIsMissing) {
     const STRINGRESOURCE rows[] = {{52, u"Arial"}};  // only the first face
     const RESOURCEMODULE partial = {rows, 1};
     int handle = 0;
-    ASSERT_TRUE(RegisterModuleResources(&handle, &partial));
+    ASSERT_TRUE(psui::platform::resources::RegisterModuleResources(&handle, &partial));
     EXPECT_EQ(DefaultTrueTypeSubstTable(&handle), nullptr);
-    UnregisterModuleResources(&handle);
+    psui::platform::resources::UnregisterModuleResources(&handle);
     EXPECT_EQ(DefaultTrueTypeSubstTable(nullptr), nullptr);
 }
 

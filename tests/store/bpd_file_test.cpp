@@ -67,12 +67,14 @@ protected:
         CriticalSectionLock lock(&psuiSemaphore);
         return ImagePtr(PpdCreate(path_.c_str()));
     }
-    FileWriteTime TimeOf(const fs::path& p) {
-        FileWriteTime t;
-        EXPECT_TRUE(GetFileWriteTime(p.u16string().c_str(), &t));
+    psui::platform::files::FileWriteTime TimeOf(const fs::path& p) {
+        psui::platform::files::FileWriteTime t;
+        EXPECT_TRUE(psui::platform::files::GetFileWriteTime(p.u16string().c_str(), &t));
         return t;
     }
-    void SetTime(const fs::path& p, FileWriteTime t) { ASSERT_TRUE(SetFileWriteTime(p.u16string().c_str(), t)); }
+    void SetTime(const fs::path& p, psui::platform::files::FileWriteTime t) {
+        ASSERT_TRUE(psui::platform::files::SetFileWriteTime(p.u16string().c_str(), t));
+    }
     PackedPpd Bytes() {
         std::ifstream in(bpd_, std::ios::binary);
         return PackedPpd(std::istreambuf_iterator<char>(in), {});
@@ -96,7 +98,7 @@ TEST_F(BpdFileTest, CurrentFileIsUsedAndStaleOneRebuilt) {
     const DWORD nick = bpd::LoadLE<DWORD>(bytes.data() + bpd::kNickName);
     bytes[nick] = 'X';
     WriteBpd(bytes);
-    const FileWriteTime ppdTime{1700000000, 123456789};
+    const psui::platform::files::FileWriteTime ppdTime{1700000000, 123456789};
     SetTime(ppd_, ppdTime);
 
     SetTime(bpd_, ppdTime);  // equal times: current
@@ -209,7 +211,7 @@ TEST(BpdFileName, IsTheNameTheDriverStoreKeepsFreeForIt) {
                              "printer.bpd", "printer.BPD"}) {
         const std::u16string path = (fs::path("/store/drivers") / name).u16string();
         WCHAR out[PSUI_MAX_PATH];
-        const std::string expected = CacheFileNameBeside(name);
+        const std::string expected = psui::platform::files::CacheFileNameBeside(name);
         ASSERT_EQ(GenerateBpdFilename(out, path.c_str()), !expected.empty()) << name;
         if (!expected.empty()) {
             EXPECT_EQ(fs::path(out).filename().string(), expected);
@@ -235,7 +237,7 @@ TEST_F(BpdFileTest, FilesSomeoneElseCouldHaveWrittenAreNotUsed) {
     }
     ASSERT_FALSE(planted.empty());
     planted[bpd::LoadLE<DWORD>(planted.data() + bpd::kNickName)] = 'X';
-    const FileWriteTime future{TimeOf(ppd_).seconds + 3600, 0};
+    const psui::platform::files::FileWriteTime future{TimeOf(ppd_).seconds + 3600, 0};
     auto plantFile = [&](mode_t mode) {
         fs::remove(bpd_);
         WriteBpd(planted);

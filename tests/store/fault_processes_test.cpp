@@ -285,7 +285,8 @@ TEST_F(ProcessFaultTest, ReadOnlyOrFullDirectoryKeepsTheOldFile) {
         chmod(dir_.path().c_str(), 0755);
         EXPECT_TRUE(ReadBytes(bpd_) == good_) << "the old file was damaged by the failed write";
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-            EXPECT_NE(entry.path().filename().string().rfind(kTempFilePrefix, 0), 0u) << "temporary left: " << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(psui::platform::files::kTempFilePrefix, 0), 0u)
+                << "temporary left: " << entry.path();
     }
 }
 
