@@ -123,7 +123,7 @@ void WriteSeeds(const char* dir) {
     PRINTERDATA* pd = DefaultPrinterProperties(gPrinter, gImage);
     if (pd != nullptr) WriteSeed(dir, "printerdata", 0, pd, sizeof *pd);
     GlobalFree(pd);
-    WCHAR* table = DefaultTrueTypeSubstTable(PsuiModuleInstance());
+    WCHAR* table = DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance());
     if (table != nullptr) WriteSeed(dir, "ttsubst", 2, table, TrueTypeSubstTableSize(table));
     GlobalFree(table);
     std::u16string entries = std::u16string(u"Upper Tray\0Letter\0\0", 19) + u'\1' +

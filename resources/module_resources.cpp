@@ -5,6 +5,8 @@
 #include "resources/icons.h"
 #include "resources/string_table.h"
 
+namespace psui::resources {
+
 const RESOURCEMODULE psuiModuleResources = {
     moduleStringTable, cModuleStringTable, moduleDialogs, cModuleDialogs,
     moduleIcons,       cModuleIcons,       moduleBitmaps, cModuleBitmaps,
@@ -23,3 +25,5 @@ HINSTANCE PsuiModuleInstance() {
     }();
     return handle;
 }
+
+}  // namespace psui::resources

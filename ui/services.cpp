@@ -86,7 +86,9 @@ bool PaperDisplayName(const PPDOBJ* ppd, WORD index, WCHAR (&out)[kCchPaperDispl
 
 namespace psui::ui {
 
-HINSTANCE ModuleInstance() { return ghInstance != nullptr ? ghInstance : PsuiModuleInstance(); }
+HINSTANCE ModuleInstance() {
+    return ghInstance != nullptr ? ghInstance : psui::resources::PsuiModuleInstance();
+}
 
 }  // namespace psui::ui
 

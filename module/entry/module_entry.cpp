@@ -20,7 +20,7 @@ PSUI_EXPORT BOOL DllInitialize(HANDLE hModule, DWORD reason, void*) {
         // Resources (string table, dialogs) are reached through the instance
         // handle, which here is the module's resource section; the loaded
         // object itself is needed only to pin it by its path.
-        ghInstance = PsuiModuleInstance();
+        ghInstance = psui::resources::PsuiModuleInstance();
         WCHAR path[260];
         if (GetModuleFileNameW(hModule, path, 260) != 0) psui::platform::module::PinModuleByPath(path);
         InitializeCriticalSection(&psuiSemaphore);

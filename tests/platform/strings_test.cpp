@@ -67,17 +67,17 @@ TEST(LoadString, FailsCleanlyForMissingStringsAndBadHandles) {
 
 TEST(ModuleStringTable, NumbersAreUniqueAndTextsPresent) {
     std::set<UINT> seen;
-    for (DWORD i = 0; i < cModuleStringTable; ++i) {
-        EXPECT_TRUE(seen.insert(moduleStringTable[i].uId).second)
-            << "duplicate id " << moduleStringTable[i].uId;
-        ASSERT_NE(moduleStringTable[i].pwstrText, nullptr);
+    for (DWORD i = 0; i < psui::resources::cModuleStringTable; ++i) {
+        EXPECT_TRUE(seen.insert(psui::resources::moduleStringTable[i].uId).second)
+            << "duplicate id " << psui::resources::moduleStringTable[i].uId;
+        ASSERT_NE(psui::resources::moduleStringTable[i].pwstrText, nullptr);
     }
     WCHAR buffer[128];
     for (UINT id = IDS_TTFONT_FIRST; id <= IDS_TTFONT_LAST; ++id) {
-        EXPECT_GT(LoadStringW(PsuiModuleInstance(), id, buffer, 128), 0) << id;
+        EXPECT_GT(LoadStringW(psui::resources::PsuiModuleInstance(), id, buffer, 128), 0) << id;
     }
     int attached = 0;
-    ASSERT_TRUE(AttachModuleResources(&attached));
+    ASSERT_TRUE(psui::resources::AttachModuleResources(&attached));
     ASSERT_EQ(LoadStringW(&attached, 71, buffer, 128), 21);
     psui::platform::resources::UnregisterModuleResources(&attached);
     EXPECT_EQ(std::u16string(buffer), u"Century Gothic Italic");

@@ -36,7 +36,7 @@ struct TableDeleter {
 using TablePtr = std::unique_ptr<WCHAR, TableDeleter>;
 
 TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithAStandardDeviceFont) {
-    TablePtr table(DefaultTrueTypeSubstTable(PsuiModuleInstance()));
+    TablePtr table(DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance()));
     ASSERT_NE(table, nullptr);
     DWORD cb = TrueTypeSubstTableSize(table.get());
     EXPECT_TRUE(IsTrueTypeSubstTableValid(table.get(), cb));
@@ -54,7 +54,7 @@ TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithAStandardDeviceFont) {
 }
 
 TEST(DefaultTrueTypeSubstTable, LookupsAreExact) {
-    TablePtr table(DefaultTrueTypeSubstTable(PsuiModuleInstance()));
+    TablePtr table(DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance()));
     ASSERT_NE(table, nullptr);
     struct Case {
         const char16_t* face;
