@@ -49,7 +49,7 @@ BYTE ResolutionSelection(const UIGROUP* pGroup, SHORT dmPrintQuality) {
 
 BYTE FormSelection(const UIGROUP* pGroup, const WCHAR* pwszFormName) {
     WCHAR wszName[CCHFORMNAME];
-    CopyBoundedW(wszName, pwszFormName, CCHFORMNAME);
+    psui::devmode::CopyBoundedW(wszName, pwszFormName, CCHFORMNAME);
     char szName[CCHFORMNAME];
     CopyUnicode2Str(szName, wszName, sizeof(szName));
     // A form without a name names no page size, not one whose translation is empty.

@@ -72,7 +72,7 @@ void Query(const PPDOBJ* image) {
     if (const UIGROUP* pageSizes = image->apBuiltinGroups[UIGRP_PAGESIZE]) {
         for (const UIOPTION* o = pageSizes->pOptions; o != nullptr; o = o->pNext) {
             WCHAR name[CCHFORMNAME];
-            PageSizeFormName(static_cast<const MEDIAOPTION*>(o), name);
+            psui::devmode::PageSizeFormName(static_cast<const MEDIAOPTION*>(o), name);
         }
     }
 
