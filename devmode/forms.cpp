@@ -194,19 +194,19 @@ FORM_INFO_1W* GetDatabaseForms(HANDLE hPrinter, DWORD* pcForms) {
 
 BOOL AddPrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     DWORD flag = 0;
-    if (ReadPrinterDword(hPrinter, FORMS_VALUE, &flag) && flag > 0) return TRUE;
+    if (psui::settings::ReadPrinterDword(hPrinter, FORMS_VALUE, &flag) && flag > 0) return TRUE;
     const UIGROUP* group = PageSizeGroup(ppd);
     if (group == nullptr) return TRUE;
     for (const MEDIAOPTION* p = FirstPageSize(group); p != nullptr; p = NextPageSize(p)) {
         if (p->psrWidth != 0 && p->psrHeight != 0) AddPageSizeForm(hPrinter, p);
     }
-    WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_ADDED);
+    psui::settings::WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_ADDED);
     return TRUE;
 }
 
 void RemovePrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     DWORD flag = 0;
-    if (!ReadPrinterDword(hPrinter, FORMS_VALUE, &flag)) flag = 0;
+    if (!psui::settings::ReadPrinterDword(hPrinter, FORMS_VALUE, &flag)) flag = 0;
     const UIGROUP* group = PageSizeGroup(ppd);
     if (group == nullptr) return;
     DWORD count = 0;
@@ -214,7 +214,7 @@ void RemovePrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     if (forms == nullptr) return;
     if (flag > 0 && HasUserForm(forms, count) &&
         DeleteUserFormsNamedLikePageSizes(hPrinter, group, forms, count)) {
-        WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_READDING);
+        psui::settings::WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_READDING);
         AddPrinterForms(hPrinter, ppd);
     }
     GlobalFree(forms);

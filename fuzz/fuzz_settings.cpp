@@ -53,19 +53,20 @@ void FindEveryFace(const WCHAR* table, std::size_t cb) {
     for (std::size_t pos = 0; pos < units && table[pos] != 0;) {
         const WCHAR* face = table + pos;
         if (FindTrueTypeSubst(table, face) == nullptr) psui::fuzz::Fail("a face of the table is not found");
-        pos = SkipBoundedString(table, units, pos);
-        pos = SkipBoundedString(table, units, pos);
+        pos = psui::settings::SkipBoundedString(table, units, pos);
+        pos = psui::settings::SkipBoundedString(table, units, pos);
     }
 }
 
 // The table checks on the bytes themselves.
 void CheckBytes(const std::vector<BYTE>& bytes) {
     DWORD cb = static_cast<DWORD>(bytes.size());
-    if (IsFormTrayTableValid(bytes.data(), cb))
+    if (psui::settings::IsFormTrayTableValid(bytes.data(), cb))
         WalkFormTray(reinterpret_cast<const WCHAR*>(bytes.data() + sizeof(WORD)), cb);
-    if (IsTrueTypeSubstTableValid(bytes.data(), cb)) {
+    if (psui::settings::IsTrueTypeSubstTableValid(bytes.data(), cb)) {
         const auto* table = reinterpret_cast<const WCHAR*>(bytes.data());
-        if (TrueTypeSubstTableSize(table) > cb) psui::fuzz::Fail("table size beyond the checked bytes");
+        if (psui::settings::TrueTypeSubstTableSize(table) > cb)
+            psui::fuzz::Fail("table size beyond the checked bytes");
         FindEveryFace(table, cb);
     }
 }
@@ -106,7 +107,7 @@ void CheckStored(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
         FreeFormTrayTable(entries);
     }
     if (WCHAR* table = CurrentTrueTypeSubstTable(gPrinter)) {
-        FindEveryFace(table, TrueTypeSubstTableSize(table));
+        FindEveryFace(table, psui::settings::TrueTypeSubstTableSize(table));
         GlobalFree(table);
     }
     CheckUpgrade(row, bytes, sizeValue);
@@ -124,7 +125,7 @@ void WriteSeeds(const char* dir) {
     if (pd != nullptr) WriteSeed(dir, "printerdata", 0, pd, sizeof *pd);
     GlobalFree(pd);
     WCHAR* table = DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance());
-    if (table != nullptr) WriteSeed(dir, "ttsubst", 2, table, TrueTypeSubstTableSize(table));
+    if (table != nullptr) WriteSeed(dir, "ttsubst", 2, table, psui::settings::TrueTypeSubstTableSize(table));
     GlobalFree(table);
     std::u16string entries = std::u16string(u"Upper Tray\0Letter\0\0", 19) + u'\1' +
                              std::u16string(u"Lower Tray\0A4\0\0", 15) + u'\0' + u'\0';

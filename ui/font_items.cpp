@@ -26,7 +26,7 @@ constexpr WORD kMaxItems = 0xFFFF;
 bool IsTrueType(DWORD fontType) { return (fontType & TRUETYPE_FONTTYPE) != 0; }
 
 std::size_t Append(WCHAR* units, std::size_t pos, const WCHAR* text) {
-    const std::size_t n = StringLength(text) + 1;
+    const std::size_t n = psui::settings::StringLength(text) + 1;
     if (units != nullptr) std::memcpy(units + pos, text, n * sizeof(WCHAR));
     return pos + n;
 }
@@ -145,7 +145,7 @@ void SetupTrueTypeFontMappings(OPTITEM* pFirstLine, WORD cLines, WCHAR* pTable) 
         if (devFont == nullptr || devFont[0] == 0) continue;
         const OPTTYPE* type = line->pOptType;
         for (WORD k = 1; k < type->Count; ++k) {
-            if (StringsEqual(type->pOptParam[k].pData, devFont)) {
+            if (psui::settings::StringsEqual(type->pOptParam[k].pData, devFont)) {
                 line->Sel = k;
                 break;
             }

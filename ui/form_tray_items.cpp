@@ -51,7 +51,7 @@ const WCHAR* SelectedForm(const OPTITEM* item) {
 // Appends a string and its terminator at units[pos] (when units is not
 // null); the position after it.
 std::size_t Append(WCHAR* units, std::size_t pos, const WCHAR* text) {
-    const std::size_t n = StringLength(text) + 1;
+    const std::size_t n = psui::settings::StringLength(text) + 1;
     if (units != nullptr) std::memcpy(units + pos, text, n * sizeof(WCHAR));
     return pos + n;
 }
@@ -74,13 +74,13 @@ void SelectDefaultForm(UIDATA* u) {
 
 OPTITEM* FindTray(UIDATA* u, const WCHAR* name) {
     for (WORD t = 0; t < u->cFormTrayItems; ++t)
-        if (StringsEqual(u->pFormTrayItems[t].pName, name)) return &u->pFormTrayItems[t];
+        if (psui::settings::StringsEqual(u->pFormTrayItems[t].pName, name)) return &u->pFormTrayItems[t];
     return nullptr;
 }
 
 LONG FindFormChoice(const OPTITEM* item, const WCHAR* name) {
     for (WORD k = 1; k < item->pOptType->Count; ++k)
-        if (StringsEqual(item->pOptType->pOptParam[k].pData, name)) return k;
+        if (psui::settings::StringsEqual(item->pOptType->pOptParam[k].pData, name)) return k;
     return -1;
 }
 

@@ -38,8 +38,8 @@ using TablePtr = std::unique_ptr<WCHAR, TableDeleter>;
 TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithAStandardDeviceFont) {
     TablePtr table(DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance()));
     ASSERT_NE(table, nullptr);
-    DWORD cb = TrueTypeSubstTableSize(table.get());
-    EXPECT_TRUE(IsTrueTypeSubstTableValid(table.get(), cb));
+    DWORD cb = psui::settings::TrueTypeSubstTableSize(table.get());
+    EXPECT_TRUE(psui::settings::IsTrueTypeSubstTableValid(table.get(), cb));
 
     const WCHAR* p = table.get();
     int rows = 0;
@@ -114,11 +114,11 @@ TEST(TrueTypeSubstTableCheck, AcceptsOnlyTablesEndingInsideTheValue) {
         {"odd byte count", &good, DWORD(good.size() * 2 - 1), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bool(IsTrueTypeSubstTableValid(c.units->data(), c.cb)), c.valid) << c.what;
+        EXPECT_EQ(bool(psui::settings::IsTrueTypeSubstTableValid(c.units->data(), c.cb)), c.valid) << c.what;
     }
     const WCHAR end[] = {0};
-    EXPECT_TRUE(IsTrueTypeSubstTableValid(end, 2));
-    EXPECT_FALSE(IsTrueTypeSubstTableValid(nullptr, 2));
+    EXPECT_TRUE(psui::settings::IsTrueTypeSubstTableValid(end, 2));
+    EXPECT_FALSE(psui::settings::IsTrueTypeSubstTableValid(nullptr, 2));
 }
 
 }  // namespace
