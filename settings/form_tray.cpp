@@ -14,8 +14,7 @@ BOOL IsFormTrayTableValid(const void* pTable, DWORD cb) {
     std::size_t n = cb / 2;
     std::size_t pos = 1;
     while (pos < n && units[pos] != 0) {
-        for (int s = 0; s < 3; ++s)
-            pos = psui::settings::SkipBoundedString(units, n, pos);          // tray, form, printer form
+        for (int s = 0; s < 3; ++s) pos = SkipBoundedString(units, n, pos);  // tray, form, printer form
         ++pos;                                                               // the flag
     }
     return pos < n;  // the empty tray name ends the table inside the value

@@ -57,8 +57,8 @@ BOOL IsTrueTypeSubstTableValid(const void* pTable, DWORD cb) {
     std::size_t n = cb / 2;
     std::size_t pos = 0;
     while (pos < n && units[pos] != 0) {
-        pos = psui::settings::SkipBoundedString(units, n, pos);  // face
-        pos = psui::settings::SkipBoundedString(units, n, pos);  // device font
+        pos = SkipBoundedString(units, n, pos);  // face
+        pos = SkipBoundedString(units, n, pos);  // device font
     }
     return pos < n;  // the empty face name ends the table inside the value
 }
@@ -66,8 +66,8 @@ BOOL IsTrueTypeSubstTableValid(const void* pTable, DWORD cb) {
 DWORD TrueTypeSubstTableSize(const WCHAR* pTable) {
     const WCHAR* p = pTable;
     while (*p != 0) {
-        p += psui::settings::StringLength(p) + 1;
-        p += psui::settings::StringLength(p) + 1;
+        p += StringLength(p) + 1;
+        p += StringLength(p) + 1;
     }
     return DWORD((p - pTable + 1) * sizeof(WCHAR));
 }

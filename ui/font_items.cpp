@@ -43,12 +43,12 @@ PWSTR CopyFullName(const WCHAR* field, HANDLE hHeap) {
 OPTTYPE* FillDevFontOptType(UIDATA* u) {
     DWORD cFonts = 0;
     for (const DEVFONT* f = u->pPpd->pDevFonts; f != nullptr && cFonts < 0xFFFE; f = f->pNext) ++cFonts;
-    auto* type = UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
+    auto* type = psui::ui::UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
     if (type == nullptr) return nullptr;
     OPTPARAM* params = FillOutOptType(type, TVOT_LISTBOX, static_cast<WORD>(cFonts + 1), u->hHeap);
     if (params == nullptr) return nullptr;
     params[0].cbSize = kCbOptParam;
-    params[0].pData = StringIdOrText(IDS_DOWNLOAD_AS_SOFTFONT);
+    params[0].pData = psui::ui::StringIdOrText(IDS_DOWNLOAD_AS_SOFTFONT);
     const DEVFONT* font = u->pPpd->pDevFonts;
     for (DWORD k = 1; k <= cFonts; ++k, font = font->pNext) {
         params[k].cbSize = kCbOptParam;
