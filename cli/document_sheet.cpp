@@ -11,7 +11,7 @@ namespace psui::cli {
 DocumentSheetCall::DocumentSheetCall(const GlobalOptions& global, const std::string& printer,
                                      const std::string& devmodePath)
     : printer_(printer), opened_(global, printer) {
-    name_ = *psui::platform::spooler::Utf8ToUtf16(printer);  // OpenedPrinter refused a name that isn't UTF-8
+    name_ = *psui::platform::spooler::Utf8ToUtf16(printer);  // StorePrinter refused a name that isn't UTF-8
     if (!devmodePath.empty()) in_ = ReadDevModeFile(devmodePath);
     ppd_ = LoadPpdFile(opened_.get(), TRUE);
 }
