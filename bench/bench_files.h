@@ -38,4 +38,11 @@ inline std::vector<std::filesystem::path> LargestCorpusPpds(std::size_t count) {
     return files;
 }
 
+// What Parse/ and Peer/ measure: the three largest corpus PPDs and the demo PPD.
+inline std::vector<std::filesystem::path> ParseBenchFiles() {
+    std::vector<std::filesystem::path> files = LargestCorpusPpds(3);
+    if (std::filesystem::exists(SamplePpd())) files.push_back(SamplePpd());
+    return files;
+}
+
 }  // namespace psui::bench

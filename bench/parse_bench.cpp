@@ -1,6 +1,7 @@
 // Parse speed of PPDOBJ_Create beside a plain byte-by-byte CRC-16 pass over
 // the same bytes, the floor for any reader that looks at every byte. Runs on
-// the largest corpus PPDs and the demo PPD (whichever are present).
+// the largest corpus PPDs and the demo PPD (whichever are present), and over
+// the whole corpus per iteration (ParseAll).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kLargestCorpusFiles = 3;
-
-std::vector<fs::path> BenchFiles() {
-    std::vector<fs::path> files = psui::bench::LargestCorpusPpds(kLargestCorpusFiles);
-    if (fs::exists(psui::bench::SamplePpd())) files.push_back(psui::bench::SamplePpd());
-    return files;
-}
-
 void Parse(benchmark::State& state, const fs::path& path) {
     std::u16string wide = path.u16string();
     auto bytes = static_cast<std::int64_t>(fs::file_size(path));
@@ -37,6 +30,18 @@ void Parse(benchmark::State& state, const fs::path& path) {
         }
         benchmark::DoNotOptimize(ppd->wChecksum);
         PPDOBJ_Delete(ppd);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// Every corpus PPD per iteration; files that fail to parse count as read.
+void ParseAll(benchmark::State& state, const std::vector<std::u16string>& files, std::int64_t bytes) {
+    for (auto _ : state) {
+        for (const std::u16string& wide : files) {
+            PPDOBJ* ppd = PPDOBJ_Create(wide.c_str());
+            benchmark::DoNotOptimize(ppd);
+            if (ppd != nullptr) PPDOBJ_Delete(ppd);
+        }
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
@@ -53,12 +58,32 @@ void Crc16(benchmark::State& state, const fs::path& path) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
-[[maybe_unused]] const bool registered = [] {
-    for (const fs::path& path : BenchFiles()) {
-        std::string name = path.filename().string();
-        benchmark::RegisterBenchmark(("Parse/" + name).c_str(), Parse, path);
-        benchmark::RegisterBenchmark(("Crc16/" + name).c_str(), Crc16, path);
+// The module's checksum over the same bytes, in one call.
+void Checksum(benchmark::State& state, const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        WORD crc = Crc16Update(0, reinterpret_cast<const BYTE*>(data.data()), data.size());
+        benchmark::DoNotOptimize(crc);
     }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (const fs::path& path : psui::bench::ParseBenchFiles()) {
+        std::string name = path.filename().string();
+        benchmark::RegisterBenchmark(("Parse/" + name).c_str(), Parse, path)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Crc16/" + name).c_str(), Crc16, path)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Checksum/" + name).c_str(), Checksum, path)->Unit(benchmark::kMicrosecond);
+    }
+    std::vector<std::u16string> all;
+    std::int64_t bytes = 0;
+    for (const fs::path& path : psui::bench::CorpusPpds()) {
+        all.push_back(path.u16string());
+        bytes += static_cast<std::int64_t>(fs::file_size(path));
+    }
+    if (!all.empty())
+        benchmark::RegisterBenchmark("ParseAll", ParseAll, all, bytes)->Unit(benchmark::kMillisecond);
     return true;
 }();
 

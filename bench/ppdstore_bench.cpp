@@ -4,6 +4,7 @@
 // for every option of every document feature of the most constrained corpus
 // PPD, through the index and by the plain walk (MarkSheet/MarkSheetWalk).
 #include "bench/bench_files.h"
+#include "platform/files/file_store.h"
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
@@ -68,6 +69,20 @@ void LoadBpd(benchmark::State& state, std::u16string path) {
         if (!image) return state.SkipWithError("binary PPD file not used");
         benchmark::DoNotOptimize(image.get());
     }
+}
+
+// The floor for LoadBpd: the same binary PPD file's bytes read into a buffer.
+void ReadFile(benchmark::State& state, std::u16string path) {
+    if (!CreateImage(path)) return state.SkipWithError("PPD does not load");  // writes the binary PPD file
+    WCHAR bpdPath[PSUI_MAX_PATH];
+    if (!GenerateBpdFilename(bpdPath, path.c_str())) return state.SkipWithError("no binary PPD file name");
+    std::vector<BYTE> bytes;
+    for (auto _ : state) {
+        if (!ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, nullptr))
+            return state.SkipWithError("binary PPD file not read");
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 void ParsePack(benchmark::State& state, std::u16string path) {
@@ -155,6 +170,7 @@ bool Register() {
         const std::string name = files[k].filename().string();
         const std::u16string copy = CopyToScratch(files[k]);
         benchmark::RegisterBenchmark(("LoadBpd/" + name).c_str(), LoadBpd, copy)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("ReadFile/" + name).c_str(), ReadFile, copy)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ParsePack/" + name).c_str(), ParsePackFresh, copy)
             ->Unit(benchmark::kMillisecond);
     }

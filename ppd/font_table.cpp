@@ -1,6 +1,10 @@
 // The standard device-font list and the *Font encoding and character-set words.
 #include "ppd/font_table.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 // Number n is row n - 1; the order is fixed because the numbers are stored.
 const STRTABLE fontNameStrs[] = {
     {"Arial", 1},
@@ -97,8 +101,41 @@ const STRTABLE charsetStrs[] = {
     {"NWP", 11}, {nullptr, CHARSET_NOMATCH},
 };
 
+namespace {
+
+// The font list sorted by name, for a binary search: every *Font entry is
+// looked up, and the linear search of the 79 names made ParseAll 3 % slower.
+// Among equal names the first row stays first, as in the linear search.
+struct NamedFont {
+    std::string_view name;
+    WORD number;
+};
+
+std::array<NamedFont, NUM_STD_FONTS> SortedFonts() {
+    std::array<NamedFont, NUM_STD_FONTS> sorted{};
+    for (WORD i = 0; i < NUM_STD_FONTS; ++i)
+        sorted[i] = {fontNameStrs[i].pstr, static_cast<WORD>(fontNameStrs[i].dwValue)};
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const NamedFont& a, const NamedFont& b) { return a.name < b.name; });
+    return sorted;
+}
+
+}  // namespace
+
 BOOL GetFontIndex(WORD* pwIndex, const char* pstrName) {
-    return SearchStringTable(fontNameStrs, pstrName, pwIndex);
+    static const std::array<NamedFont, NUM_STD_FONTS> sorted = SortedFonts();
+    // The name's first word, as SearchStringTable compares it.
+    std::size_t len = 0;
+    while (pstrName[len] != '\0' && pstrName[len] != ' ' && pstrName[len] != '\t') ++len;
+    const std::string_view word(pstrName, len);
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), word,
+                                     [](const NamedFont& a, std::string_view w) { return a.name < w; });
+    if (it != sorted.end() && it->name == word) {
+        *pwIndex = it->number;
+        return TRUE;
+    }
+    *pwIndex = static_cast<WORD>(fontNameStrs[NUM_STD_FONTS].dwValue);
+    return FALSE;
 }
 
 BOOL GetFontEncoding(WORD* pwCode, const char* pstrWord) {

@@ -117,6 +117,10 @@ DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** pp
     GetUiGroupInfo(&info, wIndex, pstrName);
     auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), info.name));
     if (group == nullptr) {
+        if (LISTOBJ_Length(AsList(ppd->pUiGroups)) >= MAX_LIST_ITEMS) {
+            PPD_ReportSkip("more than 65,535 features");
+            return PPDERR_FATAL;
+        }
         group = UIGROUP_Create(ppd, &info);
         if (group == nullptr) return PPDERR_FATAL;
         LISTOBJ_Add(AsListHead(&ppd->pUiGroups), AsList(group));
@@ -145,9 +149,14 @@ UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* ps
 }
 
 DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** ppOption) {
-    UIGROUP* group;
-    DWORD code = CreateUiGroup(ppd, wIndex, pParser->keyword.pBuf, &group);
-    if (code != PPDERR_NONE) return code;
+    // An option of the open generic feature names that group: its name is no
+    // built-in group's and group names are unique, so CreateUiGroup would find
+    // it, after comparing the name with every built-in group's (ParseAll: 5 %).
+    UIGROUP* group = ppd->pOpenUiGroup;
+    if (wIndex != UIGRP_GENERIC || group == nullptr || std::strcmp(group->pstrName, pParser->keyword.pBuf) != 0) {
+        DWORD code = CreateUiGroup(ppd, wIndex, pParser->keyword.pBuf, &group);
+        if (code != PPDERR_NONE) return code;
+    }
     const char* name = pParser->option.pBuf;
     const char* xlation = pParser->xlation.pBuf;
     auto* option = reinterpret_cast<UIOPTION*>(LISTOBJ_Find(AsList(group->pOptions), name));
@@ -164,6 +173,10 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     } else {
         // A malformed translation skips the entry, as it does for an existing
         // option: one bad '<' must not make the whole PPD unreadable.
+        if (LISTOBJ_Length(AsList(group->pOptions)) >= MAX_LIST_ITEMS) {
+            PPD_ReportSkip("more than 65,535 options in one feature");
+            return PPDERR_FATAL;
+        }
         if (!TranslationDecodes(xlation)) {
             PPD_ReportSkip("malformed hexadecimal substring in translation");
             return PPDERR_SYNTAX;

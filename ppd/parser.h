@@ -29,7 +29,7 @@ struct FILEOBJ {
     const BYTE* pView;
     const BYTE* pCur;
     DWORD cbLeft;
-    WORD* pwChecksum;
+    WORD* pwChecksum;  // the checksum of the whole file, taken when it is opened
     std::size_t cbView;  // mapped length, for unmapping
 };
 

@@ -64,6 +64,10 @@ constexpr DWORD CB_OPTION24 = 24;  // SLOTOPTION, VMOPTION, other built-ins
 constexpr DWORD CB_RESOPTION = 36;
 constexpr DWORD CB_MEDIAOPTION = 48;
 
+// Features and the options of one feature are numbered in 16 bits, 0xFFFF
+// meaning none: a PPD with more of either is refused.
+constexpr DWORD MAX_LIST_ITEMS = 0xFFFF;
+
 // Every list record begins with these three fields.
 struct LISTOBJ {
     LISTOBJ* pNext;
@@ -360,6 +364,8 @@ LISTOBJ* LISTOBJ_FindItemIndex(LISTOBJ* pHead, const char* pstrName, WORD* pwInd
 using LISTOBJ_ENUMPROC = BOOL (*)(LISTOBJ* pItem, void* pUserData);
 LISTOBJ* LISTOBJ_Enum(LISTOBJ* pHead, LISTOBJ_ENUMPROC pfn, void* pUserData);
 DWORD LISTOBJ_Count(LISTOBJ* pHead);
+// The count, from the side index while a parse runs (no walk of a long list).
+DWORD LISTOBJ_Length(LISTOBJ* pHead);
 LISTOBJ* LISTOBJ_FindIndexed(LISTOBJ* pHead, DWORD n);
 
 // Typed conveniences over the list primitives.

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libfontconfig-dev fontconfig
           fonts-dejavu-core fonts-liberation2
           libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev util-linux libphonenumber-dev)
+          clang libclang-rt-14-dev util-linux libphonenumber-dev libcups2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

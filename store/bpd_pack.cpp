@@ -10,6 +10,8 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using namespace psui::store::bpd;
 
@@ -18,22 +20,21 @@ namespace {
 constexpr DWORD kMinFreeVM = 102400;
 constexpr WORD kNotFound = 0xFFFF;
 
+DWORD NameHash(const char* name) {
+    DWORD hash = 0;
+    for (const char* p = name; *p; ++p) hash = (hash << 1) ^ static_cast<BYTE>(*p);
+    return hash;
+}
+
 // Position of the list element with this name (hash first, then the bytes).
 template <typename T>
 WORD FindPosition(const T* head, const char* name) {
     if (name == nullptr) return kNotFound;
-    DWORD hash = 0;
-    for (const char* p = name; *p; ++p) hash = (hash << 1) ^ static_cast<BYTE>(*p);
+    const DWORD hash = NameHash(name);
     WORD pos = 0;
     for (const T* item = head; item && pos != kNotFound; item = item->pNext, ++pos)
         if (item->dwHash == hash && item->pstrName && std::strcmp(item->pstrName, name) == 0) return pos;
     return kNotFound;
-}
-
-const UIGROUP* GroupAt(const PPDOBJ* ppd, WORD pos) {
-    const UIGROUP* g = ppd->pUiGroups;
-    for (; g && pos > 0; --pos) g = g->pNext;
-    return g;
 }
 
 // A feature and option named by an order dependency or constraint, as numbers.
@@ -42,13 +43,64 @@ struct Selection {
     WORD option;
 };
 
-Selection Lookup(const PPDOBJ* ppd, const char* feature, const char* option) {
-    const WORD f = FindPosition(ppd->pUiGroups, feature);
-    if (f == kNotFound) return {kNotFound, kNotFound};
-    if (option == nullptr) return {f, ANY_OPTION};
-    const WORD o = FindPosition(GroupAt(ppd, f)->pOptions, option);
-    return {o == kNotFound ? kNotFound : f, o};
-}
+// Names to positions for one pack, built once: walking the groups for every
+// constraint made packing quadratic (50,000 features with one constraint each
+// took 20 s). Each name maps to its first match within the first 0xFFFF
+// positions, the item FindPosition would return; an item whose stored hash is
+// not its name's hash is never matched by the walk, so it is left out.
+class NameIndex {
+public:
+    explicit NameIndex(const PPDOBJ* ppd) {
+        WORD pos = 0;
+        for (const UIGROUP* g = ppd->pUiGroups; g && pos != kNotFound; g = g->pNext, ++pos) {
+            groups_.push_back(g);
+            if (Matchable(g)) features_.emplace(g->pstrName, pos);
+        }
+        options_.resize(groups_.size());
+    }
+
+    Selection Lookup(const char* feature, const char* option) {
+        if (feature == nullptr) return {kNotFound, kNotFound};
+        const auto f = features_.find(feature);
+        if (f == features_.end()) return {kNotFound, kNotFound};
+        if (option == nullptr) return {f->second, ANY_OPTION};
+        const WORD o = OptionPosition(f->second, option);
+        return {o == kNotFound ? kNotFound : f->second, o};
+    }
+
+private:
+    template <typename T>
+    static bool Matchable(const T* item) {
+        return item->pstrName != nullptr && item->dwHash == NameHash(item->pstrName);
+    }
+
+    // Short option lists are walked; a longer one is indexed on first use.
+    WORD OptionPosition(WORD feature, const char* option) {
+        constexpr std::size_t kIndexFrom = 16;
+        const UIOPTION* head = groups_[feature]->pOptions;
+        OptionIndex& index = options_[feature];
+        if (!index.built) {
+            index.built = true;
+            WORD pos = 0;
+            for (const UIOPTION* o = head; o && pos != kNotFound; o = o->pNext, ++pos)
+                if (Matchable(o)) index.byName.emplace(o->pstrName, pos);
+            if (index.byName.size() < kIndexFrom) index.byName.clear();
+            index.walk = index.byName.empty();
+        }
+        if (index.walk) return FindPosition(head, option);
+        const auto it = index.byName.find(option);
+        return it == index.byName.end() ? kNotFound : it->second;
+    }
+
+    struct OptionIndex {
+        bool built = false;
+        bool walk = false;
+        std::unordered_map<std::string_view, WORD> byName;
+    };
+    std::vector<const UIGROUP*> groups_;
+    std::unordered_map<std::string_view, WORD> features_;
+    std::vector<OptionIndex> options_;
+};
 
 DWORD GroupDefault(const UIGROUP* group) {
     if (group->wIndex == UIGRP_RESOLUTION) {
@@ -108,7 +160,7 @@ private:
     PackedPpd bytes_;
 };
 
-void PackOrderDeps(ImageWriter& w, const PPDOBJ* ppd) {
+void PackOrderDeps(ImageWriter& w, const PPDOBJ* ppd, NameIndex& names) {
     DWORD n = 0;
     for (const ORDERDEP* d = ppd->pOrderDeps; d && n < 0xFFFF; d = d->pNext) ++n;
     const DWORD at = w.Reserve(kArrayEntries + n * CB_ORDERDEPENTRY);
@@ -117,7 +169,7 @@ void PackOrderDeps(ImageWriter& w, const PPDOBJ* ppd) {
     w.Put<WORD>(at + kArrayEntrySize, static_cast<WORD>(CB_ORDERDEPENTRY));
     DWORD e = at + kArrayEntries;
     for (const ORDERDEP* d = ppd->pOrderDeps; n > 0; d = d->pNext, --n, e += CB_ORDERDEPENTRY) {
-        const Selection s = Lookup(ppd, d->pstrFeature, d->pstrOption);
+        const Selection s = names.Lookup(d->pstrFeature, d->pstrOption);
         w.Put<WORD>(e, s.feature);
         w.Put<WORD>(e + 2, s.option);
         w.Put<PSREAL>(e + 4, d->psrOrder);
@@ -125,7 +177,7 @@ void PackOrderDeps(ImageWriter& w, const PPDOBJ* ppd) {
     }
 }
 
-void PackConstraints(ImageWriter& w, const PPDOBJ* ppd) {
+void PackConstraints(ImageWriter& w, const PPDOBJ* ppd, NameIndex& names) {
     DWORD n = 0;
     for (const UICONSTRAINT* c = ppd->pConstraints; c && n < 0xFFFF; c = c->pNext) ++n;
     const DWORD at = w.Reserve(kArrayEntries + n * CB_UICONSTRAINTENTRY);
@@ -134,8 +186,8 @@ void PackConstraints(ImageWriter& w, const PPDOBJ* ppd) {
     w.Put<WORD>(at + kArrayEntrySize, static_cast<WORD>(CB_UICONSTRAINTENTRY));
     DWORD e = at + kArrayEntries;
     for (const UICONSTRAINT* c = ppd->pConstraints; n > 0; c = c->pNext, --n, e += CB_UICONSTRAINTENTRY) {
-        const Selection s1 = Lookup(ppd, c->pstrFeature1, c->pstrOption1);
-        const Selection s2 = Lookup(ppd, c->pstrFeature2, c->pstrOption2);
+        const Selection s1 = names.Lookup(c->pstrFeature1, c->pstrOption1);
+        const Selection s2 = names.Lookup(c->pstrFeature2, c->pstrOption2);
         const bool known = s1.feature != kNotFound && s2.feature != kNotFound;
         w.Put<WORD>(e, known ? s1.feature : NO_FEATURE);
         w.Put<WORD>(e + 2, s1.option);
@@ -247,8 +299,9 @@ PackedPpd SerializePpd(const PPDOBJ* ppd) try {
     w.Put<WORD>(kFormatVersion, BPD_FORMAT_VERSION);
     w.Ref(kPpdFile, w.WideString(ppd->pwstrPpdFile));
     ForEachHeaderString(*ppd, [&](DWORD at, const char* s) { w.Ref(at, w.String(s)); });
-    PackOrderDeps(w, ppd);
-    PackConstraints(w, ppd);
+    NameIndex names(ppd);
+    PackOrderDeps(w, ppd, names);
+    PackConstraints(w, ppd, names);
     DWORD link = kUiGroups;
     for (const UIGROUP* g = ppd->pUiGroups; g; g = g->pNext) {
         const DWORD rec = w.Reserve(CB_UIGROUP);

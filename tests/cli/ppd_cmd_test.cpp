@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -328,6 +329,59 @@ TEST_F(PpdCommand, ConflictsPastEightBitNumbers) {
     r = Psui("ppd conflicts " + bigPpd + " Big=O300");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "psui: Big=O300: option 300 can't be selected; a selection holds options 0 to 254\n");
+}
+
+// Features and a feature's options are numbered in 16 bits: a PPD with more
+// than 65,535 of either is refused by check and compile with the reason and
+// line, instead of being "loaded" and written as an image nothing can read.
+// At the limit the PPD loads, compiles and its binary file is used.
+TEST_F(PpdCommand, MoreThan65535FeaturesOrOptionsAreRefused) {
+    auto features = [](int n) {
+        std::string text = "*PPD-Adobe: \"4.3\"\n*NickName: \"Wide\"\n";
+        for (int i = 0; i < n; ++i) {
+            const std::string f = "F" + std::to_string(i);
+            text += "*OpenUI *" + f + ": PickOne\n*" + f + " A: \"a\"\n*CloseUI: *" + f + "\n";
+        }
+        return text;
+    };
+    auto options = [](int n) {
+        std::string text = "*PPD-Adobe: \"4.3\"\n*NickName: \"Long\"\n*OpenUI *Big: PickOne\n";
+        for (int i = 0; i < n; ++i) text += "*Big O" + std::to_string(i) + ": \"x\"\n";
+        return text + "*CloseUI: *Big\n";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* refusal;  // null: loads
+    };
+    const Case cases[] = {
+        {"features65535.ppd", features(65535), nullptr},
+        {"features65536.ppd", features(65536), "line 196608: more than 65,535 features (*OpenUI)"},
+        {"options65535.ppd", options(65535), nullptr},
+        {"options65536.ppd", options(65536), "line 65539: more than 65,535 options in one feature (*Big)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ppd = Write(c.name, c.text);
+        const std::string bpd = ppd.substr(0, ppd.size() - 3) + "BPD";
+        const CommandResult check = Psui("ppd check -q " + ppd);
+        const CommandResult compile = Psui("ppd compile " + ppd);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(check.status, 0) << check.out;
+            EXPECT_EQ(check.out, ppd + ": loaded\n");
+            ASSERT_EQ(compile.status, 0) << compile.out;
+            const CommandResult dump = Psui("ppd dump " + ppd, false);
+            ASSERT_EQ(dump.status, 0);
+            const auto image = nlohmann::json::parse(dump.out);
+            EXPECT_EQ(image["cGroups"], c.name[0] == 'f' ? 65535 : 1);
+        } else {
+            EXPECT_EQ(check.status, 1);
+            EXPECT_NE(check.out.find(c.refusal), std::string::npos) << check.out;
+            EXPECT_EQ(compile.status, 1);
+            EXPECT_NE(compile.out.find(c.refusal), std::string::npos) << compile.out;
+            EXPECT_FALSE(std::filesystem::exists(bpd));
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "ppd/heap.h"
 #include "ppd/parser.h"
@@ -197,6 +198,35 @@ TEST(Lists, AppendsDuringAParseStayInOrderAcrossInterleavedLists) {
         ASSERT_EQ(LISTOBJ_Count(heads[l]), static_cast<DWORD>(kItems));
         for (int i = 0; i < kItems; ++i) ASSERT_EQ(LISTOBJ_FindIndexed(heads[l], i), &items[l][i]);
     }
+}
+
+TEST(Lists, PastSixteenBitPositionsTheIndexAnswersAsTheWalk) {
+    // The walk's WORD position wraps past 65,535 items; the index answers with
+    // the same item and the same wrapped number instead of walking.
+    constexpr int kItems = 70000;
+    static LISTOBJ items[kItems];
+    static char names[kItems][8];
+    LISTOBJ* head = nullptr;
+    LISTOBJ_BeginParse();
+    for (int i = 0; i < kItems; ++i) {
+        std::snprintf(names[i], sizeof names[i], "n%d", i);
+        items[i] = LISTOBJ{nullptr, names[i], 0};
+        LISTOBJ_Add(&head, &items[i]);
+    }
+    EXPECT_EQ(LISTOBJ_Length(head), static_cast<DWORD>(kItems));
+    const int probes[] = {0, 65534, 65535, 65536, kItems - 1};
+    WORD during[std::size(probes)] = {};
+    LISTOBJ* found[std::size(probes)] = {};
+    for (std::size_t k = 0; k < std::size(probes); ++k)
+        found[k] = LISTOBJ_FindItemIndex(head, names[probes[k]], &during[k]);
+    LISTOBJ_EndParse();
+    for (std::size_t k = 0; k < std::size(probes); ++k) {
+        WORD walked = 0;
+        EXPECT_EQ(found[k], LISTOBJ_FindItemIndex(head, names[probes[k]], &walked)) << probes[k];
+        EXPECT_EQ(found[k], &items[probes[k]]) << probes[k];
+        EXPECT_EQ(during[k], walked) << probes[k];
+    }
+    EXPECT_EQ(LISTOBJ_Length(head), static_cast<DWORD>(kItems));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // strings, device fonts, resolutions and memory options.
 #include "tests/ppd/keywords_fixture.h"
 
+#include <string>
+#include <vector>
+
+#include "ppd/font_table.h"
+
 namespace {
 
 using namespace psui::test;
@@ -172,6 +177,23 @@ TEST(PrinterKeywords, FontsOfTheStandardList) {
         font = font->pNext;
     }
     EXPECT_EQ(font, nullptr) << "Foo is not a standard font, the second Courier a repeat, Arial has no value";
+}
+
+TEST(PrinterKeywords, FontNumbersAgreeWithTheListInOrder) {
+    // The font number lookup gives what a search of the list in its order
+    // gives: every listed name, near misses and a name followed by more words.
+    std::vector<std::string> names = {"", "A", "Zzz", "Courier-", "courier", "Courier-Bold ",
+                                      "Symbol\tx", "Times-Roman  Bold", "ZapfDingbatsX", "Arial-Narrow-"};
+    for (WORD i = 0; i < NUM_STD_FONTS; ++i) {
+        const std::string name = fontNameStrs[i].pstr;
+        names.insert(names.end(), {name, name.substr(0, name.size() - 1), name + "x", name + " x"});
+    }
+    for (const std::string& name : names) {
+        WORD listed = 0xBEEF, looked = 0xBEEF;
+        const BOOL inList = SearchStringTable(fontNameStrs, name.c_str(), &listed);
+        EXPECT_EQ(GetFontIndex(&looked, name.c_str()), inList) << '"' << name << '"';
+        EXPECT_EQ(looked, listed) << '"' << name << '"';
+    }
 }
 
 TEST(PrinterKeywords, ResolutionEntriesMeetInOneOption) {

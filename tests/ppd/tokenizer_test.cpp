@@ -1,6 +1,9 @@
 // The tokenizer: entry shapes, value types, limits, line ends and checksum.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "tests/ppd/ppd_fixture.h"
 
 namespace {
@@ -123,6 +126,42 @@ TEST(Tokenizer, ChecksumCoversEveryByte) {
     WORD slow = 0;
     for (unsigned char b : text) slow = static_cast<WORD>((slow << 8) ^ Crc16Table()[(slow >> 8) ^ b]);
     EXPECT_EQ(crc, slow);
+}
+
+TEST(Tokenizer, ChecksumOfAnyLengthAndStartEqualsTheByteUpdate) {
+    // Long buffers take the folding path, short ones and the tails the tables.
+    std::string data(5000, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
+    const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
+    for (WORD start : {0x0000, 0xFFFF, 0x1D0F}) {
+        for (std::size_t len : {0, 1, 15, 16, 17, 63, 64, 127, 128, 129, 191, 192, 255, 256, 1000, 4097, 5000}) {
+            WORD slow = start;
+            for (std::size_t i = 0; i < len; ++i)
+                slow = static_cast<WORD>((slow << 8) ^ Crc16Table()[(slow >> 8) ^ bytes[i]]);
+            ASSERT_EQ(Crc16Update(start, bytes, len), slow) << "start " << start << ", length " << len;
+            const std::size_t half = len / 3;
+            ASSERT_EQ(Crc16Update(Crc16Update(start, bytes, half), bytes + half, len - half), slow) << len;
+        }
+    }
+}
+
+TEST(Tokenizer, UnquotedValueEndsAtItsLineEndOrSlashWhereverItFalls) {
+    // Values scanned in sixteen-byte steps: ends at every offset of a step,
+    // and values that run to the end of the file.
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string word(n, 'v');
+        for (const char* end : {"\n", "\r\n", "\r", "/T\n", "/\r"}) {
+            auto e = Tokenize("*K: " + word + end + "*Next: x\n");
+            ASSERT_GE(e.size(), 2u);
+            EXPECT_EQ(e[0].value, word) << n << " " << end;
+            EXPECT_EQ(e[1].keyword, "Next") << n << " " << end;
+        }
+        if (n == 0) continue;
+        auto e = Tokenize("*K: " + word);
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e[0].code, PPDERR_EOF) << n;
+    }
 }
 
 TEST(Tokenizer, HexSubstrings) {

@@ -2,10 +2,13 @@
 // arrays, group order and numbering, numeric defaults and the packing fixes.
 #include "store/bpd_layout.h"
 #include "tests/store/ppd_builder.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace psui::test::store;
@@ -203,6 +206,87 @@ TEST(BpdPack, FixesAppliedBeforePacking) {
     EXPECT_EQ(inverted->psrImgBottom, 0);
     EXPECT_EQ(inverted->psrImgRight, 100 * 256);
     EXPECT_EQ(inverted->psrImgTop, 792 * 256);
+}
+
+// Constraints and order dependencies name features and options; in long lists
+// the names are looked up through an index, which must give the walk's
+// answers: the first item of a name, none for an item whose stored hash is
+// not its name's (the walk compares hashes first), the 8-bit option number.
+TEST(BpdPack, LongListsResolveNamesAsTheWalkDoes) {
+    PpdBuilder b;
+    for (int i = 0; i < 40; ++i) b.Option(b.Group(("F" + std::to_string(i)).c_str()), "x");
+    UIGROUP* first = b.Group("Twice");  // feature 40
+    UIGROUP* second = b.Group("Twice");  // feature 41: never named
+    b.Option(second, "x");
+    UIGROUP* stale = b.Group("Stale");  // feature 42, hash not its name's
+    stale->dwHash ^= 1;
+    UIGROUP* stale2 = b.Group("Stale");  // feature 43
+    for (int i = 0; i < 40; ++i) b.Option(first, ("o" + std::to_string(i)).c_str());
+    b.Option(first, "o7");  // option 40, a second "o7"
+    UIOPTION* wrong = b.Option(first, "late");  // option 41, hash not its name's
+    wrong->dwHash ^= 1;
+    b.Option(first, "late");  // option 42
+    b.Option(stale2, "y");
+    b.Constraint("Twice", "o7", "F39", "x");
+    b.Constraint("Twice", "late", "Stale", nullptr);
+    b.Constraint("Twice", "o39", "Stale", "y");
+    b.Constraint("Twice", "nope", "F0", nullptr);
+    b.Constraint("F0", "x", "Missing", nullptr);
+    b.OrderDep("Stale", "y", 256, ODS_ANYSETUP);
+    b.OrderDep("Twice", "o40", 256, ODS_ANYSETUP);
+    // Packed bytes, not an image: the unpacker refuses the planted hashes.
+    const PackedPpd packed = b.Pack();
+    ASSERT_FALSE(packed.empty());
+    using bpd::kArrayCount, bpd::kArrayEntries, bpd::kArrayEntrySize, bpd::kConstraints, bpd::kOrderDeps;
+    auto array = [&](DWORD ref, int k, int fields) {
+        const DWORD at = U32(packed, ref);
+        std::string s = std::to_string(U16(packed, at + kArrayCount)) + ":";
+        for (int i = 0; i < fields; ++i)
+            s += (i ? "," : "") + std::to_string(U16(packed, at + kArrayEntries + k * U16(packed, at + kArrayEntrySize) + 2 * i));
+        return s;
+    };
+    EXPECT_EQ(array(kConstraints, 0, 4), "5:40,7,39,0");
+    EXPECT_EQ(array(kConstraints, 1, 4), "5:40,42,43,255");
+    EXPECT_EQ(array(kConstraints, 2, 4), "5:40,39,43,0");
+    EXPECT_EQ(array(kConstraints, 3, 1), "5:65535");
+    EXPECT_EQ(array(kConstraints, 4, 1), "5:65535");
+    EXPECT_EQ(array(kOrderDeps, 0, 2), "2:43,0");
+    EXPECT_EQ(array(kOrderDeps, 1, 1), "2:65535");
+}
+
+// A parsed PPD with many features, each named by a constraint and an order
+// dependency: every entry resolves to the feature and option it names (this
+// size took seconds when each name was found by walking the features).
+TEST(BpdPack, ManyFeaturesEachConstrainedResolve) {
+    constexpr int kFeatures = 20000;
+    auto other = [](int i) { return (i * 7 + 3) % kFeatures; };
+    std::string text = "*PPD-Adobe: \"4.3\"\n*NickName: \"Many\"\n";
+    for (int i = 0; i < kFeatures; ++i) {
+        const std::string f = "F" + std::to_string(i);
+        text += "*OpenUI *" + f + ": PickOne\n*" + f + " A: \"a\"\n*" + f + " B: \"b\"\n*CloseUI: *" + f + "\n";
+    }
+    for (int i = 0; i < kFeatures; ++i) {
+        text += "*UIConstraints: *F" + std::to_string(i) + " B *F" + std::to_string(other(i)) + " A\n";
+        text += "*OrderDependency: 10 AnySetup *F" + std::to_string(other(i)) + " B\n";
+    }
+    psui::test::TempDir dir;
+    const std::filesystem::path path = dir.path() / "many.ppd";
+    std::ofstream(path, std::ios::binary) << text;
+    ImagePtr image(PpdLoadImage(path.u16string().c_str(), false));
+    ASSERT_TRUE(image);
+    const UICONSTRAINTARRAY& cons = *image->pConstraintArray;
+    const ORDERDEPARRAY& deps = *image->pOrderDepArray;
+    ASSERT_EQ(cons.wCount, kFeatures);
+    ASSERT_EQ(deps.wCount, kFeatures);
+    int wrong = 0;
+    for (int i = 0; i < kFeatures; ++i) {
+        const UICONSTRAINTENTRY& c = cons[i];
+        const ORDERDEPENTRY& d = deps[i];
+        const bool ok = c.wFeature1 == i && c.wOption1 == 1 && c.wFeature2 == other(i) && c.wOption2 == 0 &&
+                        d.wFeature == other(i) && d.wOption == 1;
+        if (!ok && ++wrong <= 3) ADD_FAILURE() << "entry " << i << " resolves to the wrong feature or option";
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
