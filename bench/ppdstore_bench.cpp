@@ -78,7 +78,7 @@ void ReadFile(benchmark::State& state, std::u16string path) {
     if (!GenerateBpdFilename(bpdPath, path.c_str())) return state.SkipWithError("no binary PPD file name");
     std::vector<BYTE> bytes;
     for (auto _ : state) {
-        if (!ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, nullptr))
+        if (!psui::platform::files::ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, nullptr))
             return state.SkipWithError("binary PPD file not read");
         benchmark::DoNotOptimize(bytes.data());
     }
