@@ -29,7 +29,8 @@ BYTE PositionByte(DWORD dwPosition) { return dwPosition < NO_SELECTION ? static_
 
 BYTE OptionByKeyword(const UIGROUP* pGroup, const char* pstrKeyword) {
     WORD wIndex = 0;
-    if (LISTOBJ_FindItemIndex(AsList(pGroup->pOptions), pstrKeyword, &wIndex) == nullptr) return NO_SELECTION;
+    if (LISTOBJ_FindItemIndex(psui::ppd::AsList(pGroup->pOptions), pstrKeyword, &wIndex) == nullptr)
+        return NO_SELECTION;
     return PositionByte(wIndex);
 }
 

@@ -10,13 +10,15 @@
 
 namespace {
 
-std::atomic<PPDDIAGPROC> g_proc{nullptr};
+std::atomic<psui::ppd::PPDDIAGPROC> g_proc{nullptr};
 void* g_userData = nullptr;
-std::atomic<PPDENTRYPROC> g_entryProc{nullptr};
+std::atomic<psui::ppd::PPDENTRYPROC> g_entryProc{nullptr};
 void* g_entryUserData = nullptr;
 thread_local const char* t_skipReason = nullptr;
 
 }  // namespace
+
+namespace psui::ppd {
 
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData) {
     CriticalSectionLock lock(&psuiSemaphore);
@@ -65,3 +67,5 @@ void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord) {
     if (proc == nullptr) return;
     proc(pRecord, PARSEROBJ_EntryLine(pParser), g_entryUserData);
 }
+
+}  // namespace psui::ppd

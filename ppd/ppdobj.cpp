@@ -45,9 +45,9 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
     } else {
         PPDOBJ_SetDefaults(ppd);
         InitKeywordTable();
-        LISTOBJ_BeginParse();
+        psui::ppd::LISTOBJ_BeginParse();
         if (!PPDOBJ_ParseFile(ppd, parser, pwstrPpdFile)) ppd = nullptr;
-        LISTOBJ_EndParse();
+        psui::ppd::LISTOBJ_EndParse();
     }
     PARSEROBJ_Delete(parser);
     if (ppd == nullptr) HEAPOBJ_Delete(heap);

@@ -43,8 +43,9 @@ TrayRequest RequestedTray(const PPDOBJ* ppd, const DEVMODEW& dm) {
     if (source == DMBIN_MANUAL || source == DMBIN_ENVMANUAL) {
         request.bManual = true;
     } else if (source >= DMBIN_USER && ppd->apBuiltinGroups[UIGRP_INPUTSLOT] != nullptr) {
-        const UIOPTION* pSlot = reinterpret_cast<const UIOPTION*>(LISTOBJ_FindIndexed(
-            AsList(UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_INPUTSLOT])), source - DMBIN_USER));
+        const UIOPTION* pSlot = reinterpret_cast<const UIOPTION*>(
+            LISTOBJ_FindIndexed(psui::ppd::AsList(UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_INPUTSLOT])),
+                                source - DMBIN_USER));
         if (pSlot != nullptr)
             CopyStr2Unicode(request.wszTray, psui::query::OptionDisplayName(pSlot), CCH_TRAY_NAME);
     }

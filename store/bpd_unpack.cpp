@@ -342,7 +342,7 @@ private:
     void TakeOptions(const GroupPlan& g, std::vector<UIOPTION*>* out) {
         const WORD slot = LoadLE<WORD>(image_.data() + g.offset + kGrpIndex);
         for (DWORD k = 0; k < g.count; ++k) {
-            void* p = c_.Take(NativeOptionSize(OptionSizeForSlot(slot)), 8);
+            void* p = c_.Take(psui::ppd::NativeOptionSize(OptionSizeForSlot(slot)), 8);
             if (!c_.Filling()) continue;
             switch (slot) {
             case UIGRP_PAGESIZE: out->push_back(new (p) MEDIAOPTION{}); break;

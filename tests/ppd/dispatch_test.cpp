@@ -124,7 +124,7 @@ TEST(Dispatch, OpenFeatureRoutesItsOwnOptionAndDefaultEntries) {
         "*CloseUI: *Booklet\n"
         "*Booklet: True\n");
     ASSERT_NE(ppd, nullptr);
-    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), "Booklet"));
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(psui::ppd::AsList(ppd->pUiGroups), "Booklet"));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->wIndex, UIGRP_GENERIC);
     EXPECT_EQ(UIGROUP_CountOptions(group), 2u);
