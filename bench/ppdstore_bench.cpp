@@ -88,7 +88,7 @@ void ReadFile(benchmark::State& state, std::u16string path) {
 void ParsePack(benchmark::State& state, std::u16string path) {
     for (auto _ : state) {
         CriticalSectionLock lock(&psuiSemaphore);
-        ImagePtr image(PpdLoadImage(path.c_str(), false));
+        ImagePtr image(psui::store::PpdLoadImage(path.c_str(), false));
         if (!image) return state.SkipWithError("PPD does not load");
         benchmark::DoNotOptimize(image.get());
     }

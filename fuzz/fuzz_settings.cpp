@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
     if (!OpenPrinterW(name.c_str(), &gPrinter, nullptr)) psui::fuzz::Fail("cannot open the scratch printer");
     std::u16string widePpd = psui::fuzz::Utf16Path(sample);
-    PackedPpd packed = PackPpdData(PPDOBJ_Create(widePpd.c_str()));
+    psui::store::PackedPpd packed = PackPpdData(PPDOBJ_Create(widePpd.c_str()));
     gImage = UnpackPpdData(packed);
     if (gImage == nullptr) psui::fuzz::Fail("the demo PPD does not load");
     if (const char* out = std::getenv("PSUI_FUZZ_SEEDS_OUT")) WriteSeeds(out);

@@ -39,16 +39,16 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath) {
     return TRUE;
 }
 
-PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
+psui::store::PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
     auto reject = [why](std::string reason) {
         if (why) *why = std::move(reason);
-        return PackedPpd{};
+        return psui::store::PackedPpd{};
     };
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (!GenerateBpdFilename(bpdPath, ppdPath)) return {};
     psui::platform::files::FileWriteTime ppdTime, bpdTime;
     psui::platform::files::FileWriter ppdWriter, bpdWriter;
-    PackedPpd bytes;
+    psui::store::PackedPpd bytes;
     if (!psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter)) return {};
     if (!psui::platform::files::ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime, &bpdWriter)) {
         const DWORD code = GetLastError();
@@ -65,7 +65,7 @@ PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
     return bytes;
 }
 
-BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image,
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const psui::store::PackedPpd& image,
                        const psui::platform::files::FileWriteTime* writeTime) {
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (image.empty() || !GenerateBpdFilename(bpdPath, ppdPath)) return FALSE;

@@ -56,13 +56,15 @@ void FlushPpdCache() {
     CheckCache();
 }
 
+namespace psui::store {
+
 PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
     if (ppdPath == nullptr) return nullptr;
     CriticalSectionLock lock(&psuiSemaphore);
     CheckCache();
     // A full count cannot take another holder; that caller gets a private image.
     const bool countFull = cacheRefCount == std::numeric_limits<WORD>::max();
-    if (bUseCache && cachedPpdData && !countFull && psui::store::EqualPaths(cachedPath, ppdPath)) {
+    if (bUseCache && cachedPpdData && !countFull && EqualPaths(cachedPath, ppdPath)) {
         ++cacheRefCount;
         return cachedPpdData;
     }
@@ -76,10 +78,12 @@ PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
     return image;
 }
 
+}  // namespace psui::store
+
 PPDOBJ* LoadPpdFile(HANDLE hPrinter, BOOL bUseCache) {
     auto* info = static_cast<DRIVER_INFO_2W*>(MyGetPrinterDriver(hPrinter, 2));
     if (info == nullptr) return nullptr;
-    PPDOBJ* image = LoadPpdFileForPath(info->pDataFile, bUseCache);
+    PPDOBJ* image = psui::store::LoadPpdFileForPath(info->pDataFile, bUseCache);
     std::free(info);
     return image;
 }
@@ -95,7 +99,11 @@ void UnloadPpdFile(PPDOBJ* ppd) {
     }
 }
 
+namespace psui::store {
+
 PpdCacheState GetPpdCacheState() {
     CriticalSectionLock lock(&psuiSemaphore);
     return {cachedPpdData, cacheRefCount};
 }
+
+}  // namespace psui::store

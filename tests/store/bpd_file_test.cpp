@@ -75,11 +75,11 @@ protected:
     void SetTime(const fs::path& p, psui::platform::files::FileWriteTime t) {
         ASSERT_TRUE(psui::platform::files::SetFileWriteTime(p.u16string().c_str(), t));
     }
-    PackedPpd Bytes() {
+    psui::store::PackedPpd Bytes() {
         std::ifstream in(bpd_, std::ios::binary);
-        return PackedPpd(std::istreambuf_iterator<char>(in), {});
+        return psui::store::PackedPpd(std::istreambuf_iterator<char>(in), {});
     }
-    void WriteBpd(const PackedPpd& bytes) {
+    void WriteBpd(const psui::store::PackedPpd& bytes) {
         std::ofstream(bpd_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                      static_cast<std::streamsize>(bytes.size()));
     }
@@ -94,7 +94,7 @@ TEST_F(BpdFileTest, CurrentFileIsUsedAndStaleOneRebuilt) {
     ASSERT_TRUE(fs::exists(bpd_));
 
     // Mark the stored image so we can tell whether the file was used.
-    PackedPpd bytes = Bytes();
+    psui::store::PackedPpd bytes = Bytes();
     const DWORD nick = bpd::LoadLE<DWORD>(bytes.data() + bpd::kNickName);
     bytes[nick] = 'X';
     WriteBpd(bytes);
@@ -112,11 +112,11 @@ TEST_F(BpdFileTest, CurrentFileIsUsedAndStaleOneRebuilt) {
 
 TEST_F(BpdFileTest, FilesThatFailTheSizeRulesOrNameAnotherPpdAreReplaced) {
     ASSERT_TRUE(Create());
-    const PackedPpd good = Bytes();
-    PackedPpd small(376, 0);
+    const psui::store::PackedPpd good = Bytes();
+    psui::store::PackedPpd small(376, 0);
     bpd::StoreLE<DWORD>(small.data(), 376);
-    PackedPpd shortened(good.begin(), good.end() - 4);
-    PackedPpd otherName;
+    psui::store::PackedPpd shortened(good.begin(), good.end() - 4);
+    psui::store::PackedPpd otherName;
     {
         // A valid file for a PPD of another name, copied here.
         const fs::path other = temp_.path() / "other.ppd";
@@ -126,7 +126,7 @@ TEST_F(BpdFileTest, FilesThatFailTheSizeRulesOrNameAnotherPpdAreReplaced) {
         std::ifstream in(temp_.path() / "other.BPD", std::ios::binary);
         otherName.assign(std::istreambuf_iterator<char>(in), {});
     }
-    for (const PackedPpd* bad : {&small, &shortened, &otherName}) {
+    for (const psui::store::PackedPpd* bad : {&small, &shortened, &otherName}) {
         WriteBpd(*bad);
         EXPECT_TRUE(GetBinaryPpdData(path_.c_str()).empty() || bad == &otherName);
         ImagePtr image = Create();
@@ -159,7 +159,7 @@ private:
 
 TEST_F(BpdFileTest, FailedWriteKeepsTheOldFileAndTheImage) {
     ASSERT_TRUE(Create());
-    const PackedPpd before = Bytes();
+    const psui::store::PackedPpd before = Bytes();
     std::ofstream(ppd_) << "*PPD-Adobe: \"4.3\"\n*NickName: \"Edited\"\n";
     SetTime(ppd_, {TimeOf(bpd_).seconds + 10, 0});  // the stored file is now stale
     ImagePtr image;
@@ -230,7 +230,7 @@ TEST_F(BpdFileTest, FilesSomeoneElseCouldHaveWrittenAreNotUsed) {
         ImagePtr image(PpdCreate((elsewhere / "printer.ppd").u16string().c_str()));
         ASSERT_TRUE(image);
     }
-    PackedPpd planted;
+    psui::store::PackedPpd planted;
     {
         std::ifstream in(elsewhere / "printer.BPD", std::ios::binary);
         planted.assign(std::istreambuf_iterator<char>(in), {});
@@ -294,7 +294,7 @@ TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
     fs::copy_file(ppd_, ppd);
     ASSERT_TRUE(Create());
     fs::rename(bpd_, bpd);
-    PackedPpd planted;
+    psui::store::PackedPpd planted;
     {
         std::ifstream in(bpd, std::ios::binary);
         planted.assign(std::istreambuf_iterator<char>(in), {});
@@ -318,7 +318,7 @@ TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "21: no image, 22: the planted image was used";
     std::ifstream in(bpd, std::ios::binary);
-    EXPECT_EQ(PackedPpd(std::istreambuf_iterator<char>(in), {}), planted);
+    EXPECT_EQ(psui::store::PackedPpd(std::istreambuf_iterator<char>(in), {}), planted);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(shared)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());

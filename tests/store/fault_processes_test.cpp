@@ -216,7 +216,7 @@ TEST_F(ProcessFaultTest, PpdReplacedDuringAParseIsNotShadowedByTheOldImage) {
 TEST_F(ProcessFaultTest, WriterKilledMidWriteLeavesAWholeFile) {
     // A process rewriting the binary PPD file as fast as it can, killed at a
     // random moment: the file on disk is always one whole image.
-    PackedPpd second;
+    psui::store::PackedPpd second;
     {
         std::filesystem::path other = dir_.path() / "second" / "small.ppd";
         std::u16string wide = Wide(other);
@@ -234,7 +234,7 @@ TEST_F(ProcessFaultTest, WriterKilledMidWriteLeavesAWholeFile) {
         std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 5000));
         kill(writer, SIGKILL);
         Wait(writer);
-        PackedPpd onDisk = ReadBytes(bpd_);
+        psui::store::PackedPpd onDisk = ReadBytes(bpd_);
         EXPECT_TRUE(onDisk == good_ || onDisk == second) << "round " << round << ": " << onDisk.size() << " bytes";
     }
 }

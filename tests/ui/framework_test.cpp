@@ -183,7 +183,7 @@ TEST(SheetInstance, ThousandInstancesLeaveNothingBehind) {
     }
     EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps);
     EXPECT_EQ(psui::platform::heap::LiveBytes(), bytes);
-    EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0);
+    EXPECT_EQ(psui::store::GetPpdCacheState().cacheRefCount, 0);
 }
 
 TEST(SheetInstance, OutOfMemoryAnywhereFailsCleanly) {
@@ -198,7 +198,7 @@ TEST(SheetInstance, OutOfMemoryAnywhereFailsCleanly) {
         psui::platform::heap::SetFailAfter(-1);
         psui::ui::FreeUiData(u);
         EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps) << n;
-        EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0) << n;
+        EXPECT_EQ(psui::store::GetPpdCacheState().cacheRefCount, 0) << n;
     }
     EXPECT_TRUE(built);
 }
