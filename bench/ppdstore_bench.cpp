@@ -58,7 +58,7 @@ std::u16string CopyToScratch(const fs::path& ppd) {
 using ImagePtr = psui::store::PpdImagePtr;
 
 ImagePtr CreateImage(const std::u16string& path) {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     return ImagePtr(PpdCreate(path.c_str()));
 }
 
@@ -87,7 +87,7 @@ void ReadFile(benchmark::State& state, std::u16string path) {
 
 void ParsePack(benchmark::State& state, std::u16string path) {
     for (auto _ : state) {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         ImagePtr image(psui::store::PpdLoadImage(path.c_str(), false));
         if (!image) return state.SkipWithError("PPD does not load");
         benchmark::DoNotOptimize(image.get());

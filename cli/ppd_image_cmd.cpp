@@ -39,7 +39,7 @@ ImagePtr LoadImageOrThrow(const std::string& path) {
     if (!std::filesystem::exists(path)) throw CommandError(path + ": no such file");
     const std::u16string wide = std::filesystem::path(path).u16string();
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         std::string rejected;
         ImagePtr image(psui::store::PpdLoadImage(wide.c_str(), false, nullptr, &rejected));
         // The answer is then the parse's: say so, so that a stale or damaged

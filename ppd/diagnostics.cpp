@@ -21,7 +21,7 @@ thread_local const char* t_skipReason = nullptr;
 namespace psui::ppd {
 
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData) {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     g_userData = pUserData;
     g_proc.store(pfn);
 }
@@ -57,7 +57,7 @@ void PPD_ReportFile(const char* pstrReason) {
 }
 
 void PPD_SetEntryHook(PPDENTRYPROC pfn, void* pUserData) {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     g_entryUserData = pUserData;
     g_entryProc.store(pfn);
 }

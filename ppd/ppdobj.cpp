@@ -36,7 +36,7 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
         return nullptr;
     }
     // The keyword table's seen bits are process-wide: one parse at a time.
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     PARSEROBJ* parser = PARSEROBJ_Create();
     HEAPOBJ* heap = parser != nullptr ? HEAPOBJ_Create() : nullptr;
     PPDOBJ* ppd = heap != nullptr ? NewObject(heap, pwstrPpdFile) : nullptr;

@@ -38,7 +38,7 @@ void CheckCache() { assert(cacheRefCount == 0 || cachedPpdData != nullptr); }
 }  // namespace
 
 void InitPpdCache() {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     cachedPpdData = nullptr;
     cacheRefCount = 0;
     cachedPath[0] = 0;
@@ -46,7 +46,7 @@ void InitPpdCache() {
 }
 
 void FlushPpdCache() {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     if (cachedPpdData) {
         cacheRefCount = 0;
         PpdDelete(cachedPpdData);
@@ -60,7 +60,7 @@ namespace psui::store {
 
 PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
     if (ppdPath == nullptr) return nullptr;
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     CheckCache();
     // A full count cannot take another holder; that caller gets a private image.
     const bool countFull = cacheRefCount == std::numeric_limits<WORD>::max();
@@ -90,7 +90,7 @@ PPDOBJ* LoadPpdFile(HANDLE hPrinter, BOOL bUseCache) {
 
 void UnloadPpdFile(PPDOBJ* ppd) {
     if (ppd == nullptr) return;
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     CheckCache();
     if (ppd == cachedPpdData) {
         if (cacheRefCount > 0) --cacheRefCount;
@@ -102,7 +102,7 @@ void UnloadPpdFile(PPDOBJ* ppd) {
 namespace psui::store {
 
 PpdCacheState GetPpdCacheState() {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     return {cachedPpdData, cacheRefCount};
 }
 

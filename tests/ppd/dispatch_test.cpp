@@ -14,7 +14,7 @@ using psui::test::DiagnosticsLog;
 using psui::test::ParseText;
 
 TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
-    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     std::set<std::string> names;
     for (const KEYWORDENTRY& row : keywordTable) {
@@ -32,7 +32,7 @@ TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
 }
 
 TEST(Keywords, ShapeChecksFollowTheValueClass) {
-    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     PARSEROBJ* p = PARSEROBJ_Create();
     auto check = [&](const char* keyword, const char* option, DWORD type, const char* value) {
@@ -58,7 +58,7 @@ TEST(Keywords, ShapeChecksFollowTheValueClass) {
 }
 
 TEST(Dispatch, RepeatsOfSingleValuedKeywordsAreIgnoredAfterASuccess) {
-    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     KEYWORDENTRY* nick = SearchKeyword("NickName");
     KEYWORDENTRY* page = SearchKeyword("PageSize");

@@ -64,7 +64,7 @@ protected:
         bpd_ = temp_.path() / "printer.BPD";
     }
     ImagePtr Create() {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         return ImagePtr(PpdCreate(path_.c_str()));
     }
     psui::platform::files::FileWriteTime TimeOf(const fs::path& p) {
@@ -121,7 +121,7 @@ TEST_F(BpdFileTest, FilesThatFailTheSizeRulesOrNameAnotherPpdAreReplaced) {
         // A valid file for a PPD of another name, copied here.
         const fs::path other = temp_.path() / "other.ppd";
         std::ofstream(other) << kPpd;
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         ImagePtr image(PpdCreate(other.u16string().c_str()));
         std::ifstream in(temp_.path() / "other.BPD", std::ios::binary);
         otherName.assign(std::istreambuf_iterator<char>(in), {});
@@ -193,7 +193,7 @@ TEST_F(BpdFileTest, APpdNamedLikeItsBinaryFileIsNeverOverwritten) {
         WCHAR out[PSUI_MAX_PATH];
         EXPECT_EQ(GenerateBpdFilename(out, path.c_str()), c.entries == 2);
         for (int load = 0; load < 2; ++load) {
-            CriticalSectionLock lock(&psuiSemaphore);
+            psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
             ImagePtr image(PpdCreate(path.c_str()));
             ASSERT_TRUE(image);
             EXPECT_STREQ(image->pstrNickName, "File Test");
@@ -226,7 +226,7 @@ TEST_F(BpdFileTest, FilesSomeoneElseCouldHaveWrittenAreNotUsed) {
     fs::create_directory(elsewhere);
     std::ofstream(elsewhere / "printer.ppd") << kPpd;
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         ImagePtr image(PpdCreate((elsewhere / "printer.ppd").u16string().c_str()));
         ASSERT_TRUE(image);
     }
@@ -309,7 +309,7 @@ TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
         const std::u16string path = ppd.u16string();
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         ImagePtr image(PpdCreate(path.c_str()));
         _exit(!image ? 21 : std::string(image->pstrNickName) == "File Test" ? 0 : 22);
     }

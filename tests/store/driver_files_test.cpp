@@ -44,7 +44,7 @@ protected:
     }
     // Loads the printer's PPD as the module does, writing its binary PPD file.
     std::string LoadedNickName(const std::string& name) {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         PPDOBJ* image = PpdCreate(Find(name).dataFile.u16string().c_str());
         std::string nick = image && image->pstrNickName ? image->pstrNickName : "(none)";
         PpdDelete(image);

@@ -65,7 +65,7 @@ protected:
         std::filesystem::create_directory(other.parent_path());
         WriteBytes(other, second_.data(), second_.size());
         std::u16string wide = Wide(other);
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         PPDOBJ* image = PpdCreate(wide.c_str());
         ASSERT_NE(image, nullptr);
         secondGroups_ = image->cGroups;
@@ -220,7 +220,7 @@ TEST_F(ProcessFaultTest, WriterKilledMidWriteLeavesAWholeFile) {
     {
         std::filesystem::path other = dir_.path() / "second" / "small.ppd";
         std::u16string wide = Wide(other);
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         second = PackPpdData(PPDOBJ_Create(wide.c_str()));
     }
     ASSERT_FALSE(second.empty());

@@ -166,11 +166,11 @@ protected:
     void TearDown() override { PpdDelete(reference_); }
 
     psui::store::PackedPpd Pack() {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         return PackPpdData(PPDOBJ_Create(widePpd_.c_str()));
     }
     PPDOBJ* Load() {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         return PpdCreate(widePpd_.c_str());
     }
 

@@ -105,7 +105,7 @@ TEST_P(PpdCorpus, PacksVerifiesAndItsIndexAgreesWithTheWalk) {
     const std::u16string path = copy.u16string();
     ImagePtr parsed;
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         parsed.reset(PpdCreate(path.c_str()));
     }
     if (!parsed) GTEST_SKIP() << "the parser refuses this PPD";
@@ -135,7 +135,7 @@ TEST(ConstraintIndex, AgreesWithTheWalkForArraysInAnyOrder) {
     const std::u16string path = copy.u16string();
     ImagePtr image;
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         image.reset(PpdCreate(path.c_str()));
     }
     ASSERT_TRUE(image);
