@@ -1,8 +1,10 @@
-// psui sheet printer: the printer sheet of a printer, listed as its item tree
-// or played through a script of user actions; OK applies to the store.
+// psui sheet printer: the printer sheet of a printer, listed as its item tree,
+// played through a script of user actions or shown in a browser; OK applies
+// to the store.
 // Opened as an application opens a printer's properties (PrinterProperties,
 // which finds out whether the user may change the printer), or, with
 // --no-permission, through the sheet entry with the printer marked read-only.
+#include "cli/browser_sheet.h"
 #include "cli/commands.h"
 #include "cli/query_support.h"
 #include "cli/sheet_runner.h"
@@ -21,6 +23,7 @@ struct PrinterSheetOptions {
     std::string printer;
     bool noPermission = false;
     SheetRunOptions run;
+    BrowserRunOptions browser;
 };
 
 struct PpdRelease {
@@ -28,22 +31,24 @@ struct PpdRelease {
 };
 
 int RunPrinterSheet(const GlobalOptions& global, const PrinterSheetOptions& o) {
-    if (!o.run.list && o.run.script.empty()) throw CommandError("sheet printer: give --list or --script FILE");
     StorePrinter opened(global, o.printer);
     std::u16string name = *psui::platform::spooler::Utf8ToUtf16(o.printer);  // StorePrinter checked it
     // For naming what rules a choice out; without it the sheet fails to open on its own.
     std::unique_ptr<PPDOBJ, PpdRelease> ppd(LoadPpdFile(opened.get(), TRUE));
     const std::string what = "printer " + o.printer;
-    SheetOutcome outcome;
-    if (o.noPermission) {
-        DEVICEPROPERTYHEADER header{kCbDevicePropertyHeader, DPS_NOPERMISSION, opened.get(), name.data()};
-        outcome = RunSheetEntry(o.run, what, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header),
-                                PpdRulingText(ppd.get()), std::cout);
-    } else {
-        outcome = RunSheet(
-            o.run, what, [&] { return static_cast<LONG>(PrinterProperties(nullptr, opened.get())); },
-            PpdRulingText(ppd.get()), std::cout);
-    }
+    DEVICEPROPERTYHEADER header{kCbDevicePropertyHeader, DPS_NOPERMISSION, opened.get(), name.data()};
+    SheetLaunch launch = [&] {
+        if (o.noPermission) {
+            DWORD result = 0;
+            return CommonPropertySheetUIW(nullptr, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header),
+                                          &result);
+        }
+        return static_cast<LONG>(PrinterProperties(nullptr, opened.get()));
+    };
+    const bool inBrowser = !o.run.list && o.run.script.empty();
+    const SheetOutcome outcome = inBrowser
+                                     ? RunSheetInBrowser(o.browser, what, launch, PpdRulingText(ppd.get()), std::cout)
+                                     : RunSheet(o.run, what, launch, PpdRulingText(ppd.get()), std::cout);
     return o.run.list ? 0 : SheetExitStatus(outcome);
 }
 
@@ -51,12 +56,14 @@ int RunPrinterSheet(const GlobalOptions& global, const PrinterSheetOptions& o) {
 
 void AddPrinterSheetCommand(CLI::App& sheetGroup, GlobalOptions& global) {
     auto* cmd = sheetGroup.add_subcommand(
-        "printer", "The printer sheet of a printer: list its items or play a script; OK stores the settings");
+        "printer", "The printer sheet of a printer: in a browser, listed, or played from a script; OK stores the settings");
     auto o = std::make_shared<PrinterSheetOptions>();
     cmd->add_option("PRINTER", o->printer, "Printer name")->required();
     cmd->add_flag("--no-permission", o->noPermission, "The user may look but not change");
     AddSheetRunOptions(cmd, o->run);
+    AddBrowserRunOptions(cmd, o->browser);
     cmd->footer(
+        "Without --list or --script the sheet opens in a browser (the URL is printed).\n"
         "Without --no-permission the sheet is read-only for a user who can't write the spool store.\n"
         "Script: one action per line: select ITEM CHOICE, set ITEM NUMBER, check ITEM on|off,\n"
         "press ok|cancel|undo|about, answer BUTTON (for the next dialog or message box).\n"

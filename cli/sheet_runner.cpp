@@ -217,6 +217,16 @@ SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, c
     return Outcome(observer, returned, what);
 }
 
+SheetOutcome RunSheetWith(FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch) {
+    Observer observer(frontEnd);
+    LONG returned = 0;
+    {
+        psui::platform::sheets::ScopedFrontEnd installed(&observer);
+        returned = launch();
+    }
+    return Outcome(observer, returned, what);
+}
+
 SheetOutcome RunSheetEntry(const SheetRunOptions& options, const std::string& what, PFNPROPSHEETUI entry,
                            LPARAM lParam, const RulingText& ruling, std::ostream& out) {
     return RunSheet(

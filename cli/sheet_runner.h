@@ -51,6 +51,10 @@ using SheetLaunch = std::function<LONG()>;
 SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, const SheetLaunch& launch,
                       const RulingText& ruling, std::ostream& out);
 
+// Runs `launch` with `frontEnd` installed (the browser front end, say) and
+// tells how the sheet ended, as RunSheet does.
+SheetOutcome RunSheetWith(psui::platform::sheets::FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch);
+
 // The same for a sheet entry and its lParam, through CommonPropertySheetUIW
 // as the spooler starts the printer sheet.
 SheetOutcome RunSheetEntry(const SheetRunOptions& options, const std::string& what, PFNPROPSHEETUI entry,

@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 # The layers from the bottom up, by the directory each owns (the longest
 # matching directory wins, so module/entry is its own layer above the rest of
 # module/). A file may include headers of its own layer and of the layers
-# listed before it, never of those after it.
+# listed before it, never of those after it. Of the front ends, the browser
+# talks to the host only through its front-end interface and knows nothing of
+# the command; the command picks the front end, so cli sits above browser.
 LAYERS=(
     platform      # our stand-ins for the platform's services
     module        # module-wide pieces: export macro, module lock, instance handle
@@ -21,7 +23,8 @@ LAYERS=(
     query         # device capabilities, print-job check
     ui            # property sheets
     module/entry  # the module entry, which starts every layer
-    cli           # front ends: the psui command
+    browser       # front end: the sheets in a browser (server and page)
+    cli           # front end: the psui command, which starts the browser one
 )
 
 # Index of the layer that owns a path, or -1 when none does.

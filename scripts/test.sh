@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every configuration once and runs the test suites: the normal build,
+# Builds every configuration once and runs the test suites: the normal build
+# (and the property sheets in a real browser on it),
 # AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer for the
 # concurrency tests (both sanitizer builds are debug builds, so the module's
 # assertions run), and a Release build as a packager makes it (default
@@ -23,6 +24,9 @@ done
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPSUI_WERROR=ON >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/default -j"$jobs" --output-on-failure || status=1
+# The sheets in chromium, on the normal build's command; screenshots go to
+# build/default/browser-tests.
+tests/browser/run.sh build/default/cli/psui build/default/browser-tests || status=1
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j"$jobs" --output-on-failure || status=1
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L threads -j"$jobs" --output-on-failure || status=1

@@ -99,6 +99,10 @@ DialogView ViewOf(const Dialog& d, HINSTANCE module) {
     v.y = d.resource->y;
     v.cx = d.resource->cx;
     v.cy = d.resource->cy;
+    if (d.resource->style & DS_SETFONT) {
+        if (d.resource->pFontName != nullptr) v.fontName = Utf8(Copy(d.resource->pFontName));
+        v.pointSize = d.resource->wPointSize;
+    }
     for (const Control& c : d.controls) {
         ControlView cv;
         cv.id = c.item.id;

@@ -310,6 +310,7 @@ nlohmann::json DialogViewJson(const DialogView& dialog) {
     return {{"id", dialog.id},
             {"caption", dialog.caption},
             {"position", {dialog.x, dialog.y, dialog.cx, dialog.cy}},
+            {"font", {{"name", dialog.fontName}, {"pointSize", dialog.pointSize}}},
             {"controls", std::move(controls)}};
 }
 

@@ -79,6 +79,8 @@ struct DialogView {
     std::string text;        // message box text
     UINT style = 0;          // dialog style, or the message box's MB_* style
     SHORT x = 0, y = 0, cx = 0, cy = 0;
+    std::string fontName;    // DS_SETFONT: the template's face; empty for the standard dialog font
+    WORD pointSize = 0;      // DS_SETFONT: its size; 0 without one
     std::vector<ControlView> controls;  // a message box: its buttons (IDOK ...)
 };
 
@@ -107,8 +109,9 @@ std::vector<std::string> ChoiceFlagNames(BYTE flags);
 // {"pageSet", "caption", "permission", "items": [...]} as the front ends read it.
 nlohmann::json SheetViewJson(const SheetView& view);
 nlohmann::json ItemViewJson(const ItemView& item);
-// {"id", "caption", "position": [x, y, cx, cy], "controls": [{"id", "kind",
-// "text", "position", "visible", "enabled"}]}; a message box:
+// {"id", "caption", "position": [x, y, cx, cy], "font": {"name", "pointSize"},
+// "controls": [{"id", "kind", "text", "position", "visible", "enabled"}]}
+// (positions in dialog units of that font); a message box:
 // {"messageBox": true, "caption", "text", "style", "buttons": [{"id", "text"}]}.
 nlohmann::json DialogViewJson(const DialogView& dialog);
 

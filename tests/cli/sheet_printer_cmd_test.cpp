@@ -91,7 +91,7 @@ TEST_F(PrinterSheetCommand, CancelReadOnlyAndUsageErrors) {
         {"sheet printer Demo --no-permission --script '" + Script("readonly.txt", "select \"Duplex Unit\" Installed\npress ok\n") + "'",
          "the sheet is read-only"},
         {"sheet printer Nobody --list", "printer Nobody: no such printer"},
-        {"sheet printer Demo", "give --list or --script FILE"},
+        {"sheet printer Demo --list --script -", "excludes"},
         {"sheet printer Demo --script '" + Script("bad.txt", "press sideways\n") + "'", "line 1"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,274 @@
+// The browser front end's two sides meet under one mutex: the host's thread
+// publishes views and waits; the server's threads read the published JSON
+// and hand over what the user did.
+#include "browser/browser_front_end.h"
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/sheets/host_resources.h"
+#include "platform/spooler/database/text.h"
+#include "platform/text/string_resources.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace psui::browser {
+namespace {
+
+using psui::platform::sheets::ActionKind;
+using psui::platform::sheets::DialogView;
+using psui::platform::sheets::SheetView;
+using psui::platform::sheets::UserAction;
+
+// How long the host's thread sleeps between looks at the page's liveness.
+constexpr std::chrono::milliseconds kLivenessTick{250};
+
+std::optional<ActionKind> KindNamed(const std::string& name) {
+    static const std::pair<const char*, ActionKind> kKinds[] = {
+        {"select", ActionKind::Select}, {"set", ActionKind::Set},   {"check", ActionKind::Check},
+        {"ok", ActionKind::Ok},         {"cancel", ActionKind::Cancel}, {"undo", ActionKind::Undo},
+        {"about", ActionKind::About},
+    };
+    for (auto [n, kind] : kKinds)
+        if (name == n) return kind;
+    return std::nullopt;
+}
+
+// An integer member that fits a LONG, else nullopt.
+std::optional<LONG> LongMember(const nlohmann::json& body, const char* key) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_number_integer()) return std::nullopt;
+    const auto v = it->get<std::int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<LONG>(v);
+}
+
+std::optional<std::uint64_t> VersionMember(const nlohmann::json& body, const char* key) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_number_unsigned()) return std::nullopt;
+    return it->get<std::uint64_t>();
+}
+
+}  // namespace
+
+BrowserFrontEnd::BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds idleLimit)
+    : ruling_(std::move(ruling)), idleLimit_(idleLimit), lastRequest_(Clock::now()) {
+    std::lock_guard lock(mu_);
+    Publish();
+}
+
+void BrowserFrontEnd::SetView(const SheetView& view) {
+    view_ = psui::platform::sheets::SheetViewJson(view);
+    view_["about"] = view.about;
+    icons_.clear();
+    auto addIcon = [&](ULONG_PTR id) {
+        if (id == 0 || icons_.count(id)) return;
+        if (const char* svg = psui::platform::sheets::IconSvg(view.module, id)) icons_[id] = svg;
+    };
+    auto& items = view_["items"];
+    for (std::size_t i = 0; i < view.items.size() && i < items.size(); ++i) {
+        const auto& item = view.items[i];
+        addIcon(item.icon);
+        if (item.ext) addIcon(item.ext->icon);
+        for (std::size_t k = 0; k < item.choices.size(); ++k) {
+            const auto& choice = item.choices[k];
+            addIcon(choice.icon);
+            if ((choice.flags & OPTPF_OVERLAY_WARNING_ICON) && ruling_) {
+                const std::string cause = ruling_(choice.lParam);
+                if (!cause.empty()) items[i]["choices"][k]["ruledOutBy"] = cause;
+            }
+        }
+    }
+}
+
+void BrowserFrontEnd::Publish() {
+    ++version_;
+    nlohmann::json icons = nlohmann::json::array();
+    for (const auto& [id, svg] : icons_) icons.push_back(id);
+    nlohmann::json state = {{"version", version_}, {"phase", phase_},   {"view", view_},
+                            {"icons", icons},      {"notice", notice_}, {"result", result_}};
+    state["dialog"] = dialog_.is_null() ? nlohmann::json() : dialog_;
+    // Texts come from the module and PPD files; replace what isn't UTF-8
+    // rather than fail the whole state.
+    state_ = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    changed_.notify_all();
+}
+
+bool BrowserFrontEnd::PageGone() const { return Clock::now() - lastRequest_ > idleLimit_; }
+
+void BrowserFrontEnd::SheetOpened(const SheetView& view) {
+    std::lock_guard lock(mu_);
+    SetView(view);
+    Publish();
+}
+
+UserAction BrowserFrontEnd::NextAction(const SheetView& view) {
+    std::unique_lock lock(mu_);
+    SetView(view);
+    phase_ = "action";
+    action_.reset();
+    Publish();
+    while (!action_) {
+        if (PageGone()) {
+            action_ = UserAction{ActionKind::Cancel, -1, 0};
+            break;
+        }
+        changed_.wait_for(lock, kLivenessTick);
+    }
+    UserAction action = *action_;
+    action_.reset();
+    phase_ = "busy";
+    notice_.clear();
+    Publish();
+    return action;
+}
+
+bool BrowserFrontEnd::ActionRefused(const UserAction&, const std::string& reason) {
+    std::lock_guard lock(mu_);
+    notice_ = reason;
+    Publish();
+    return true;  // the user may try something else
+}
+
+std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
+    std::unique_lock lock(mu_);
+    dialog_ = psui::platform::sheets::DialogViewJson(dialog);
+    dialog_["serial"] = ++dialogSerial_;
+    dialogCommands_.clear();
+    pictures_.clear();
+    for (const auto& c : dialog.controls) {
+        const bool button = c.kind == "button" || c.kind == "defbutton";
+        if (button && c.visible && c.enabled && c.id != -1) dialogCommands_.push_back(c.id);
+        if (c.kind == "picture" && !dialog.messageBox) {
+            auto name = psui::platform::spooler::Utf8ToUtf16(c.text);
+            const char* svg = name ? psui::platform::resources::FindBitmapSvg(dialog.module, name->c_str()) : nullptr;
+            if (svg != nullptr) pictures_[c.id] = svg;
+        }
+    }
+    // Escape and the close box give a dialog its cancel command; a message
+    // box answers only with one of its buttons.
+    if (!dialog.messageBox) dialogCommands_.push_back(IDCANCEL);
+    phase_ = "dialog";
+    answer_.reset();
+    Publish();
+    while (!answer_) {
+        if (PageGone()) {
+            // The cancel command where there is one, a lone OK; no answer
+            // (the sheet then ends) rather than a guess between Yes and No.
+            const auto has = [&](int id) {
+                return std::find(dialogCommands_.begin(), dialogCommands_.end(), id) != dialogCommands_.end();
+            };
+            if (has(IDCANCEL)) answer_ = IDCANCEL;
+            else if (dialogCommands_.size() == 1 && has(IDOK)) answer_ = IDOK;
+            break;
+        }
+        changed_.wait_for(lock, kLivenessTick);
+    }
+    const std::optional<int> answer = answer_;
+    answer_.reset();
+    dialog_ = nullptr;
+    dialogCommands_.clear();
+    pictures_.clear();
+    phase_ = "busy";
+    Publish();
+    return answer;
+}
+
+void BrowserFrontEnd::ViewChanged(const SheetView& view, const std::vector<int>&) {
+    std::lock_guard lock(mu_);
+    SetView(view);
+    Publish();
+}
+
+void BrowserFrontEnd::SheetFailed(const std::string& reason) {
+    std::lock_guard lock(mu_);
+    notice_ = reason;
+    Publish();
+}
+
+void BrowserFrontEnd::SheetClosed(LRESULT result, bool) {
+    std::lock_guard lock(mu_);
+    phase_ = "closed";
+    result_ = result == CPSUI_OK ? "ok" : "cancel";
+    dialog_ = nullptr;
+    Publish();
+}
+
+void BrowserFrontEnd::Touch() {
+    std::lock_guard lock(mu_);
+    lastRequest_ = Clock::now();
+}
+
+std::string BrowserFrontEnd::State(std::uint64_t since, std::chrono::milliseconds wait) {
+    std::unique_lock lock(mu_);
+    changed_.wait_for(lock, wait, [&] { return version_ > since || phase_ == "closed"; });
+    // A long poll keeps the page alive until it returns.
+    lastRequest_ = Clock::now();
+    readVersion_ = std::max(readVersion_, version_);
+    changed_.notify_all();
+    return state_;
+}
+
+BrowserFrontEnd::Posted BrowserFrontEnd::PostAction(const nlohmann::json& body) {
+    if (!body.is_object()) return Posted::Invalid;
+    auto kindName = body.find("kind");
+    if (kindName == body.end() || !kindName->is_string()) return Posted::Invalid;
+    const std::optional<ActionKind> kind = KindNamed(kindName->get<std::string>());
+    const std::optional<std::uint64_t> version = VersionMember(body, "version");
+    if (!kind || !version) return Posted::Invalid;
+    UserAction action{*kind, -1, 0};
+    if (*kind == ActionKind::Select || *kind == ActionKind::Set || *kind == ActionKind::Check) {
+        const std::optional<LONG> item = LongMember(body, "item");
+        const std::optional<LONG> value = LongMember(body, "value");
+        if (!item || !value || *item < 0) return Posted::Invalid;
+        action.item = *item;
+        action.value = *value;
+    }
+    std::lock_guard lock(mu_);
+    if (phase_ != "action" || action_ || *version != version_) return Posted::Stale;
+    if (action.item >= 0 && static_cast<std::size_t>(action.item) >= view_["items"].size()) return Posted::Invalid;
+    action_ = action;
+    changed_.notify_all();
+    return Posted::Accepted;
+}
+
+BrowserFrontEnd::Posted BrowserFrontEnd::PostAnswer(const nlohmann::json& body) {
+    if (!body.is_object()) return Posted::Invalid;
+    const std::optional<std::uint64_t> serial = VersionMember(body, "serial");
+    const std::optional<LONG> id = LongMember(body, "id");
+    if (!serial || !id) return Posted::Invalid;
+    std::lock_guard lock(mu_);
+    if (phase_ != "dialog" || answer_ || *serial != dialogSerial_) return Posted::Stale;
+    if (std::find(dialogCommands_.begin(), dialogCommands_.end(), *id) == dialogCommands_.end())
+        return Posted::Invalid;
+    answer_ = *id;
+    changed_.notify_all();
+    return Posted::Accepted;
+}
+
+const char* BrowserFrontEnd::IconSvg(ULONG_PTR id) const {
+    std::lock_guard lock(mu_);
+    auto it = icons_.find(id);
+    return it == icons_.end() ? nullptr : it->second;
+}
+
+const char* BrowserFrontEnd::PictureSvg(int controlId) const {
+    std::lock_guard lock(mu_);
+    auto it = pictures_.find(controlId);
+    return it == pictures_.end() ? nullptr : it->second;
+}
+
+void BrowserFrontEnd::EndPage() {
+    std::lock_guard lock(mu_);
+    if (phase_ == "closed") return;
+    phase_ = "closed";
+    result_ = "cancel";
+    dialog_ = nullptr;
+    Publish();
+}
+
+void BrowserFrontEnd::AwaitFinalRead(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mu_);
+    changed_.wait_for(lock, wait, [&] { return readVersion_ >= version_; });
+}
+
+}  // namespace psui::browser

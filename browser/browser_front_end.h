@@ -1,0 +1,101 @@
+// The browser front end: the host asks it, on the host's thread, what the
+// user does next; it shows the view to the page (through the sheet server)
+// and blocks until the page sends an action or a dialog answer. The page
+// reads the state by long polling: every change bumps a version, and a
+// request for a newer version waits until there is one.
+//
+// A page that sends no request for the idle limit is taken as closed: the
+// sheet is cancelled (an open dialog first gets its cancel command).
+#pragma once
+
+#include "platform/sheets/front_end.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace psui::browser {
+
+// The text naming what rules a choice out, from its OPTPARAM.lParam; empty
+// when unknown.
+using RulingText = std::function<std::string(LPARAM constraint)>;
+
+class BrowserFrontEnd final : public psui::platform::sheets::FrontEnd {
+public:
+    static constexpr std::chrono::milliseconds kIdleLimit{30000};
+
+    explicit BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds idleLimit = kIdleLimit);
+
+    // --- the host's side (its own thread)
+    void SheetOpened(const psui::platform::sheets::SheetView& view) override;
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView& view) override;
+    bool ActionRefused(const psui::platform::sheets::UserAction& action, const std::string& reason) override;
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& dialog) override;
+    void ViewChanged(const psui::platform::sheets::SheetView& view, const std::vector<int>& redrawn) override;
+    void SheetFailed(const std::string& reason) override;
+    void SheetClosed(LRESULT result, bool aborted) override;
+
+    // --- the page's side (the server's threads)
+    // A request from the page arrived: it is still open.
+    void Touch();
+    // The state as JSON once its version is above `since`, or as it is after
+    // `wait`: {"version", "phase": "busy"|"action"|"dialog"|"closed",
+    // "view", "icons": [ids with an image], "dialog", "notice", "result"}.
+    std::string State(std::uint64_t since, std::chrono::milliseconds wait);
+    enum class Posted { Accepted, Stale, Invalid };
+    // {"version", "kind": "select"|"set"|"check"|"ok"|"cancel"|"undo"|"about",
+    // "item", "value"}: Stale when the sheet isn't waiting for an action or
+    // the page acted on an older view.
+    Posted PostAction(const nlohmann::json& body);
+    // {"serial", "id"}: the command for the open dialog; the id must be one
+    // of its visible, enabled buttons or the cancel command.
+    Posted PostAnswer(const nlohmann::json& body);
+    // The SVG of an icon the current view shows, or of a picture control of
+    // the open dialog (by control id); null when there is none.
+    const char* IconSvg(ULONG_PTR id) const;
+    const char* PictureSvg(int controlId) const;
+
+    // Waits up to `wait` for the page to have read the final state.
+    void AwaitFinalRead(std::chrono::milliseconds wait);
+    // The run is over even if the sheet never closed (it failed to open):
+    // waiting long polls return at once.
+    void EndPage();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void SetView(const psui::platform::sheets::SheetView& view);  // under mu_
+    void Publish();                                     // under mu_
+    bool PageGone() const;                              // under mu_
+
+    RulingText ruling_;
+    const std::chrono::milliseconds idleLimit_;
+
+    mutable std::mutex mu_;
+    std::condition_variable changed_;
+    std::uint64_t version_ = 1;
+    std::uint64_t readVersion_ = 0;  // the newest version the page has read
+    std::string phase_ = "busy";
+    nlohmann::json view_;
+    std::map<ULONG_PTR, const char*> icons_;
+    nlohmann::json dialog_;
+    std::uint64_t dialogSerial_ = 0;
+    std::vector<int> dialogCommands_;
+    std::map<int, const char*> pictures_;
+    std::string notice_;
+    std::string result_;
+    std::string state_;  // the JSON of version_
+    Clock::time_point lastRequest_;
+    std::optional<psui::platform::sheets::UserAction> action_;
+    std::optional<int> answer_;
+};
+
+}  // namespace psui::browser

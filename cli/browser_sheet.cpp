@@ -1,0 +1,79 @@
+// The browser front end wired into the sheet commands.
+#include "cli/browser_sheet.h"
+
+#include "browser/browser_front_end.h"
+#include "browser/sheet_server.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace psui::cli {
+namespace {
+
+// How long a finished sheet waits for the page to learn that it closed.
+constexpr std::chrono::milliseconds kFinalRead{2000};
+
+// Starts xdg-open on the URL without waiting for it; its output would only
+// mix into ours. Returns its process id, or -1.
+pid_t OpenInBrowser(const std::string& url) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "xdg-open";
+    std::string arg = url;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+}  // namespace
+
+void AddBrowserRunOptions(CLI::App* cmd, BrowserRunOptions& options) {
+    cmd->add_flag("--no-open", options.noOpen, "In the browser: print the URL, don't open it");
+}
+
+SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::string& what, const SheetLaunch& launch,
+                               const RulingText& ruling, std::ostream& out) {
+    psui::browser::BrowserFrontEnd frontEnd(ruling);
+    std::optional<psui::browser::SheetServer> server;
+    try {
+        server.emplace(frontEnd);
+    } catch (const std::runtime_error& e) {
+        throw CommandError(what + ": the sheet's server can't start: " + e.what());
+    }
+    out << "The sheet is open at " << server->Url() << "\n"
+        << "Press OK or Cancel there; closing the page cancels it.\n";
+    out.flush();
+    pid_t opener = -1;
+    if (!options.noOpen && HasDisplay()) opener = OpenInBrowser(server->Url());
+    // However the run ends, the page's waiting requests return before the
+    // server stops.
+    struct EndPage {
+        psui::browser::BrowserFrontEnd& frontEnd;
+        ~EndPage() { frontEnd.EndPage(); }
+    } endPage{frontEnd};
+    const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch);
+    frontEnd.AwaitFinalRead(kFinalRead);
+    server->Stop();
+    if (opener > 0) waitpid(opener, nullptr, WNOHANG);
+    return outcome;
+}
+
+}  // namespace psui::cli

@@ -1,0 +1,316 @@
+// The property sheets in a real browser: Debian's chromium, driven by
+// playwright-core, on the pages `psui sheet document` serves. Run as
+//   node sheets.test.mjs PSUI_BINARY OUTPUT_DIR
+// Screenshots go to OUTPUT_DIR. The demo printer is created in a spool store
+// of its own.
+import { chromium } from "playwright-core";
+import { spawn, execFileSync } from "node:child_process";
+import { test, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const source = path.resolve(here, "../..");
+const psui = path.resolve(process.argv[2] || path.join(source, "build/default/cli/psui"));
+const outDir = path.resolve(process.argv[3] || path.join(path.dirname(psui), "..", "browser-tests"));
+const printer = "PSUI Demo Color Laser";
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "psui-browser-"));
+const spool = path.join(work, "spool");
+fs.mkdirSync(outDir, { recursive: true });
+const run = (...args) => execFileSync(psui, ["--spool", spool, ...args], { encoding: "utf8" });
+run("printer", "add", printer, "--ppd", path.join(source, "samples/psui-demo.ppd"));
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || "").split(":")) {
+    const file = path.join(dir || ".", name);
+    try { fs.accessSync(file, fs.constants.X_OK); return file; } catch { /* next */ }
+  }
+  return null;
+}
+
+const browser = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(work, "profile-")), {
+  executablePath: onPath("chromium"),
+  headless: true,
+  args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync"],
+  viewport: { width: 900, height: 800 },
+});
+const sheets = [];
+after(async () => {
+  for (const child of sheets) child.kill();
+  await browser.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// Starts `psui sheet ...` and resolves once it prints its URL; `ended` is its
+// exit status and output.
+function startSheet(...args) {
+  const child = spawn(psui, ["--spool", spool, "sheet", ...args, "--no-open"], { stdio: ["ignore", "pipe", "pipe"] });
+  sheets.push(child);
+  let stdout = "", stderr = "";
+  const ended = new Promise((done) => child.on("close", (code) => done({ code, stdout, stderr })));
+  const url = new Promise((found, fail) => {
+    child.stdout.on("data", (d) => {
+      stdout += d;
+      const m = stdout.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}/);
+      if (m) found(m[0]);
+    });
+    child.stderr.on("data", (d) => (stderr += d));
+    child.on("close", () => fail(new Error("psui ended before printing a URL: " + stderr)));
+  });
+  return { url, ended, child };
+}
+
+async function openSheet(...args) {
+  const sheet = startSheet(...args);
+  const page = await browser.newPage();
+  await page.goto(await sheet.url);
+  await ready(page);
+  return { ...sheet, page };
+}
+
+// The page waits for no answer: the host is asking for the next action.
+const ready = (page) => page.waitForSelector("#sheet:not(.busy)");
+// Every image has arrived (before a screenshot).
+// (The page's policy forbids evaluating strings, so polls run from here.)
+async function until(page, predicate) {
+  for (let i = 0; i < 200; ++i) {
+    if (await page.evaluate(predicate)) return;
+    await new Promise((done) => setTimeout(done, 25));
+  }
+  throw new Error("timed out waiting for " + predicate);
+}
+const imagesLoaded = (page) => until(page, () => [...document.images].every((i) => i.complete));
+const listbox = (page, name) => page.getByRole("listbox", { name, exact: true });
+const selected = (page, name) => listbox(page, name).locator('[role="option"][aria-selected="true"]');
+const conflicts = (page) => page.getByRole("dialog", { name: "Conflicts" });
+
+async function pick(page, item, choice) {
+  await listbox(page, item).getByRole("option", { name: choice, exact: true }).click();
+}
+
+// The Conflicts dialog's four texts: the item and its choice, and the
+// feature and option that rule it out.
+async function expectConflict(page, choice = "Envelope Feeder", feature = "Envelope Feeder") {
+  const dialog = conflicts(page);
+  await dialog.waitFor();
+  for (const [id, text] of [[102, "Paper Source"], [103, choice], [104, feature], [105, "Not Installed"]])
+    assert.equal(await dialog.locator(`[data-id="${id}"]:not(button)`).textContent(), text);
+  return dialog;
+}
+
+function devmodeJson(file) {
+  return JSON.parse(run("devmode", "show", file, "--printer", printer, "--json"));
+}
+
+// The same actions for the scripted front end (an answer is queued before
+// the action that brings its dialog up).
+const script = ['select "Paper Size" A4', 'set "Copy Count" 3',
+  "answer Resolve", 'select "Paper Source" "Envelope Feeder"',
+  "answer Cancel", 'select "Paper Source" "Envelope Feeder"',
+  "answer Ignore", 'select "Paper Source" "Envelope Feeder"',
+  "answer Ignore", "press ok"];
+
+test("document sheet: paper size, copies, a ruled-out tray through Resolve, Cancel and Ignore, OK", async () => {
+  const out = path.join(work, "browser.dm");
+  const { page, ended } = await openSheet("document", printer, "-o", out);
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "document-sheet.png") });
+
+  await pick(page, "Paper Size", "A4");
+  await ready(page);
+  assert.equal(await selected(page, "Paper Size").textContent(), "A4");
+  const copies = page.getByRole("spinbutton", { name: "Copy Count" });
+  await copies.fill("3");
+  await copies.press("Enter");
+  await ready(page);
+  assert.equal(await copies.inputValue(), "3");
+
+  const feeder = listbox(page, "Paper Source").getByRole("option", { name: "Envelope Feeder", exact: true });
+  assert.equal(await feeder.getAttribute("title"), "Ruled out by Envelope Feeder: Not Installed");
+  assert.equal(await feeder.locator("img.overlay").count(), 1);
+
+  await feeder.click();
+  const dialog = await expectConflict(page);
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "conflicts-dialog.png") });
+  await dialog.getByRole("button", { name: "Resolve" }).click();
+  await ready(page);
+  assert.equal(await selected(page, "Paper Source").textContent(), "Automatically Select");
+
+  await feeder.click();
+  await (await expectConflict(page)).getByRole("button", { name: "Cancel" }).click();
+  await ready(page);
+  assert.equal(await selected(page, "Paper Source").textContent(), "Automatically Select");
+
+  await feeder.click();
+  await (await expectConflict(page)).getByRole("button", { name: "Ignore" }).click();
+  await ready(page);
+  assert.equal(await selected(page, "Paper Source").textContent(), "Envelope Feeder");
+
+  // OK asks once more, without Resolve.
+  await page.getByRole("button", { name: "OK", exact: true }).click();
+  const onOk = await expectConflict(page);
+  assert.equal(await onOk.getByRole("button", { name: "Resolve" }).count(), 0);
+  await onOk.getByRole("button", { name: "Ignore" }).click();
+  const result = await ended;
+  assert.equal(result.code, 0, result.stderr);
+  await page.waitForSelector("#sheet.closed");
+  await page.close();
+
+  const dm = devmodeJson(out).public;
+  assert.equal(dm.dmCopies, 3);
+  assert.equal(dm.dmFormName, "A4");
+  // The scripted front end, given the same actions, writes the same record.
+  const scriptFile = path.join(work, "same.txt");
+  fs.writeFileSync(scriptFile, script.join("\n") + "\n");
+  const reference = path.join(work, "script.dm");
+  run("sheet", "document", printer, "--script", scriptFile, "-o", reference);
+  assert.deepEqual(fs.readFileSync(out), fs.readFileSync(reference));
+});
+
+test("the conflict flow by keyboard alone", async () => {
+  const out = path.join(work, "keys.dm");
+  const { page, ended } = await openSheet("document", printer, "-o", out);
+  const key = async (k) => { await page.keyboard.press(k); };
+  // Tab reaches the first tree item; Down moves to Paper Source, Enter into its list.
+  await key("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute("role")), "treeitem");
+  await key("ArrowDown");
+  await key("Enter");
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute("role")), "listbox");
+  // Automatically Select, Multipurpose Tray, Tray 2, Tray 3 (ruled out).
+  for (let i = 0; i < 3; ++i) { await key("ArrowDown"); await page.waitForSelector("#sheet:not(.busy), #modal:not([hidden])"); }
+  let dialog = await expectConflict(page, "Tray 3", "Lower Tray (Tray 3)");
+  // Escape gives the cancel command: back to Tray 2, focus back in the list.
+  await key("Escape");
+  await ready(page);
+  assert.equal(await selected(page, "Paper Source").textContent(), "Tray 2");
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute("role")), "listbox");
+  // Again, and Ignore by its mnemonic.
+  await key("ArrowDown");
+  dialog = await conflicts(page);
+  await dialog.waitFor();
+  await key("i");
+  await ready(page);
+  assert.equal(await selected(page, "Paper Source").textContent(), "Tray 3");
+  // Tab to OK (past the other controls), Enter; on OK's Conflicts, Tab among
+  // its buttons to Ignore and press it with Enter.
+  await page.keyboard.press("Escape");
+  for (let i = 0; i < 400 && !(await page.evaluate(() => document.activeElement.id === "ok")); ++i) await key("Tab");
+  await key("Enter");
+  dialog = await conflicts(page);
+  await dialog.waitFor();
+  for (let i = 0; i < 4 && (await page.evaluate(() => document.activeElement.textContent)) !== "Ignore"; ++i) await key("Tab");
+  await key("Enter");
+  const result = await ended;
+  assert.equal(result.code, 0, result.stderr);
+  await page.close();
+  assert.equal(devmodeJson(out).public.dmFormName, "Letter");
+});
+
+test("requests without the token, with a foreign Host or Origin are refused and change nothing", async () => {
+  const { page, url, ended } = await openSheet("document", printer);
+  const base = new URL(await url);
+  const token = base.searchParams.get("token");
+  const state = async () => JSON.parse(await (await fetch(`${base.origin}/api/state?since=0&token=${token}`)).text());
+  const version = (await state()).version;
+  const cancel = JSON.stringify({ kind: "cancel", version });
+  const own = { Origin: base.origin, "Content-Type": "application/json" };
+  const cases = [
+    ["no token", `${base.origin}/api/action`, own],
+    ["wrong token", `${base.origin}/api/action?token=${"0".repeat(32)}`, own],
+    ["foreign Origin", `${base.origin}/api/action?token=${token}`, { ...own, Origin: "http://example.com" }],
+    ["no Origin", `${base.origin}/api/action?token=${token}`, { "Content-Type": "application/json" }],
+  ];
+  for (const [name, target, headers] of cases) {
+    const r = await fetch(target, { method: "POST", headers, body: cancel });
+    assert.equal(r.status, 403, name);
+  }
+  // fetch can't forge Host; the page's own address under another name can.
+  const rebound = execFileSync("curl", ["-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Host: psui.example:" + base.port,
+    `${base.origin}/?token=${token}`], { encoding: "utf8" });
+  assert.equal(rebound, "403");
+  const after = await state();
+  assert.equal(after.phase, "action");
+  assert.equal(after.version, version);
+  await page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal((await ended).code, 2);
+  await page.close();
+});
+
+test("a read-only sheet shows its controls disabled; Undo and its message box; About shows the module's box with its picture", async () => {
+  const readOnly = await openSheet("document", printer, "--no-permission");
+  assert.match(await readOnly.page.locator("#mode").textContent(), /read-only/);
+  assert.equal(await listbox(readOnly.page, "Paper Size").getAttribute("aria-disabled"), "true");
+  assert.equal(await readOnly.page.getByRole("spinbutton", { name: "Copy Count" }).isDisabled(), true);
+  await readOnly.page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal((await readOnly.ended).code, 2);
+  await readOnly.page.close();
+
+  const { page, ended } = await openSheet("document", printer);
+  // Undo brings back the choices the sheet opened with.
+  await pick(page, "Paper Size", "A5");
+  await ready(page);
+  await page.getByRole("button", { name: "Undo" }).click();
+  // The module tells so in a message box; Escape answers with its only button.
+  const box = page.getByRole("alertdialog", { name: "Restore driver Defaults" });
+  await box.waitFor();
+  assert.equal(await box.locator("#dialog-text").textContent(), "You have canceled the restore");
+  await page.keyboard.press("Escape");
+  await ready(page);
+  assert.equal(await selected(page, "Paper Size").textContent(), "Letter");
+  await page.getByRole("button", { name: "About..." }).click();
+  const about = page.getByRole("dialog", { name: "About PostScript Driver" });
+  await about.waitFor();
+  await until(page, () => { const i = document.querySelector(".ctl-picture"); return i && i.complete && i.naturalWidth > 0; });
+  assert.match(await about.textContent(), /PostScript Level 2 Printer Driver/);
+  // Enter presses the default button (OK), and the sheet is back.
+  await page.keyboard.press("Enter");
+  await ready(page);
+  assert.equal(await about.count(), 0);
+  await page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal((await ended).code, 2);
+  await page.close();
+});
+
+// Opens every collapsed group of the tree.
+async function expandAll(page) {
+  for (;;) {
+    const closed = page.locator('[role="treeitem"][aria-expanded="false"] > .row > .twisty');
+    if ((await closed.count()) === 0) return;
+    await closed.first().click();
+  }
+}
+
+test("printer sheet: a fitted tray takes a form; OK stores the table", async () => {
+  const { page, ended } = await openSheet("printer", printer);
+  await expandAll(page);
+  const tray = listbox(page, "Tray 3");
+  assert.equal(await tray.getAttribute("aria-disabled"), "true", "no form for a tray that isn't fitted");
+  await pick(page, "Lower Tray (Tray 3)", "Installed");
+  await ready(page);
+  assert.equal(await tray.getAttribute("aria-disabled"), null);
+  // The forms the tray can't hold are hidden.
+  assert.equal(await tray.getByRole("option", { name: "Folio", exact: true }).count(), 0);
+  assert.equal(await listbox(page, "Tray 2").getByRole("option", { name: "Folio", exact: true }).count(), 1);
+  await pick(page, "Tray 3", "A4");
+  await ready(page);
+  assert.equal(await selected(page, "Tray 3").textContent(), "A4");
+  await page.evaluate(() => { document.querySelector("main").scrollTop = 0; });
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "printer-sheet.png") });
+  await page.getByRole("button", { name: "OK", exact: true }).click();
+  const result = await ended;
+  assert.equal(result.code, 0, result.stderr);
+  await page.close();
+  const values = JSON.parse(run("printer", "show", printer, "--json")).printerData;
+  const table = values.find((v) => v.name === "TrayFormTable");
+  assert.ok(table, "the form-to-tray table is stored");
+  const entry = table.decoded.entries.find((e) => e.tray === "Tray 3");
+  assert.equal(entry && entry.form, "A4");
+});
