@@ -63,7 +63,7 @@ void Checksum(benchmark::State& state, const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (auto _ : state) {
-        WORD crc = Crc16Update(0, reinterpret_cast<const BYTE*>(data.data()), data.size());
+        WORD crc = psui::ppd::Crc16Update(0, reinterpret_cast<const BYTE*>(data.data()), data.size());
         benchmark::DoNotOptimize(crc);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));

@@ -58,7 +58,7 @@ std::u16string CopyToScratch(const fs::path& ppd) {
 using ImagePtr = psui::store::PpdImagePtr;
 
 ImagePtr CreateImage(const std::u16string& path) {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     return ImagePtr(PpdCreate(path.c_str()));
 }
 
@@ -78,7 +78,7 @@ void ReadFile(benchmark::State& state, std::u16string path) {
     if (!GenerateBpdFilename(bpdPath, path.c_str())) return state.SkipWithError("no binary PPD file name");
     std::vector<BYTE> bytes;
     for (auto _ : state) {
-        if (!ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, nullptr))
+        if (!psui::platform::files::ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, nullptr))
             return state.SkipWithError("binary PPD file not read");
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -87,8 +87,8 @@ void ReadFile(benchmark::State& state, std::u16string path) {
 
 void ParsePack(benchmark::State& state, std::u16string path) {
     for (auto _ : state) {
-        CriticalSectionLock lock(&psuiSemaphore);
-        ImagePtr image(PpdLoadImage(path.c_str(), false));
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
+        ImagePtr image(psui::store::PpdLoadImage(path.c_str(), false));
         if (!image) return state.SkipWithError("PPD does not load");
         benchmark::DoNotOptimize(image.get());
     }

@@ -95,7 +95,7 @@ void BM_GetPrinterPropertiesStored(benchmark::State& state) {
 }
 
 void BM_FindTrueTypeSubstDefaultTable(benchmark::State& state) {
-    WCHAR* table = DefaultTrueTypeSubstTable(PsuiModuleInstance());
+    WCHAR* table = DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance());
     for (auto _ : state) benchmark::DoNotOptimize(FindTrueTypeSubst(table, u"Times New Roman Italic"));
     GlobalFree(table);
 }

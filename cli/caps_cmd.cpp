@@ -164,7 +164,7 @@ int RunCaps(const GlobalOptions& global, const CapsOptions& opts) {
     std::vector<std::uint8_t> devmode;
     if (!opts.devmode.empty()) devmode = ReadDevModeFile(opts.devmode);
     const DEVMODEW* pdm = devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data());
-    OpenedPrinter printer(global, opts.printer);
+    StorePrinter printer(global, opts.printer);
 
     // Count first, then the entries into a buffer of exactly that size.
     DWORD result = DrvDeviceCapabilities(printer.get(), nullptr, info.code, nullptr, pdm);

@@ -115,7 +115,8 @@ ordered_json FeatureNames(const ordered_json& decoded, const PPDOBJ* ppd) {
         const UIGROUP* g = DocumentFeature(ppd, i);
         unsigned sel = selections[i].get<unsigned>();
         entry["feature"] = g ? ordered_json(g->pstrName) : ordered_json(nullptr);
-        const LISTOBJ* opt = g && sel != 0xFF ? LISTOBJ_FindIndexed(AsList(g->pOptions), sel) : nullptr;
+        const LISTOBJ* opt =
+            g && sel != 0xFF ? LISTOBJ_FindIndexed(psui::ppd::AsList(g->pOptions), sel) : nullptr;
         entry["option"] = opt ? ordered_json(opt->pstrName) : ordered_json(nullptr);
         names.push_back(entry);
     }

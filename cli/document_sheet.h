@@ -40,7 +40,7 @@ public:
 
 private:
     std::string printer_;
-    OpenedPrinter opened_;
+    StorePrinter opened_;
     std::u16string name_;
     std::vector<std::uint8_t> in_;
     DRVDEVMODE out_{};

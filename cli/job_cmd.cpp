@@ -25,7 +25,7 @@ struct JobCheckOptions {
 int RunJobCheck(const GlobalOptions& global, const JobCheckOptions& opts) {
     if (opts.devmode.empty()) throw CommandError("job check: --devmode FILE is required");
     std::vector<std::uint8_t> devmode = ReadDevModeFile(opts.devmode);
-    OpenedPrinter printer(global, opts.printer);
+    StorePrinter printer(global, opts.printer);
 
     // The spooler's way: a buffer, and a larger one when the reason needs it.
     std::vector<WCHAR> reason(kFirstBuffer);

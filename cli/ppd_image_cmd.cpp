@@ -26,7 +26,7 @@ std::string BinaryFileName(const std::string& path) {
 BinaryFileVerdict CheckBinaryFile(const std::string& path) {
     const std::u16string wide = std::filesystem::path(path).u16string();
     BinaryFileVerdict verdict;
-    const ImagePtr image(LoadBinaryPpdFile(wide.c_str(), &verdict.rejected));
+    const ImagePtr image(psui::store::LoadBinaryPpdFile(wide.c_str(), &verdict.rejected));
     if (!verdict.rejected.empty()) verdict.file = BinaryFileName(path);
     return verdict;
 }
@@ -39,9 +39,9 @@ ImagePtr LoadImageOrThrow(const std::string& path) {
     if (!std::filesystem::exists(path)) throw CommandError(path + ": no such file");
     const std::u16string wide = std::filesystem::path(path).u16string();
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         std::string rejected;
-        ImagePtr image(PpdLoadImage(wide.c_str(), false, nullptr, &rejected));
+        ImagePtr image(psui::store::PpdLoadImage(wide.c_str(), false, nullptr, &rejected));
         // The answer is then the parse's: say so, so that a stale or damaged
         // file beside the PPD doesn't go unnoticed.
         if (!rejected.empty())
@@ -92,7 +92,7 @@ void AddCompileCommand(CLI::App& ppd) {
     cmd->add_option("-o,--output", opts->output, "Where to write it instead");
     cmd->callback([opts] {
         PpdPtr parsed = LoadPpdOrThrow(opts->ppd);
-        const PackedPpd packed = PackPpdData(parsed.release());
+        const psui::store::PackedPpd packed = PackPpdData(parsed.release());
         if (packed.empty()) throw CommandError(opts->ppd + ": cannot pack the PPD image");
         const std::u16string ppdPath = std::filesystem::path(opts->ppd).u16string();
         std::u16string target;
@@ -111,7 +111,7 @@ void AddCompileCommand(CLI::App& ppd) {
         std::error_code ec;
         if (std::filesystem::equivalent(opts->ppd, std::filesystem::path(target), ec))
             throw CommandError(shown + ": is the PPD itself; give -o another file");
-        if (!ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
+        if (!psui::platform::files::ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
             throw CommandError(shown + ": cannot write (error " + std::to_string(GetLastError()) + ")");
         std::cout << "wrote " << shown << " (" << packed.size() << " bytes)\n";
     });

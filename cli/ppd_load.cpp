@@ -15,7 +15,7 @@ namespace {
 
 constexpr WORD kLangEncodingJis83Rksj = 2;
 
-void CollectDiagnostic(const PPDDIAG* diag, void* user) {
+void CollectDiagnostic(const psui::ppd::PPDDIAG* diag, void* user) {
     auto* result = static_cast<PpdLoadResult*>(user);
     if (diag->bFatal) {
         result->errorLine = diag->dwLine;
@@ -66,12 +66,12 @@ bool IsUtf8(const std::string& s) {
 
 PpdLoadResult LoadPpd(const std::string& path) {
     PpdLoadResult result;
-    std::u16string wide = WidePath(path);
-    PPD_SetDiagnosticsHook(CollectDiagnostic, &result);
-    PPD_SetEntryHook(CollectEntryLine, &result);
+    std::u16string wide = psui::platform::files::WidePath(path);
+    psui::ppd::PPD_SetDiagnosticsHook(CollectDiagnostic, &result);
+    psui::ppd::PPD_SetEntryHook(CollectEntryLine, &result);
     result.ppd.reset(PPDOBJ_Create(wide.c_str()));
-    PPD_SetEntryHook(nullptr, nullptr);
-    PPD_SetDiagnosticsHook(nullptr, nullptr);
+    psui::ppd::PPD_SetEntryHook(nullptr, nullptr);
+    psui::ppd::PPD_SetDiagnosticsHook(nullptr, nullptr);
     result.anyEntry = result.ppd != nullptr && AnyKeywordUsed();
     if (!result.ppd && result.error.empty()) result.error = "cannot be parsed";
     return result;
@@ -87,7 +87,7 @@ PpdPtr LoadPpdOrThrow(const std::string& path) {
 }
 
 std::string WideToUtf8(const WCHAR* pwstr) {
-    return pwstr == nullptr ? std::string() : NativePath(pwstr);
+    return pwstr == nullptr ? std::string() : psui::platform::files::NativePath(pwstr);
 }
 
 std::string PpdText(const char* pstr, WORD wLangEncoding) {

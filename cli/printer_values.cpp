@@ -107,7 +107,7 @@ json DecodePrinterData(const Bytes& bytes) {
 
 json DecodeFormTrayTable(const Bytes& bytes) {
     std::vector<char16_t> units = Units(bytes);
-    if (!IsFormTrayTableValid(units.data(), DWORD(bytes.size()))) {
+    if (!psui::settings::IsFormTrayTableValid(units.data(), DWORD(bytes.size()))) {
         return Malformed(bytes, "not a current form-to-tray table (older layout, or cut short)");
     }
     json entries = json::array();
@@ -126,7 +126,7 @@ json DecodeFormTrayTable(const Bytes& bytes) {
 
 json DecodeTTSubstTable(const Bytes& bytes) {
     std::vector<char16_t> units = Units(bytes);
-    if (!IsTrueTypeSubstTableValid(units.data(), DWORD(bytes.size()))) {
+    if (!psui::settings::IsTrueTypeSubstTableValid(units.data(), DWORD(bytes.size()))) {
         return Malformed(bytes, "not a substitution table (no final empty name inside the value)");
     }
     json pairs = json::array();

@@ -20,10 +20,12 @@
 
 namespace psui::cli {
 
-// An open printer handle, closed when the command ends.
-class OpenedPrinter {
+// The named printer of the store the global options select, opened for one
+// command (CommandError when the store or the printer cannot be opened) and
+// closed when the command ends.
+class StorePrinter {
 public:
-    OpenedPrinter(const GlobalOptions& global, const std::string& name) {
+    StorePrinter(const GlobalOptions& global, const std::string& name) {
         psui::platform::spooler::SelectStore(global.spool);
         if (auto status = psui::platform::spooler::CheckStore(); !status.ok()) throw CommandError(status.message);
         std::optional<std::u16string> wname = psui::platform::spooler::Utf8ToUtf16(name);
@@ -33,9 +35,9 @@ public:
         if (error == ERROR_INVALID_PRINTER_NAME) throw CommandError("printer " + name + ": no such printer");
         throw CommandError("printer " + name + ": cannot open it (error " + std::to_string(error) + ")");
     }
-    ~OpenedPrinter() { ClosePrinter(handle_); }
-    OpenedPrinter(const OpenedPrinter&) = delete;
-    OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+    ~StorePrinter() { ClosePrinter(handle_); }
+    StorePrinter(const StorePrinter&) = delete;
+    StorePrinter& operator=(const StorePrinter&) = delete;
     HANDLE get() const { return handle_; }
 
 private:

@@ -93,7 +93,7 @@ bool FillDefaultFromDriver(HANDLE hPrinter, DEVMODEW* pdmOut) {
     if (pDriver == nullptr) return false;
     bool filled = false;
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         if (psui::store::PpdImagePtr image{PpdCreate(pDriver->pDataFile)}) {
             SetDefaultDevMode(reinterpret_cast<DRVDEVMODE*>(pdmOut), pDriver->pName, image.get(), IsMetricCountry());
             filled = true;

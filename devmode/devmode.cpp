@@ -49,7 +49,7 @@ DWORD DefaultExtraFlags(const PPDOBJ* ppd) {
 }
 
 void SetDefaultPublic(DEVMODEW* pdm, const WCHAR* pDeviceName, const PPDOBJ* ppd, BOOL bMetric) {
-    if (pDeviceName != nullptr) CopyBoundedW(pdm->dmDeviceName, pDeviceName, CCHDEVICENAME);
+    if (pDeviceName != nullptr) psui::devmode::CopyBoundedW(pdm->dmDeviceName, pDeviceName, CCHDEVICENAME);
     pdm->dmSpecVersion = DM_SPECVERSION;
     pdm->dmDriverVersion = DRIVER_VERSION;
     pdm->dmSize = sizeof(DEVMODEW);
@@ -71,7 +71,7 @@ void SetDefaultPublic(DEVMODEW* pdm, const WCHAR* pDeviceName, const PPDOBJ* ppd
     pdm->dmTTOption = DMTT_SUBDEV;
     pdm->dmCollate = DMCOLLATE_FALSE;
     if (PpdFindCollateCode(ppd, TRUE) != nullptr) pdm->dmFields |= DM_COLLATE;
-    CopyBoundedW(pdm->dmFormName, GetDefaultFormName(bMetric), CCHFORMNAME);
+    psui::devmode::CopyBoundedW(pdm->dmFormName, GetDefaultFormName(bMetric), CCHFORMNAME);
 }
 
 void SetDefaultExtra(DRVEXTRA* pExtra, const DEVMODEW* pdm, const PPDOBJ* ppd) {
@@ -102,7 +102,7 @@ void SetDefaultExtra(DRVEXTRA* pExtra, const DEVMODEW* pdm, const PPDOBJ* ppd) {
     pExtra->crdImage = 2;
     pExtra->iccColorMatch = 1;
     pExtra->iccRgbSource = 1;
-    CopyBoundedW(pExtra->wszPhysPaperName, pdm->dmFormName, CCHFORMNAME);
+    psui::devmode::CopyBoundedW(pExtra->wszPhysPaperName, pdm->dmFormName, CCHFORMNAME);
 }
 
 // Exactly one way of naming the paper stays marked: dimensions, then paper
@@ -117,7 +117,7 @@ void MergePaper(DEVMODEW* pdm, const DEVMODEW& t) {
         pdm->dmPaperSize = t.dmPaperSize;
         pdm->dmFields = (pdm->dmFields & ~PAPER_FIELDS) | DM_PAPERSIZE;
     } else if (f & DM_FORMNAME) {
-        CopyBoundedW(pdm->dmFormName, t.dmFormName, CCHFORMNAME);
+        psui::devmode::CopyBoundedW(pdm->dmFormName, t.dmFormName, CCHFORMNAME);
         pdm->dmFields = (pdm->dmFields & ~PAPER_FIELDS) | DM_FORMNAME;
     }
 }

@@ -29,7 +29,8 @@ BYTE PositionByte(DWORD dwPosition) { return dwPosition < NO_SELECTION ? static_
 
 BYTE OptionByKeyword(const UIGROUP* pGroup, const char* pstrKeyword) {
     WORD wIndex = 0;
-    if (LISTOBJ_FindItemIndex(AsList(pGroup->pOptions), pstrKeyword, &wIndex) == nullptr) return NO_SELECTION;
+    if (LISTOBJ_FindItemIndex(psui::ppd::AsList(pGroup->pOptions), pstrKeyword, &wIndex) == nullptr)
+        return NO_SELECTION;
     return PositionByte(wIndex);
 }
 
@@ -49,7 +50,7 @@ BYTE ResolutionSelection(const UIGROUP* pGroup, SHORT dmPrintQuality) {
 
 BYTE FormSelection(const UIGROUP* pGroup, const WCHAR* pwszFormName) {
     WCHAR wszName[CCHFORMNAME];
-    CopyBoundedW(wszName, pwszFormName, CCHFORMNAME);
+    psui::devmode::CopyBoundedW(wszName, pwszFormName, CCHFORMNAME);
     char szName[CCHFORMNAME];
     CopyUnicode2Str(szName, wszName, sizeof(szName));
     // A form without a name names no page size, not one whose translation is empty.

@@ -106,7 +106,7 @@ void ApplyForm(DEVMODEW* pdm, const FORM_INFO_1W& form, DWORD index) {
 
 void AddPageSizeForm(HANDLE hPrinter, const MEDIAOPTION* pageSize) {
     WCHAR name[CCHFORMNAME];
-    PageSizeFormName(pageSize, name);
+    psui::devmode::PageSizeFormName(pageSize, name);
     FORM_INFO_1W form{};
     form.Flags = FORM_PRINTER;
     form.pName = name;
@@ -128,7 +128,7 @@ bool DeleteUserFormsNamedLikePageSizes(HANDLE hPrinter, const UIGROUP* group, co
     bool deleted = false;
     for (const MEDIAOPTION* p = FirstPageSize(group); p != nullptr; p = NextPageSize(p)) {
         WCHAR name[CCHFORMNAME];
-        PageSizeFormName(p, name);
+        psui::devmode::PageSizeFormName(p, name);
         for (DWORD i = 0; i < count; ++i) {
             if (forms[i].Flags != FORM_USER || forms[i].pName == nullptr) continue;
             if (std::u16string_view(forms[i].pName) != std::u16string_view(name)) continue;
@@ -165,11 +165,15 @@ const MEDIAOPTION* FindPageSizeBySize(const UIGROUP* group, PSREAL w, PSREAL h, 
 
 }  // namespace
 
+namespace psui::devmode {
+
 void PageSizeFormName(const MEDIAOPTION* pPageSize, WCHAR wszName[CCHFORMNAME]) {
     const char* text = pPageSize->pstrXlation;
     if (text == nullptr || text[0] == 0) text = pPageSize->pstrName ? pPageSize->pstrName : "";
     CopyStr2Unicode(wszName, text, CCHFORMNAME);
 }
+
+}  // namespace psui::devmode
 
 FORM_INFO_1W* GetDatabaseForms(HANDLE hPrinter, DWORD* pcForms) {
     DWORD needed = 0;
@@ -190,19 +194,19 @@ FORM_INFO_1W* GetDatabaseForms(HANDLE hPrinter, DWORD* pcForms) {
 
 BOOL AddPrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     DWORD flag = 0;
-    if (ReadPrinterDword(hPrinter, FORMS_VALUE, &flag) && flag > 0) return TRUE;
+    if (psui::settings::ReadPrinterDword(hPrinter, FORMS_VALUE, &flag) && flag > 0) return TRUE;
     const UIGROUP* group = PageSizeGroup(ppd);
     if (group == nullptr) return TRUE;
     for (const MEDIAOPTION* p = FirstPageSize(group); p != nullptr; p = NextPageSize(p)) {
         if (p->psrWidth != 0 && p->psrHeight != 0) AddPageSizeForm(hPrinter, p);
     }
-    WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_ADDED);
+    psui::settings::WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_ADDED);
     return TRUE;
 }
 
 void RemovePrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     DWORD flag = 0;
-    if (!ReadPrinterDword(hPrinter, FORMS_VALUE, &flag)) flag = 0;
+    if (!psui::settings::ReadPrinterDword(hPrinter, FORMS_VALUE, &flag)) flag = 0;
     const UIGROUP* group = PageSizeGroup(ppd);
     if (group == nullptr) return;
     DWORD count = 0;
@@ -210,7 +214,7 @@ void RemovePrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     if (forms == nullptr) return;
     if (flag > 0 && HasUserForm(forms, count) &&
         DeleteUserFormsNamedLikePageSizes(hPrinter, group, forms, count)) {
-        WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_READDING);
+        psui::settings::WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_READDING);
         AddPrinterForms(hPrinter, ppd);
     }
     GlobalFree(forms);

@@ -70,6 +70,10 @@ void FillStandardPrinterFormInfo(PRINTERFORM* pPrinterForm, const FORM_INFO_1W* 
                                  const MEDIAOPTION* pPageSize);
 void FillPrinterFormInfoCommon(PRINTERFORM* pPrinterForm, const FORM_INFO_1W* pForm);
 
+namespace psui::devmode {
+
 // The name under which a PPD page size is added to the forms database: its
 // translation, or its keyword when that is missing or empty, cut to 31 units.
 void PageSizeFormName(const MEDIAOPTION* pPageSize, WCHAR wszName[CCHFORMNAME]);
+
+}  // namespace psui::devmode

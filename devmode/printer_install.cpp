@@ -102,7 +102,7 @@ PSUI_EXPORT BOOL DrvUpgradePrinter(DWORD Level, BYTE* pDriverUpgradeInfo) {
     {
         // No other thread of the process loads or releases a PPD while the
         // printer's stored data change.
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         RemovePrinterForms(printer.get(), ppd);
         upgraded = UpgradePrinterProperties(printer.get(), ppd) && UpgradeFormTrayTable(printer.get());
     }

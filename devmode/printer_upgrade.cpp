@@ -23,7 +23,8 @@ long CountOldEntries(const WCHAR* units, std::size_t n) {
     std::size_t pos = 0;
     long entries = 0;
     while (pos < last && units[pos] != 0) {
-        for (int s = 0; s < 3; ++s) pos = SkipBoundedString(units, n, pos);  // tray, form, printer form
+        for (int s = 0; s < 3; ++s)
+            pos = psui::settings::SkipBoundedString(units, n, pos);  // tray, form, printer form
         ++entries;
     }
     return pos == last && units[last] == 0 ? entries : -1;
@@ -36,7 +37,7 @@ void WriteCurrentTable(const WCHAR* old, std::size_t n, WCHAR* out, WORD cbTable
     std::size_t pos = 0;
     while (old[pos] != 0) {
         std::size_t end = pos;
-        for (int s = 0; s < 3; ++s) end = SkipBoundedString(old, n, end);
+        for (int s = 0; s < 3; ++s) end = psui::settings::SkipBoundedString(old, n, end);
         std::memcpy(out, old + pos, (end - pos) * sizeof(WCHAR));
         out += end - pos;
         *out++ = 0;  // not the form's only tray

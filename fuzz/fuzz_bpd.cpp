@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     int written = 0;
     for (std::string line; psui::fuzz::ReadLine(stdin, line);) {
         std::u16string path = psui::fuzz::Utf16Path(line);
-        PackedPpd packed = PackPpdData(PPDOBJ_Create(path.c_str()));
+        psui::store::PackedPpd packed = PackPpdData(PPDOBJ_Create(path.c_str()));
         if (packed.empty()) continue;
         std::string name = std::filesystem::path(line).filename().string() + ".bpd";
         psui::fuzz::WriteFile(std::filesystem::path(out) / name, packed.data(), packed.size());

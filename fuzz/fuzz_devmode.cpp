@@ -118,7 +118,7 @@ void WriteSeeds(const char* dir) {
     int written = 0;
     for (std::string line; psui::fuzz::ReadLine(stdin, line) && written < 200;) {
         std::u16string path = psui::fuzz::Utf16Path(line);
-        PackedPpd packed = PackPpdData(PPDOBJ_Create(path.c_str()));
+        psui::store::PackedPpd packed = PackPpdData(PPDOBJ_Create(path.c_str()));
         PPDOBJ* image = UnpackPpdData(packed);
         if (image == nullptr) continue;
         DRVDEVMODE dm;
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The default-record request opens printers: keep it inside a scratch store.
     psui::platform::spooler::SelectStore(psui::fuzz::ScratchDir() / "spool");
     std::u16string sample = psui::fuzz::Utf16Path(std::filesystem::path(PSUI_SOURCE_DIR) / "samples/psui-demo.ppd");
-    PackedPpd packed = PackPpdData(PPDOBJ_Create(sample.c_str()));
+    psui::store::PackedPpd packed = PackPpdData(PPDOBJ_Create(sample.c_str()));
     gImage = UnpackPpdData(packed);
     if (gImage == nullptr) psui::fuzz::Fail("the demo PPD does not load");
     return 0;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ppd == nullptr) return 0;
     psui::fuzz::TouchParsedPpd(ppd);
     // Whatever the parser accepts must pack into an image the loader takes.
-    PackedPpd packed = PackPpdData(ppd);
+    psui::store::PackedPpd packed = PackPpdData(ppd);
     if (packed.empty()) psui::fuzz::Fail("a parsed PPD does not pack");
     std::string error;
     PPDOBJ* image = UnpackPpdData(packed, &error);

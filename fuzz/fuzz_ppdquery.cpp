@@ -72,7 +72,7 @@ void Query(const PPDOBJ* image) {
     if (const UIGROUP* pageSizes = image->apBuiltinGroups[UIGRP_PAGESIZE]) {
         for (const UIOPTION* o = pageSizes->pOptions; o != nullptr; o = o->pNext) {
             WCHAR name[CCHFORMNAME];
-            PageSizeFormName(static_cast<const MEDIAOPTION*>(o), name);
+            psui::devmode::PageSizeFormName(static_cast<const MEDIAOPTION*>(o), name);
         }
     }
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::filesystem::path path = psui::fuzz::ScratchDir() / "query.ppd";
     static const std::u16string widePath = psui::fuzz::Utf16Path(path);
     psui::fuzz::WriteFile(path, data, size);
-    PackedPpd packed = PackPpdData(PPDOBJ_Create(widePath.c_str()));
+    psui::store::PackedPpd packed = PackPpdData(PPDOBJ_Create(widePath.c_str()));
     if (packed.empty()) return 0;
     PPDOBJ* image = UnpackPpdData(packed);
     if (image == nullptr) psui::fuzz::Fail("the packed image of a parsed PPD is rejected");

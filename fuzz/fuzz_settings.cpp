@@ -53,19 +53,20 @@ void FindEveryFace(const WCHAR* table, std::size_t cb) {
     for (std::size_t pos = 0; pos < units && table[pos] != 0;) {
         const WCHAR* face = table + pos;
         if (FindTrueTypeSubst(table, face) == nullptr) psui::fuzz::Fail("a face of the table is not found");
-        pos = SkipBoundedString(table, units, pos);
-        pos = SkipBoundedString(table, units, pos);
+        pos = psui::settings::SkipBoundedString(table, units, pos);
+        pos = psui::settings::SkipBoundedString(table, units, pos);
     }
 }
 
 // The table checks on the bytes themselves.
 void CheckBytes(const std::vector<BYTE>& bytes) {
     DWORD cb = static_cast<DWORD>(bytes.size());
-    if (IsFormTrayTableValid(bytes.data(), cb))
+    if (psui::settings::IsFormTrayTableValid(bytes.data(), cb))
         WalkFormTray(reinterpret_cast<const WCHAR*>(bytes.data() + sizeof(WORD)), cb);
-    if (IsTrueTypeSubstTableValid(bytes.data(), cb)) {
+    if (psui::settings::IsTrueTypeSubstTableValid(bytes.data(), cb)) {
         const auto* table = reinterpret_cast<const WCHAR*>(bytes.data());
-        if (TrueTypeSubstTableSize(table) > cb) psui::fuzz::Fail("table size beyond the checked bytes");
+        if (psui::settings::TrueTypeSubstTableSize(table) > cb)
+            psui::fuzz::Fail("table size beyond the checked bytes");
         FindEveryFace(table, cb);
     }
 }
@@ -106,7 +107,7 @@ void CheckStored(int row, const std::vector<BYTE>& bytes, DWORD sizeValue) {
         FreeFormTrayTable(entries);
     }
     if (WCHAR* table = CurrentTrueTypeSubstTable(gPrinter)) {
-        FindEveryFace(table, TrueTypeSubstTableSize(table));
+        FindEveryFace(table, psui::settings::TrueTypeSubstTableSize(table));
         GlobalFree(table);
     }
     CheckUpgrade(row, bytes, sizeValue);
@@ -123,8 +124,8 @@ void WriteSeeds(const char* dir) {
     PRINTERDATA* pd = DefaultPrinterProperties(gPrinter, gImage);
     if (pd != nullptr) WriteSeed(dir, "printerdata", 0, pd, sizeof *pd);
     GlobalFree(pd);
-    WCHAR* table = DefaultTrueTypeSubstTable(PsuiModuleInstance());
-    if (table != nullptr) WriteSeed(dir, "ttsubst", 2, table, TrueTypeSubstTableSize(table));
+    WCHAR* table = DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance());
+    if (table != nullptr) WriteSeed(dir, "ttsubst", 2, table, psui::settings::TrueTypeSubstTableSize(table));
     GlobalFree(table);
     std::u16string entries = std::u16string(u"Upper Tray\0Letter\0\0", 19) + u'\1' +
                              std::u16string(u"Lower Tray\0A4\0\0", 15) + u'\0' + u'\0';
@@ -147,7 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
     if (!OpenPrinterW(name.c_str(), &gPrinter, nullptr)) psui::fuzz::Fail("cannot open the scratch printer");
     std::u16string widePpd = psui::fuzz::Utf16Path(sample);
-    PackedPpd packed = PackPpdData(PPDOBJ_Create(widePpd.c_str()));
+    psui::store::PackedPpd packed = PackPpdData(PPDOBJ_Create(widePpd.c_str()));
     gImage = UnpackPpdData(packed);
     if (gImage == nullptr) psui::fuzz::Fail("the demo PPD does not load");
     if (const char* out = std::getenv("PSUI_FUZZ_SEEDS_OUT")) WriteSeeds(out);

@@ -120,9 +120,13 @@ const WORD* Crc16Table() {
     return kTables[0].data();
 }
 
+namespace psui::ppd {
+
 WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb) {
 #if defined(__x86_64__)
     if (cb >= 128 && HaveFold()) return FoldUpdate(crc, p, cb);
 #endif
     return SliceUpdate(crc, p, cb);
 }
+
+}  // namespace psui::ppd

@@ -10,16 +10,18 @@
 
 namespace {
 
-std::atomic<PPDDIAGPROC> g_proc{nullptr};
+std::atomic<psui::ppd::PPDDIAGPROC> g_proc{nullptr};
 void* g_userData = nullptr;
-std::atomic<PPDENTRYPROC> g_entryProc{nullptr};
+std::atomic<psui::ppd::PPDENTRYPROC> g_entryProc{nullptr};
 void* g_entryUserData = nullptr;
 thread_local const char* t_skipReason = nullptr;
 
 }  // namespace
 
+namespace psui::ppd {
+
 void PPD_SetDiagnosticsHook(PPDDIAGPROC pfn, void* pUserData) {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     g_userData = pUserData;
     g_proc.store(pfn);
 }
@@ -55,7 +57,7 @@ void PPD_ReportFile(const char* pstrReason) {
 }
 
 void PPD_SetEntryHook(PPDENTRYPROC pfn, void* pUserData) {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     g_entryUserData = pUserData;
     g_entryProc.store(pfn);
 }
@@ -65,3 +67,5 @@ void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord) {
     if (proc == nullptr) return;
     proc(pRecord, PARSEROBJ_EntryLine(pParser), g_entryUserData);
 }
+
+}  // namespace psui::ppd

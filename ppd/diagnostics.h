@@ -4,6 +4,8 @@
 
 #include "ppd/parser.h"
 
+namespace psui::ppd {
+
 bool PPD_DiagnosticsWanted();
 // Forgets the reason a handler gave for the previous entry.
 void PPD_ClearSkipReason();
@@ -15,3 +17,5 @@ void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal);
 void PPD_ReportFile(const char* pstrReason);
 // Reports a list entry the handler has just stored (the entry hook).
 void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord);
+
+}  // namespace psui::ppd

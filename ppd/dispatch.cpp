@@ -36,11 +36,11 @@ const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
 // A handler's verdict, reported when it skipped the entry or failed the parse.
 DWORD Handled(PARSEROBJ* pParser, DWORD code) {
     if (code == PPDERR_SYNTAX) {
-        const char* reason = PPD_SkipReason();
-        PPD_ReportEntry(pParser, reason != nullptr ? reason : "value not accepted", FALSE);
+        const char* reason = psui::ppd::PPD_SkipReason();
+        psui::ppd::PPD_ReportEntry(pParser, reason != nullptr ? reason : "value not accepted", FALSE);
     } else if (code == PPDERR_FATAL) {
-        const char* reason = PPD_SkipReason();
-        PPD_ReportEntry(pParser, reason != nullptr ? reason : "out of memory", TRUE);
+        const char* reason = psui::ppd::PPD_SkipReason();
+        psui::ppd::PPD_ReportEntry(pParser, reason != nullptr ? reason : "out of memory", TRUE);
     }
     return code;
 }
@@ -87,16 +87,16 @@ BOOL CheckKeywordDuplicates(const KEYWORDENTRY* pEntry) {
 DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
     const char* keyword = pParser->keyword.pBuf;
     if (keyword[0] == '?') return PPDERR_NONE;
-    PPD_ClearSkipReason();
+    psui::ppd::PPD_ClearSkipReason();
     if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword)) return Handled(pParser, proc(ppd, pParser));
     KEYWORDENTRY* entry = SearchKeywordOrJclAlias(keyword);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
-        PPD_ReportEntry(pParser, problem, FALSE);
+        psui::ppd::PPD_ReportEntry(pParser, problem, FALSE);
         return PPDERR_SYNTAX;
     }
     if (!CheckKeywordDuplicates(entry)) {
-        PPD_ReportEntry(pParser, "repeated single-valued keyword (the first is kept)", FALSE);
+        psui::ppd::PPD_ReportEntry(pParser, "repeated single-valued keyword (the first is kept)", FALSE);
         return PPDERR_NONE;
     }
     DWORD code = entry->pfnProc(ppd, pParser);
@@ -109,7 +109,7 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
     assert(psui::platform::threads::HeldByThisThread(&psuiSemaphore) && "parse without the module lock");
     FILEOBJ* file = FILEOBJ_Create(pwstrPath, &ppd->wChecksum);
     if (file == nullptr) {
-        PPD_ReportFile("cannot read the file (missing, unreadable, empty or not a regular file)");
+        psui::ppd::PPD_ReportFile("cannot read the file (missing, unreadable, empty or not a regular file)");
         return FALSE;
     }
     DWORD code;
@@ -117,10 +117,11 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
         code = PARSEROBJ_ParseEntry(pParser, file);
         if (code == PPDERR_NONE) {
             code = PPDOBJ_InterpretEntry(ppd, pParser);
-        } else if (code == PPDERR_FATAL || (code == PPDERR_SYNTAX && PPD_DiagnosticsWanted() &&
+        } else if (code == PPDERR_FATAL || (code == PPDERR_SYNTAX && psui::ppd::PPD_DiagnosticsWanted() &&
                                             WouldBeInterpreted(ppd, pParser->keyword.pBuf))) {
-            PPD_ReportEntry(pParser, pParser->pstrError != nullptr ? pParser->pstrError : "malformed entry",
-                            code == PPDERR_FATAL);
+            psui::ppd::PPD_ReportEntry(pParser,
+                                       pParser->pstrError != nullptr ? pParser->pstrError : "malformed entry",
+                                       code == PPDERR_FATAL);
         }
     } while (code == PPDERR_NONE || code == PPDERR_SYNTAX);
     FILEOBJ_Delete(file);

@@ -11,16 +11,20 @@
 BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize) {
     const BYTE* view = nullptr;
     std::size_t size = 0;
-    if (!MapFileReadOnly(pwstrPath, &view, &size)) return FALSE;
+    if (!psui::platform::files::MapFileReadOnly(pwstrPath, &view, &size)) return FALSE;
     *ppView = view;
     *ppCur = view;
     if (pcbSize != nullptr) *pcbSize = static_cast<DWORD>(size);
     return TRUE;
 }
 
+namespace psui::ppd {
+
 void UNMAPFILE(const BYTE* pView, DWORD cbSize) {
-    UnmapFileView(pView, cbSize);
+    psui::platform::files::UnmapFileView(pView, cbSize);
 }
+
+}  // namespace psui::ppd
 
 FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum) {
     auto* file = new (std::nothrow) FILEOBJ{};
@@ -36,13 +40,13 @@ FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum) {
     file->cbLeft = size;
     file->cbView = size;
     file->pwChecksum = pwChecksum;
-    *pwChecksum = Crc16Update(*pwChecksum, file->pView, size);
+    *pwChecksum = psui::ppd::Crc16Update(*pwChecksum, file->pView, size);
     return file;
 }
 
 void FILEOBJ_Delete(FILEOBJ* pFile) {
     if (pFile == nullptr) return;
-    UNMAPFILE(pFile->pView, static_cast<DWORD>(pFile->cbView));
+    psui::ppd::UNMAPFILE(pFile->pView, static_cast<DWORD>(pFile->cbView));
     delete pFile;
 }
 

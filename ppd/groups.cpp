@@ -115,22 +115,22 @@ void GetUiGroupInfo(UIGROUPINFO* pInfo, WORD wIndex, const char* pstrName) {
 DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** ppGroup) {
     UIGROUPINFO info;
     GetUiGroupInfo(&info, wIndex, pstrName);
-    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), info.name));
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(psui::ppd::AsList(ppd->pUiGroups), info.name));
     if (group == nullptr) {
-        if (LISTOBJ_Length(AsList(ppd->pUiGroups)) >= MAX_LIST_ITEMS) {
-            PPD_ReportSkip("more than 65,535 features");
+        if (psui::ppd::LISTOBJ_Length(psui::ppd::AsList(ppd->pUiGroups)) >= MAX_LIST_ITEMS) {
+            psui::ppd::PPD_ReportSkip("more than 65,535 features");
             return PPDERR_FATAL;
         }
         group = UIGROUP_Create(ppd, &info);
         if (group == nullptr) return PPDERR_FATAL;
-        LISTOBJ_Add(AsListHead(&ppd->pUiGroups), AsList(group));
+        LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pUiGroups), psui::ppd::AsList(group));
     }
     *ppGroup = group;
     return PPDERR_NONE;
 }
 
 UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* pstrXlation, DWORD cbOption) {
-    std::size_t cbNative = NativeOptionSize(cbOption);
+    std::size_t cbNative = psui::ppd::NativeOptionSize(cbOption);
     if (cbNative == 0) return nullptr;
     auto* option = static_cast<UIOPTION*>(HEAPOBJ_Alloc(pHeap, static_cast<DWORD>(cbNative)));
     if (option == nullptr) return nullptr;
@@ -141,7 +141,7 @@ UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* ps
         bool malformed;
         option->pstrXlation = ArenaCopyHex(pHeap, pstrXlation, &malformed);
         if (option->pstrXlation == nullptr) {
-            if (malformed) PPD_ReportSkip("malformed hexadecimal substring in translation");
+            if (malformed) psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
             return nullptr;
         }
     }
@@ -159,31 +159,31 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     }
     const char* name = pParser->option.pBuf;
     const char* xlation = pParser->xlation.pBuf;
-    auto* option = reinterpret_cast<UIOPTION*>(LISTOBJ_Find(AsList(group->pOptions), name));
+    auto* option = reinterpret_cast<UIOPTION*>(LISTOBJ_Find(psui::ppd::AsList(group->pOptions), name));
     if (option != nullptr) {
         if (*xlation != '\0' && option->pstrXlation == nullptr) {
             bool malformed;
             option->pstrXlation = ArenaCopyHex(ppd->pHeap, xlation, &malformed);
             if (option->pstrXlation == nullptr) {
                 if (!malformed) return PPDERR_FATAL;
-                PPD_ReportSkip("malformed hexadecimal substring in translation");
+                psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
                 return PPDERR_SYNTAX;
             }
         }
     } else {
         // A malformed translation skips the entry, as it does for an existing
         // option: one bad '<' must not make the whole PPD unreadable.
-        if (LISTOBJ_Length(AsList(group->pOptions)) >= MAX_LIST_ITEMS) {
-            PPD_ReportSkip("more than 65,535 options in one feature");
+        if (psui::ppd::LISTOBJ_Length(psui::ppd::AsList(group->pOptions)) >= MAX_LIST_ITEMS) {
+            psui::ppd::PPD_ReportSkip("more than 65,535 options in one feature");
             return PPDERR_FATAL;
         }
         if (!TranslationDecodes(xlation)) {
-            PPD_ReportSkip("malformed hexadecimal substring in translation");
+            psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
             return PPDERR_SYNTAX;
         }
         option = UIOPTION_Create(ppd->pHeap, name, xlation, group->cbOption);
         if (option == nullptr) return PPDERR_FATAL;
-        LISTOBJ_Add(AsListHead(&group->pOptions), AsList(option));
+        LISTOBJ_Add(psui::ppd::AsListHead(&group->pOptions), psui::ppd::AsList(option));
     }
     *ppOption = option;
     return PPDERR_NONE;

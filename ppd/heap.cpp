@@ -57,9 +57,13 @@ bool ProcessHeapRefuses() {
 
 }  // namespace
 
+namespace psui::ppd {
+
 void HEAPOBJ_SetFailAfter(long n) {
     g_failAfter.store(n, std::memory_order_relaxed);
 }
+
+}  // namespace psui::ppd
 
 BLOCKOBJ* BLOCKOBJ_Create(DWORD cb) {
     if (ProcessHeapRefuses()) return nullptr;

@@ -34,6 +34,10 @@ HEAPOBJ* HEAPOBJ_Create();
 void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb);
 void HEAPOBJ_Delete(HEAPOBJ* pHeap);
 
+namespace psui::ppd {
+
 // Test hook: makes the process-heap allocation of blocks fail after n more
 // successes (-1: never). Lets tests drive every out-of-memory path.
 void HEAPOBJ_SetFailAfter(long n);
+
+}  // namespace psui::ppd

@@ -156,6 +156,10 @@ KEYWORDENTRY* SearchKeyword(const char* pstrKeyword) {
     return nullptr;
 }
 
+namespace psui::ppd {
+
 const HASHSLOT* KeywordHashTable() {
     return g_hashTable;
 }
+
+}  // namespace psui::ppd

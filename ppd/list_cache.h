@@ -2,5 +2,9 @@
 // appends and lookups during a parse don't walk long lists.
 #pragma once
 
+namespace psui::ppd {
+
 void LISTOBJ_BeginParse();
 void LISTOBJ_EndParse();
+
+}  // namespace psui::ppd

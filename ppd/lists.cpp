@@ -98,6 +98,8 @@ void StartIndex(LISTOBJ* pFirst, LISTOBJ* pTail, DWORD count) {
 
 }  // namespace
 
+namespace psui::ppd {
+
 void LISTOBJ_BeginParse() {
     LISTOBJ_EndParse();
     t_lists = new (std::nothrow) std::unordered_map<const LISTOBJ*, ListIndex>();
@@ -110,6 +112,8 @@ void LISTOBJ_EndParse() {
     t_lists = nullptr;
     ForgetLastLookup();
 }
+
+}  // namespace psui::ppd
 
 void LISTOBJ_Add(LISTOBJ** ppHead, LISTOBJ* pItem) {
     pItem->dwHash = HashKeyword(pItem->pstrName);
@@ -160,10 +164,14 @@ LISTOBJ* LISTOBJ_Enum(LISTOBJ* pHead, LISTOBJ_ENUMPROC pfn, void* pUserData) {
     return nullptr;
 }
 
+namespace psui::ppd {
+
 DWORD LISTOBJ_Length(LISTOBJ* pHead) {
     if (const ListIndex* index = IndexOf(pHead)) return index->count;
     return LISTOBJ_Count(pHead);
 }
+
+}  // namespace psui::ppd
 
 DWORD LISTOBJ_Count(LISTOBJ* pHead) {
     DWORD n = 0;
@@ -178,7 +186,7 @@ LISTOBJ* LISTOBJ_FindIndexed(LISTOBJ* pHead, DWORD n) {
 }
 
 DWORD UIGROUP_CountOptions(const UIGROUP* pGroup) {
-    return pGroup == nullptr ? 0 : LISTOBJ_Count(AsList(pGroup->pOptions));
+    return pGroup == nullptr ? 0 : LISTOBJ_Count(psui::ppd::AsList(pGroup->pOptions));
 }
 
 UIOPTION* UIGROUP_GetOptions(const UIGROUP* pGroup) {

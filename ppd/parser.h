@@ -52,13 +52,9 @@ struct PARSEROBJ {
     DWORD dwLineMark;
 };
 
-// Line number (from 1) of the current entry; counts line ends lazily from the
-// last position asked about, so asking in file order costs one pass in total.
-DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser);
-
 // Tokenizer
 BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DWORD* pcbSize);
-void UNMAPFILE(const BYTE* pView, DWORD cbSize);
+
 FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum);
 void FILEOBJ_Delete(FILEOBJ* pFile);
 DWORD FILEOBJ_GetChar(FILEOBJ* pFile, BYTE* pch);
@@ -75,7 +71,6 @@ BYTE HexValue(BYTE ch);
 
 // The standard 256-entry table of the checksum's polynomial (Crc16Table).
 const WORD* Crc16Table();
-WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb);
 
 // Character classes of _charTable
 constexpr BYTE CC_KEYWORD = 0x02;
@@ -113,8 +108,6 @@ struct HASHSLOT {
 
 // Process-wide and mutable (the seen bits): only touched under psuiSemaphore.
 extern KEYWORDENTRY keywordTable[NUM_KEYWORDS];
-// The built table (valid after the first InitKeywordTable), for inspection.
-const HASHSLOT* KeywordHashTable();
 
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath);
 DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser);
@@ -139,6 +132,21 @@ WORD GetWordStr(const char** ppCursor, DWORD cchMax, char* pWord);
 BOOL EqualWordString(const char* pstrWord, const char* pstrText);
 BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwValue);
 
+namespace psui::ppd {
+
+// Line number (from 1) of the current entry; counts line ends lazily from the
+// last position asked about, so asking in file order costs one pass in total.
+DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser);
+
+// Releases a view MAPFILE mapped.
+void UNMAPFILE(const BYTE* pView, DWORD cbSize);
+
+// The checksum of cb more bytes, continuing from crc (Crc16Table's polynomial).
+WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb);
+
+// The built table (valid after the first InitKeywordTable), for inspection.
+const HASHSLOT* KeywordHashTable();
+
 // Optional diagnostics hook for tools (a linter); the module leaves it unset.
 struct PPDDIAG {
     DWORD dwLine;             // 0 when the file itself could not be read
@@ -156,3 +164,5 @@ void PPD_SetEntryHook(PPDENTRYPROC pfn, void* pUserData);
 // Handlers call this before returning PPDERR_SYNTAX to give a specific reason;
 // the dispatcher reports a generic one otherwise. A no-op without a hook.
 void PPD_ReportSkip(const char* pstrReason);
+
+}  // namespace psui::ppd

@@ -36,7 +36,7 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
         return nullptr;
     }
     // The keyword table's seen bits are process-wide: one parse at a time.
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     PARSEROBJ* parser = PARSEROBJ_Create();
     HEAPOBJ* heap = parser != nullptr ? HEAPOBJ_Create() : nullptr;
     PPDOBJ* ppd = heap != nullptr ? NewObject(heap, pwstrPpdFile) : nullptr;
@@ -45,9 +45,9 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
     } else {
         PPDOBJ_SetDefaults(ppd);
         InitKeywordTable();
-        LISTOBJ_BeginParse();
+        psui::ppd::LISTOBJ_BeginParse();
         if (!PPDOBJ_ParseFile(ppd, parser, pwstrPpdFile)) ppd = nullptr;
-        LISTOBJ_EndParse();
+        psui::ppd::LISTOBJ_EndParse();
     }
     PARSEROBJ_Delete(parser);
     if (ppd == nullptr) HEAPOBJ_Delete(heap);

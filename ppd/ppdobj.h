@@ -115,6 +115,8 @@ struct OPTION24 : UIOPTION {  // every other built-in group
 static_assert(sizeof(SLOTOPTION) == sizeof(VMOPTION) && sizeof(VMOPTION) == sizeof(OPTION24),
               "the 24-byte kinds share one native shape");
 
+namespace psui::ppd {
+
 // Native size of an option record whose stored size is cbOption (0 if unknown).
 constexpr std::size_t NativeOptionSize(DWORD cbOption) {
     switch (cbOption) {
@@ -125,6 +127,8 @@ constexpr std::size_t NativeOptionSize(DWORD cbOption) {
     default: return 0;
     }
 }
+
+}  // namespace psui::ppd
 
 struct UIGROUP {
     UIGROUP* pNext;
@@ -364,15 +368,20 @@ LISTOBJ* LISTOBJ_FindItemIndex(LISTOBJ* pHead, const char* pstrName, WORD* pwInd
 using LISTOBJ_ENUMPROC = BOOL (*)(LISTOBJ* pItem, void* pUserData);
 LISTOBJ* LISTOBJ_Enum(LISTOBJ* pHead, LISTOBJ_ENUMPROC pfn, void* pUserData);
 DWORD LISTOBJ_Count(LISTOBJ* pHead);
+LISTOBJ* LISTOBJ_FindIndexed(LISTOBJ* pHead, DWORD n);
+
+namespace psui::ppd {
+
 // The count, from the side index while a parse runs (no walk of a long list).
 DWORD LISTOBJ_Length(LISTOBJ* pHead);
-LISTOBJ* LISTOBJ_FindIndexed(LISTOBJ* pHead, DWORD n);
 
 // Typed conveniences over the list primitives.
 template <typename T>
 inline LISTOBJ* AsList(T* p) { return reinterpret_cast<LISTOBJ*>(p); }
 template <typename T>
 inline LISTOBJ** AsListHead(T** pp) { return reinterpret_cast<LISTOBJ**>(pp); }
+
+}  // namespace psui::ppd
 
 DWORD UIGROUP_CountOptions(const UIGROUP* pGroup);
 UIOPTION* UIGROUP_GetOptions(const UIGROUP* pGroup);

@@ -140,7 +140,7 @@ PSUI_HANDLER(FontProc) {
     WORD wEncoding = 0;
     WORD wCharSet = 0;
     ParseFontValue(Value(pParser), &wEncoding, &wCharSet);
-    if (LISTOBJ_Find(AsList(ppd->pDevFonts), pParser->option.pBuf) != nullptr) return PPDERR_NONE;
+    if (LISTOBJ_Find(psui::ppd::AsList(ppd->pDevFonts), pParser->option.pBuf) != nullptr) return PPDERR_NONE;
 
     auto* pFont = static_cast<DEVFONT*>(HEAPOBJ_Alloc(ppd->pHeap, sizeof(DEVFONT)));
     if (pFont == nullptr) return PPDERR_FATAL;
@@ -151,7 +151,7 @@ PSUI_HANDLER(FontProc) {
     DWORD code = StoreString(&pFont->pstrName, ppd, &pParser->option, FALSE);
     if (code == PPDERR_NONE) code = StoreXlation(&pFont->pstrXlation, ppd, pParser);
     if (code != PPDERR_NONE) return code;
-    LISTOBJ_Add(AsListHead(&ppd->pDevFonts), AsList(pFont));
+    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pDevFonts), psui::ppd::AsList(pFont));
     return PPDERR_NONE;
 }
 

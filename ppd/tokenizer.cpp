@@ -239,6 +239,8 @@ DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
     return code;
 }
 
+namespace psui::ppd {
+
 DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser) {
     const BYTE* target = pParser->pEntry;
     const BYTE* p = pParser->pLineMark;
@@ -252,3 +254,5 @@ DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser) {
     pParser->dwLineMark = line;
     return line;
 }
+
+}  // namespace psui::ppd

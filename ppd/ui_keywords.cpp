@@ -169,8 +169,8 @@ PSUI_HANDLER(OrderDepProc) {
     pDep->wSection = wSection;
     if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0 && CopyWord(ppd, word, &pDep->pstrOption) != PPDERR_NONE)
         return PPDERR_FATAL;
-    LISTOBJ_Add(AsListHead(&ppd->pOrderDeps), AsList(pDep));
-    PPD_ReportStoredEntry(pParser, pDep);
+    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep));
+    psui::ppd::PPD_ReportStoredEntry(pParser, pDep);
     return PPDERR_NONE;
 }
 
@@ -240,8 +240,8 @@ PSUI_HANDLER(UiConstraintsProc) {
     if (option1.cch) pConstraint->pstrOption1 = place(option1);
     pConstraint->pstrFeature2 = place(feature2);
     if (option2.cch) pConstraint->pstrOption2 = place(option2);
-    LISTOBJ_Add(AsListHead(&ppd->pConstraints), AsList(pConstraint));
-    PPD_ReportStoredEntry(pParser, pConstraint);
+    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint));
+    psui::ppd::PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;
 }
 

@@ -32,7 +32,7 @@ DWORD GetBooleanValue(DWORD* pOut, const char* pstrText) {
     BOOL found = SearchStringTable(boolStrs, pstrText, &value);
     *pOut = found ? value : 0;
     if (found) return PPDERR_NONE;
-    PPD_ReportSkip("bad boolean (True or False expected)");
+    psui::ppd::PPD_ReportSkip("bad boolean (True or False expected)");
     return PPDERR_SYNTAX;
 }
 
@@ -41,7 +41,7 @@ DWORD GetIntegerValue(DWORD* pOut, const char* pstrText) {
     bool negative = *p == '-';
     if (negative) ++p;
     if (!IsDigit(*p)) {
-        PPD_ReportSkip("bad number");
+        psui::ppd::PPD_ReportSkip("bad number");
         return PPDERR_SYNTAX;
     }
     DWORD value = 0;
@@ -68,7 +68,7 @@ DWORD GetRealValue(PSREAL* pOut, const char* pstrText) {
         }
     }
     if (!anyDigit) {
-        PPD_ReportSkip("bad number");
+        psui::ppd::PPD_ReportSkip("bad number");
         return PPDERR_SYNTAX;
     }
     DWORD value = whole * 256 + (scale / 2 + fraction * 256) / scale;
@@ -82,7 +82,7 @@ DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bD
     if (copy == nullptr) return PPDERR_FATAL;
     if (bDecodeHex) {
         if (BUFOBJ_CopyStringHex(pBuf, copy) != PPDERR_NONE) {
-            PPD_ReportSkip("malformed hexadecimal substring");
+            psui::ppd::PPD_ReportSkip("malformed hexadecimal substring");
             return PPDERR_SYNTAX;
         }
     } else {

@@ -32,7 +32,7 @@ void AddAutomatic(BinSink& sink) {
     if (WCHAR* pEntry = sink.NameEntry()) {
         WCHAR name[CCH_BINNAME_ENTRY] = {};
         LoadStringW(ghInstance, IDS_AUTOMATIC_SELECT, name, static_cast<int>(CCH_BINNAME_ENTRY));
-        WriteBinNameEntryW(pEntry, name);
+        psui::query::WriteBinNameEntryW(pEntry, name);
     }
     sink.AddNumber(DMBIN_FORMSOURCE);
     ++sink.count;
@@ -43,7 +43,8 @@ void AddSlots(BinSink& sink, const PPDOBJ* ppd, bool bNumbered) {
     if (pSlots == nullptr) return;
     DWORD slot = 0;
     for (const UIOPTION* pOption = UIGROUP_GetOptions(pSlots); pOption != nullptr; pOption = pOption->pNext) {
-        if (WCHAR* pEntry = sink.NameEntry()) WriteBinNameEntry(pEntry, OptionDisplayName(pOption));
+        if (WCHAR* pEntry = sink.NameEntry())
+            psui::query::WriteBinNameEntry(pEntry, psui::query::OptionDisplayName(pOption));
         if (bNumbered) sink.AddNumber(DMBIN_USER + slot);
         ++slot;
         ++sink.count;
@@ -52,7 +53,7 @@ void AddSlots(BinSink& sink, const PPDOBJ* ppd, bool bNumbered) {
 
 void AddManualFeed(BinSink& sink, const PPDOBJ* ppd) {
     if (PpdFindManualFeedCode(ppd, TRUE) == nullptr) return;
-    if (WCHAR* pEntry = sink.NameEntry()) WriteBinNameEntryW(pEntry, kManualFeedName);
+    if (WCHAR* pEntry = sink.NameEntry()) psui::query::WriteBinNameEntryW(pEntry, kManualFeedName);
     sink.AddNumber(DMBIN_MANUAL);
     ++sink.count;
 }

@@ -89,14 +89,14 @@ DWORD AnswerFromDevmode(const DRVDEVMODE& dm, const PPDOBJ* ppd, WORD wCapabilit
 }
 
 DWORD Answer(HANDLE hPrinter, PCWSTR pDeviceName, WORD wCapability, PVOID pOutput, const DEVMODEW* pDevMode) {
-    PpdHold hold(hPrinter);
+    psui::query::PpdHold hold(hPrinter);
     PPDOBJ* ppd = hold.get();
     if (ppd == nullptr) return GDI_ERROR;
 
     std::unique_ptr<DRVDEVMODE> pdm(new (std::nothrow) DRVDEVMODE);
     if (!pdm) return GDI_ERROR;
     if (!SetDefaultDevMode(pdm.get(), pDeviceName, ppd, IsMetricCountry()) ||
-        !ValidateSetDevMode(pdm.get(), pDevMode, CallerDevModeSize(pDevMode), ppd))
+        !ValidateSetDevMode(pdm.get(), pDevMode, psui::query::CallerDevModeSize(pDevMode), ppd))
         return GDI_ERROR;
 
     if (IsPaperCode(wCapability)) return AnswerPaperCode(hPrinter, ppd, wCapability, pOutput);

@@ -17,7 +17,8 @@ DWORD EnumGroupNames(WCHAR* pNames, const PPDOBJ* ppd, WORD wBuiltin) {
     DWORD count = 0;
     for (const UIOPTION* pOption = UIGROUP_GetOptions(pGroup); pOption != nullptr; pOption = pOption->pNext) {
         if (pNames != nullptr)
-            WriteBinNameEntry(pNames + count * CCH_BINNAME_ENTRY, OptionDisplayName(pOption));
+            psui::query::WriteBinNameEntry(pNames + count * CCH_BINNAME_ENTRY,
+                                           psui::query::OptionDisplayName(pOption));
         ++count;
     }
     return count;

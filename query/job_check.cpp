@@ -43,9 +43,11 @@ TrayRequest RequestedTray(const PPDOBJ* ppd, const DEVMODEW& dm) {
     if (source == DMBIN_MANUAL || source == DMBIN_ENVMANUAL) {
         request.bManual = true;
     } else if (source >= DMBIN_USER && ppd->apBuiltinGroups[UIGRP_INPUTSLOT] != nullptr) {
-        const UIOPTION* pSlot = reinterpret_cast<const UIOPTION*>(LISTOBJ_FindIndexed(
-            AsList(UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_INPUTSLOT])), source - DMBIN_USER));
-        if (pSlot != nullptr) CopyStr2Unicode(request.wszTray, OptionDisplayName(pSlot), CCH_TRAY_NAME);
+        const UIOPTION* pSlot = reinterpret_cast<const UIOPTION*>(
+            LISTOBJ_FindIndexed(psui::ppd::AsList(UIGROUP_GetOptions(ppd->apBuiltinGroups[UIGRP_INPUTSLOT])),
+                                source - DMBIN_USER));
+        if (pSlot != nullptr)
+            CopyStr2Unicode(request.wszTray, psui::query::OptionDisplayName(pSlot), CCH_TRAY_NAME);
     }
     return request;
 }
@@ -142,14 +144,14 @@ BOOL QueryPrinterFeatures(DEVQUERYPRINT_INFO* pInfo, const PPDOBJ* ppd, DRVDEVMO
 namespace {
 
 BOOL CheckJob(DEVQUERYPRINT_INFO* pInfo) {
-    PpdHold hold(pInfo->hPrinter);
+    psui::query::PpdHold hold(pInfo->hPrinter);
     const PPDOBJ* ppd = hold.get();
     if (ppd == nullptr) return Refuse(pInfo, IDS_DQPERR_PPD);
 
     std::unique_ptr<DRVDEVMODE> pdm(new (std::nothrow) DRVDEVMODE);
     if (!pdm) return Refuse(pInfo, IDS_DQPERR_MEMORY);
     if (!SetDefaultDevMode(pdm.get(), nullptr, ppd, IsMetricCountry()) ||
-        !ValidateSetDevMode(pdm.get(), pInfo->pDevMode, CallerDevModeSize(pInfo->pDevMode), ppd))
+        !ValidateSetDevMode(pdm.get(), pInfo->pDevMode, psui::query::CallerDevModeSize(pInfo->pDevMode), ppd))
         return Refuse(pInfo, IDS_DQPERR_DEVMODE);
 
     if (!QueryPrintForm(pInfo, ppd, pdm.get())) return FALSE;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace psui::query {
+
 namespace {
 
 template <DWORD N>
@@ -36,3 +38,5 @@ void WritePaperNameEntry(WCHAR* pEntry, const WCHAR* pwstrName) {
     CopyCut(entry, pwstrName);
     std::memcpy(pEntry, entry, sizeof entry);
 }
+
+}  // namespace psui::query

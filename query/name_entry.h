@@ -7,6 +7,8 @@
 constexpr DWORD CCH_PAPERNAME_ENTRY = 64;  // paper name entry, UTF-16 units
 constexpr DWORD CCH_BINNAME_ENTRY = 24;    // bin or option name entry, UTF-16 units
 
+namespace psui::query {
+
 // The option's translation string when present and not empty, else its keyword.
 const char* OptionDisplayName(const UIOPTION* pOption);
 
@@ -19,3 +21,5 @@ void WriteBinNameEntryW(WCHAR* pEntry, const WCHAR* pwstrName);
 
 // Writes one CCH_PAPERNAME_ENTRY-unit entry: the name cut to 63 units, zero-filled.
 void WritePaperNameEntry(WCHAR* pEntry, const WCHAR* pwstrName);
+
+}  // namespace psui::query

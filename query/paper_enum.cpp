@@ -37,7 +37,7 @@ DWORD PsEnumPaperSizes(const PPDOBJ* ppd, const FORM_INFO_1* pForms, DWORD cForm
         WriteEntry(pPaperSizes, count,
                    PAPERSIZEENTRY{TenthsOfMillimetre(form.Size.cx), TenthsOfMillimetre(form.Size.cy)});
         if (pPaperNames != nullptr)
-            WritePaperNameEntry(pPaperNames + count * CCH_PAPERNAME_ENTRY, form.pName);
+            psui::query::WritePaperNameEntry(pPaperNames + count * CCH_PAPERNAME_ENTRY, form.pName);
         WriteEntry(pPapers, count, static_cast<WORD>(i + 1));
         WriteEntry(pPaperIndices, count, printerForm.wPpdIndex);
         ++count;

@@ -8,6 +8,8 @@
 #include "devmode/devmode.h"
 #include "store/ppd_cache.h"
 
+namespace psui::query {
+
 // The PPD image of one call, given back to the cache on every path.
 class PpdHold {
 public:
@@ -29,3 +31,5 @@ private:
 inline std::size_t CallerDevModeSize(const DEVMODEW* pdm) {
     return pdm != nullptr ? std::size_t{pdm->dmSize} + pdm->dmDriverExtra : 0;
 }
+
+}  // namespace psui::query

@@ -2,6 +2,8 @@
 // picture control's proportions (130 by 32 dialog units).
 #include "resources/icons.h"
 
+namespace psui::resources {
+
 namespace {
 
 constexpr const char* kLogoSvg =
@@ -22,3 +24,5 @@ const BITMAPRESOURCE moduleBitmaps[] = {
 };
 
 const DWORD cModuleBitmaps = sizeof(moduleBitmaps) / sizeof(moduleBitmaps[0]);
+
+}  // namespace psui::resources

@@ -4,6 +4,8 @@
 
 #include "resources/icons.h"
 
+namespace psui::resources {
+
 namespace {
 
 constexpr int kIdCancel = 2;  // the standard cancel command
@@ -62,3 +64,5 @@ const DIALOGRESOURCE moduleDialogs[] = {
 };
 
 const DWORD cModuleDialogs = Count(moduleDialogs);
+
+}  // namespace psui::resources

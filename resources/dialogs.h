@@ -23,5 +23,9 @@ constexpr int IDC_ABOUT_TITLE = 302;
 constexpr int IDC_ABOUT_VERSION = 303;
 constexpr int IDC_ABOUT_NOTICE = 304;
 
+namespace psui::resources {
+
 extern const DIALOGRESOURCE moduleDialogs[];
 extern const DWORD cModuleDialogs;
+
+}  // namespace psui::resources

@@ -2,6 +2,8 @@
 // front end can draw. Generated once from simple shapes; edit by hand.
 #include "resources/icons.h"
 
+namespace psui::resources {
+
 const ICONRESOURCE moduleIcons[] = {
     {600, R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32" width="32" height="32"><title>Icon 600</title><rect x="3" y="3" width="26" height="26" rx="5" fill="#eef" stroke="#345" stroke-width="1.5"/><text x="16" y="20" font-family="sans-serif" font-size="10" text-anchor="middle" fill="#234">600</text></svg>)svg"},
     {601, R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32" width="32" height="32"><title>Icon 601</title><rect x="3" y="3" width="26" height="26" rx="5" fill="#eef" stroke="#345" stroke-width="1.5"/><text x="16" y="20" font-family="sans-serif" font-size="10" text-anchor="middle" fill="#234">601</text></svg>)svg"},
@@ -99,3 +101,5 @@ const ICONRESOURCE moduleIcons[] = {
 };
 
 const DWORD cModuleIcons = sizeof(moduleIcons) / sizeof(moduleIcons[0]);
+
+}  // namespace psui::resources

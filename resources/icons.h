@@ -7,10 +7,14 @@
 constexpr UINT IDI_MODULE_FIRST = 600;
 constexpr UINT IDI_MODULE_LAST = 692;
 
-extern const ICONRESOURCE moduleIcons[];
-extern const DWORD cModuleIcons;
-
 // The logo shown by the About dialog's picture control.
 inline constexpr const WCHAR* ABOUT_BITMAP_NAME = u"RUVORIDIZE";
+
+namespace psui::resources {
+
+extern const ICONRESOURCE moduleIcons[];
+extern const DWORD cModuleIcons;
 extern const BITMAPRESOURCE moduleBitmaps[];
 extern const DWORD cModuleBitmaps;
+
+}  // namespace psui::resources

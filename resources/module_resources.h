@@ -5,6 +5,8 @@
 
 #include "platform/text/string_resources.h"
 
+namespace psui::resources {
+
 extern const RESOURCEMODULE psuiModuleResources;
 
 // Makes the module's resources reachable through hModule (the attach calls it).
@@ -12,3 +14,5 @@ BOOL AttachModuleResources(HINSTANCE hModule);
 
 // A handle through which the module's resources can always be loaded.
 HINSTANCE PsuiModuleInstance();
+
+}  // namespace psui::resources

@@ -2,6 +2,8 @@
 // (a test checks), the order of rows does not matter.
 #include "resources/string_table.h"
 
+namespace psui::resources {
+
 const STRINGRESOURCE moduleStringTable[] = {
     // TrueType faces of the default font substitution table, in its order.
     {52, u"Arial"},
@@ -186,3 +188,5 @@ const STRINGRESOURCE moduleStringTable[] = {
 };
 
 const DWORD cModuleStringTable = sizeof(moduleStringTable) / sizeof(moduleStringTable[0]);
+
+}  // namespace psui::resources

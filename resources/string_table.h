@@ -129,5 +129,9 @@ constexpr UINT IDS_ENABLED = 268;
 constexpr UINT IDS_ICC_RGB_SOURCE = 269;
 constexpr UINT IDS_ICC_SIMULATION = 270;
 
+namespace psui::resources {
+
 extern const STRINGRESOURCE moduleStringTable[];
 extern const DWORD cModuleStringTable;
+
+}  // namespace psui::resources

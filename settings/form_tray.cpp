@@ -5,6 +5,8 @@
 #include "settings/printer_data.h"
 #include "settings/table_strings.h"
 
+namespace psui::settings {
+
 BOOL IsFormTrayTableValid(const void* pTable, DWORD cb) {
     if (pTable == nullptr || cb % 2 != 0 || cb < 2 * sizeof(WCHAR)) return FALSE;
     const auto* units = static_cast<const WCHAR*>(pTable);
@@ -18,11 +20,13 @@ BOOL IsFormTrayTableValid(const void* pTable, DWORD cb) {
     return pos < n;  // the empty tray name ends the table inside the value
 }
 
+}  // namespace psui::settings
+
 WCHAR* CurrentFormTrayTable(HANDLE hPrinter) {
     DWORD cb = 0;
     BYTE* data = GetPrinterDataFromRegistry(hPrinter, &cb, REGINFO_FORMTRAY);
     if (data == nullptr) return nullptr;
-    if (!IsFormTrayTableValid(data, cb)) {
+    if (!psui::settings::IsFormTrayTableValid(data, cb)) {
         GlobalFree(data);
         return nullptr;
     }
@@ -37,9 +41,9 @@ const WCHAR* EnumFormTrayTable(const WCHAR* pPosition, const WCHAR** ppTrayName,
                                const WCHAR** ppPrinterFormName, DWORD* pdwFlag) {
     if (*pPosition == 0) return pPosition;
     const WCHAR* tray = pPosition;
-    const WCHAR* form = tray + StringLength(tray) + 1;
-    const WCHAR* printerForm = form + StringLength(form) + 1;
-    const WCHAR* flag = printerForm + StringLength(printerForm) + 1;
+    const WCHAR* form = tray + psui::settings::StringLength(tray) + 1;
+    const WCHAR* printerForm = form + psui::settings::StringLength(form) + 1;
+    const WCHAR* flag = printerForm + psui::settings::StringLength(printerForm) + 1;
     *ppTrayName = tray;
     *ppFormName = form;
     *ppPrinterFormName = printerForm;
@@ -48,7 +52,7 @@ const WCHAR* EnumFormTrayTable(const WCHAR* pPosition, const WCHAR** ppTrayName,
 }
 
 BOOL SaveFormTrayTable(HANDLE hPrinter, const void* pTable, DWORD cbTable) {
-    if (!IsFormTrayTableValid(pTable, cbTable)) {
+    if (!psui::settings::IsFormTrayTableValid(pTable, cbTable)) {
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;
     }

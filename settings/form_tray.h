@@ -9,9 +9,13 @@
 
 constexpr WORD FORMTRAY_DEFAULT_TRAY = 1;
 
+namespace psui::settings {
+
 // TRUE when cb bytes at pTable are a current table: its size word equals cb and
 // every entry and the final empty tray name lie inside those bytes.
 BOOL IsFormTrayTableValid(const void* pTable, DWORD cb);
+
+}  // namespace psui::settings
 
 // The stored table when it is current, as a pointer to its first entry (just
 // after the size word); release with FreeFormTrayTable. Null when none is

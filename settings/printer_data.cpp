@@ -66,7 +66,7 @@ WORD DefaultStickyFeatures(const PPDOBJ* ppd, BYTE* aFeatures) {
 // not believable and leaves the PPD's figure.
 void ApplyStoredFreeMem(HANDLE hPrinter, PRINTERDATA* pd) {
     DWORD kilobytes = 0;
-    if (!ReadPrinterDword(hPrinter, FREEMEM_VALUE, &kilobytes)) return;
+    if (!psui::settings::ReadPrinterDword(hPrinter, FREEMEM_VALUE, &kilobytes)) return;
     std::uint64_t bytes = std::uint64_t(kilobytes) * 1024;
     if (bytes > 0xFFFFFFFFu) return;
     pd->dwFreeMem = bytes > MIN_FREEMEM ? DWORD(bytes) : MIN_FREEMEM;
@@ -136,19 +136,20 @@ void MergeStoredRecord(const PPDOBJ* ppd, PRINTERDATA* pd, const BYTE* stored, D
 BYTE* GetPrinterDataFromRegistry(HANDLE hPrinter, DWORD* pcbSize, int row) {
     if (!ValidRow(row)) return nullptr;
     DWORD cbSize = 0;
-    if (!ReadPrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, &cbSize) || cbSize == 0) {
+    if (!psui::settings::ReadPrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, &cbSize) ||
+        cbSize == 0) {
         return nullptr;
     }
     // Allocate only what is really stored: a size value that disagrees with
     // the data is the trace of an interrupted write.
     DWORD cbStored = 0;
-    if (!QueryPrinterValueSize(hPrinter, printerRegInfo[row].pwstrDataValue, &cbStored) ||
+    if (!psui::settings::QueryPrinterValueSize(hPrinter, printerRegInfo[row].pwstrDataValue, &cbStored) ||
         cbStored != cbSize) {
         return nullptr;
     }
     auto* data = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, cbSize));
     if (data == nullptr) return nullptr;
-    if (!ReadPrinterBytes(hPrinter, printerRegInfo[row].pwstrDataValue, data, cbSize)) {
+    if (!psui::settings::ReadPrinterBytes(hPrinter, printerRegInfo[row].pwstrDataValue, data, cbSize)) {
         GlobalFree(data);
         return nullptr;
     }
@@ -162,15 +163,20 @@ BOOL SavePrinterDataToRegistry(HANDLE hPrinter, const void* pData, DWORD cbSize,
         return FALSE;
     }
     DWORD previous = 0;
-    BOOL hadPrevious = ReadPrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, &previous);
+    BOOL hadPrevious =
+        psui::settings::ReadPrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, &previous);
     // An unchanged size is not rewritten, so that a write interrupted between
     // the two values still leaves them in step.
     bool sizeChanges = !hadPrevious || previous != cbSize;
-    if (sizeChanges && !WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, cbSize)) return FALSE;
-    if (WritePrinterBinary(hPrinter, printerRegInfo[row].pwstrDataValue, pData, cbSize)) return TRUE;
+    if (sizeChanges &&
+        !psui::settings::WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, cbSize))
+        return FALSE;
+    if (psui::settings::WritePrinterBinary(hPrinter, printerRegInfo[row].pwstrDataValue, pData, cbSize))
+        return TRUE;
     // Keep size and data in step: the old data is still there, so is its size.
     if (sizeChanges)
-        WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue, hadPrevious ? previous : 0);
+        psui::settings::WritePrinterDword(hPrinter, printerRegInfo[row].pwstrSizeValue,
+                                          hadPrevious ? previous : 0);
     return FALSE;
 }
 
@@ -210,8 +216,8 @@ BOOL SavePrinterProperties(HANDLE hPrinter, const PRINTERDATA* pd, DWORD cbSize)
     // the figures that belong to the record still stored.
     if (!SavePrinterDataToRegistry(hPrinter, pd, cbSize, REGINFO_PRINTERDATA)) return FALSE;
     BYTE printerHT[4] = {BYTE((pd->dwFlags & PDF_PRINTERHT) ? 1 : 0), 0, 0, 0};
-    WritePrinterDword(hPrinter, FREEMEM_VALUE, pd->dwFreeMem >> 10);
-    WritePrinterBinary(hPrinter, PRINTERHT_VALUE, printerHT, sizeof(printerHT));
+    psui::settings::WritePrinterDword(hPrinter, FREEMEM_VALUE, pd->dwFreeMem >> 10);
+    psui::settings::WritePrinterBinary(hPrinter, PRINTERHT_VALUE, printerHT, sizeof(printerHT));
     return TRUE;
 }
 
@@ -220,5 +226,5 @@ BOOL SaveDeviceHalftoneSetup(HANDLE hPrinter, const DEVHTINFO* pDevHTInfo) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return WritePrinterBinary(hPrinter, CURDEVHTINFO_VALUE, pDevHTInfo, sizeof(DEVHTINFO));
+    return psui::settings::WritePrinterBinary(hPrinter, CURDEVHTINFO_VALUE, pDevHTInfo, sizeof(DEVHTINFO));
 }

@@ -3,6 +3,8 @@
 
 #include "platform/spooler/spooler.h"
 
+namespace psui::settings {
+
 namespace {
 
 // The spooler's entry points take writable name pointers on some declarations;
@@ -47,3 +49,5 @@ BOOL WritePrinterBinary(HANDLE hPrinter, const WCHAR* pwstrValue, const void* pD
     auto* bytes = static_cast<BYTE*>(const_cast<void*>(pData));
     return SetPrinterDataW(hPrinter, Name(pwstrValue), REG_BINARY, bytes, cb) == ERROR_SUCCESS;
 }
+
+}  // namespace psui::settings

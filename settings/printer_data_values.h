@@ -5,6 +5,8 @@
 
 #include "platform/wintypes.h"
 
+namespace psui::settings {
+
 // TRUE when the value exists and holds exactly 4 bytes, stored in *pdwValue.
 BOOL ReadPrinterDword(HANDLE hPrinter, const WCHAR* pwstrValue, DWORD* pdwValue);
 // TRUE when the value exists and holds exactly cb bytes, copied to pData.
@@ -14,3 +16,5 @@ BOOL QueryPrinterValueSize(HANDLE hPrinter, const WCHAR* pwstrValue, DWORD* pcb)
 
 BOOL WritePrinterDword(HANDLE hPrinter, const WCHAR* pwstrValue, DWORD dwValue);
 BOOL WritePrinterBinary(HANDLE hPrinter, const WCHAR* pwstrValue, const void* pData, DWORD cb);
+
+}  // namespace psui::settings

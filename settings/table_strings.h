@@ -6,6 +6,8 @@
 
 #include "platform/wintypes.h"
 
+namespace psui::settings {
+
 // Position just after the terminator of the string at `pos` in units[0..n),
 // or n + 1 when the string runs off the end.
 inline std::size_t SkipBoundedString(const WCHAR* units, std::size_t n, std::size_t pos) {
@@ -23,3 +25,5 @@ inline bool StringsEqual(const WCHAR* a, const WCHAR* b) {
     while (*a != 0 && *a == *b) ++a, ++b;
     return *a == *b;
 }
+
+}  // namespace psui::settings

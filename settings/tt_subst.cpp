@@ -49,6 +49,8 @@ const TTFONTROW TTFontTable[TTFONTTABLE_ROWS] = {
     {86, u"Symbol"},
 };
 
+namespace psui::settings {
+
 BOOL IsTrueTypeSubstTableValid(const void* pTable, DWORD cb) {
     if (pTable == nullptr || cb % 2 != 0) return FALSE;
     const auto* units = static_cast<const WCHAR*>(pTable);
@@ -70,10 +72,12 @@ DWORD TrueTypeSubstTableSize(const WCHAR* pTable) {
     return DWORD((p - pTable + 1) * sizeof(WCHAR));
 }
 
+}  // namespace psui::settings
+
 WCHAR* CurrentTrueTypeSubstTable(HANDLE hPrinter) {
     DWORD cb = 0;
     BYTE* data = GetPrinterDataFromRegistry(hPrinter, &cb, REGINFO_TTSUBST);
-    if (data != nullptr && !IsTrueTypeSubstTableValid(data, cb)) {
+    if (data != nullptr && !psui::settings::IsTrueTypeSubstTableValid(data, cb)) {
         GlobalFree(data);
         return nullptr;
     }
@@ -90,7 +94,7 @@ std::size_t BuildDefaultTable(HINSTANCE hInstance, WCHAR* pTable, std::size_t cU
     for (const TTFONTROW& row : TTFontTable) {
         int length = LoadStringW(hInstance, row.uFaceId, face, MAX_TTFACE_CHARS + 1);
         if (length <= 0) return 0;
-        std::size_t devLength = StringLength(row.pwstrDevFont);
+        std::size_t devLength = psui::settings::StringLength(row.pwstrDevFont);
         if (pTable != nullptr) {
             if (pos + length + 1 + devLength + 1 + 1 > cUnits) return 0;
             std::memcpy(pTable + pos, face, (length + 1) * sizeof(WCHAR));
@@ -120,15 +124,15 @@ const WCHAR* FindTrueTypeSubst(const WCHAR* pTable, const WCHAR* pwstrFace) {
     if (pTable == nullptr || pwstrFace == nullptr) return nullptr;
     const WCHAR* p = pTable;
     while (*p != 0) {
-        const WCHAR* devFont = p + StringLength(p) + 1;
-        if (StringsEqual(p, pwstrFace)) return devFont;
-        p = devFont + StringLength(devFont) + 1;
+        const WCHAR* devFont = p + psui::settings::StringLength(p) + 1;
+        if (psui::settings::StringsEqual(p, pwstrFace)) return devFont;
+        p = devFont + psui::settings::StringLength(devFont) + 1;
     }
     return nullptr;
 }
 
 BOOL SaveTrueTypeSubstTable(HANDLE hPrinter, const WCHAR* pTable, DWORD cbTable) {
-    if (!IsTrueTypeSubstTableValid(pTable, cbTable)) {
+    if (!psui::settings::IsTrueTypeSubstTableValid(pTable, cbTable)) {
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;
     }

@@ -17,12 +17,16 @@ extern const TTFONTROW TTFontTable[TTFONTTABLE_ROWS];
 
 constexpr int MAX_TTFACE_CHARS = 127;  // longest face name loaded from the string table
 
+namespace psui::settings {
+
 // TRUE when cb bytes at pTable form a table whose every string, and the final
 // empty face name, lie inside those bytes (an odd count never does).
 BOOL IsTrueTypeSubstTableValid(const void* pTable, DWORD cb);
 
 // Bytes of a well-formed table up to and including its final empty string.
 DWORD TrueTypeSubstTableSize(const WCHAR* pTable);
+
+}  // namespace psui::settings
 
 // The stored table (GlobalFree), or null when none is stored or what is stored
 // is not a well-formed table.

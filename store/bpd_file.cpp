@@ -39,33 +39,35 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath) {
     return TRUE;
 }
 
-PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
+psui::store::PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
     auto reject = [why](std::string reason) {
         if (why) *why = std::move(reason);
-        return PackedPpd{};
+        return psui::store::PackedPpd{};
     };
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (!GenerateBpdFilename(bpdPath, ppdPath)) return {};
-    FileWriteTime ppdTime, bpdTime;
-    FileWriter ppdWriter, bpdWriter;
-    PackedPpd bytes;
-    if (!GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter)) return {};
-    if (!ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime, &bpdWriter)) {
+    psui::platform::files::FileWriteTime ppdTime, bpdTime;
+    psui::platform::files::FileWriter ppdWriter, bpdWriter;
+    psui::store::PackedPpd bytes;
+    if (!psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter)) return {};
+    if (!psui::platform::files::ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime, &bpdWriter)) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
         return reject("cannot be read (not a regular file, larger than 64 MiB, or error " + std::to_string(code) + ")");
     }
     // A file someone else could have written may carry any time and any name
     // inside: it is not used, and the PPD is parsed.
-    if (!MayTrustCacheFile(bpdWriter, ppdWriter)) return reject("not owned by the PPD's owner or by this user, or writable by others");
+    if (!psui::platform::files::MayTrustCacheFile(bpdWriter, ppdWriter))
+        return reject("not owned by the PPD's owner or by this user, or writable by others");
     if (bpdTime < ppdTime) return reject("older than the PPD");  // equal times count as current
     if (bytes.size() < BPD_MIN_FILE_SIZE) return reject("too small for an image");
     if (psui::store::bpd::LoadLE<DWORD>(bytes.data()) != bytes.size()) return reject("cbImage does not match the file size");
     return bytes;
 }
 
-BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image, const FileWriteTime* writeTime) {
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const psui::store::PackedPpd& image,
+                       const psui::platform::files::FileWriteTime* writeTime) {
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (image.empty() || !GenerateBpdFilename(bpdPath, ppdPath)) return FALSE;
-    return ReplaceFileContents(bpdPath, image.data(), image.size(), writeTime);
+    return psui::platform::files::ReplaceFileContents(bpdPath, image.data(), image.size(), writeTime);
 }

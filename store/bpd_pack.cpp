@@ -106,7 +106,7 @@ DWORD GroupDefault(const UIGROUP* group) {
     if (group->wIndex == UIGRP_RESOLUTION) {
         const char* name = group->pstrDefault;
         if (name == nullptr && group->pOptions) name = group->pOptions->pstrName;
-        const long dpi = KeywordLeadingNumber(name);
+        const long dpi = psui::store::KeywordLeadingNumber(name);
         return dpi > 0 ? static_cast<DWORD>(std::min<long>(dpi, std::numeric_limits<LONG>::max())) : 300;
     }
     const WORD pos = FindPosition(group->pOptions, group->pstrDefault);
@@ -153,11 +153,11 @@ public:
         for (DWORD i = 0; i < len; ++i) Put<WORD>(at + 2 * i, s[i]);
         return at;
     }
-    PackedPpd Take() { return std::move(bytes_); }
+    psui::store::PackedPpd Take() { return std::move(bytes_); }
     DWORD Size() const { return static_cast<DWORD>(bytes_.size()); }
 
 private:
-    PackedPpd bytes_;
+    psui::store::PackedPpd bytes_;
 };
 
 void PackOrderDeps(ImageWriter& w, const PPDOBJ* ppd, NameIndex& names) {
@@ -278,6 +278,8 @@ void PpdSortUiGroups(PPDOBJ* ppd) {
     ppd->cInstallableGroups = counts[1];
 }
 
+namespace psui::store {
+
 void PrepareForPacking(PPDOBJ* ppd) {
     if (const UIGROUP* slots = ppd->apBuiltinGroups[UIGRP_INPUTSLOT];
         slots && (slots->wFlags & (UIGRPF_REQPAGERGN_TRUE | UIGRPF_REQPAGERGN_FALSE))) {
@@ -321,3 +323,5 @@ PackedPpd SerializePpd(const PPDOBJ* ppd) try {
 } catch (const std::bad_alloc&) {
     return {};
 }
+
+}  // namespace psui::store

@@ -296,7 +296,7 @@ constexpr bool kNativeIsStored<ORDERDEPENTRY> =
 // sizes it. The packed bytes are copied last and the strings point into them.
 class Builder {
 public:
-    Builder(BlockCarver& carver, const Plan& plan, std::span<const BYTE> image)
+    Builder(psui::store::BlockCarver& carver, const Plan& plan, std::span<const BYTE> image)
         : c_(carver), plan_(plan), image_(image) {}
 
     PPDOBJ* Build() {
@@ -320,8 +320,8 @@ public:
             ppd->pConstraintArray = FillConstraints(constraints, cConstraints);
         }
         const std::size_t cOptions = plan_.options.size();
-        const CONSTRAINTINDEX* index = BuildConstraintIndex(c_, ppd, static_cast<DWORD>(plan_.groups.size()),
-                                                            static_cast<DWORD>(cOptions), cConstraints);
+        const CONSTRAINTINDEX* index = psui::store::BuildConstraintIndex(
+            c_, ppd, static_cast<DWORD>(plan_.groups.size()), static_cast<DWORD>(cOptions), cConstraints);
         if (c_.Filling()) ppd->pConstraintIndex = index;
         return ppd;
     }
@@ -342,7 +342,7 @@ private:
     void TakeOptions(const GroupPlan& g, std::vector<UIOPTION*>* out) {
         const WORD slot = LoadLE<WORD>(image_.data() + g.offset + kGrpIndex);
         for (DWORD k = 0; k < g.count; ++k) {
-            void* p = c_.Take(NativeOptionSize(OptionSizeForSlot(slot)), 8);
+            void* p = c_.Take(psui::ppd::NativeOptionSize(OptionSizeForSlot(slot)), 8);
             if (!c_.Filling()) continue;
             switch (slot) {
             case UIGRP_PAGESIZE: out->push_back(new (p) MEDIAOPTION{}); break;
@@ -461,7 +461,7 @@ private:
         return array;
     }
 
-    BlockCarver& c_;
+    psui::store::BlockCarver& c_;
     const Plan& plan_;
     std::span<const BYTE> image_;
     BYTE* bytes_ = nullptr;
@@ -473,11 +473,11 @@ PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) {
     Plan plan;
     try {
         if (!Verifier(image, error).Run(&plan)) return nullptr;
-        BlockCarver measure(nullptr);
+        psui::store::BlockCarver measure(nullptr);
         Builder(measure, plan, image).Build();
         void* block = std::malloc(measure.Used());
         if (block == nullptr) throw std::bad_alloc();
-        BlockCarver fill(static_cast<BYTE*>(block));
+        psui::store::BlockCarver fill(static_cast<BYTE*>(block));
         PPDOBJ* ppd = Builder(fill, plan, image).Build();
         // The filling pass takes exactly what the measuring pass sized.
         assert(fill.Used() == measure.Used());

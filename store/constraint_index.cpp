@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+namespace psui::store {
+
 namespace {
 
 bool IsSwitchedOffName(const char* name) {
@@ -129,3 +131,5 @@ BOOL IndexSearchUiConstraints(const CONSTRAINTINDEX* x, WORD f1, WORD o1, WORD f
     }
     return FALSE;
 }
+
+}  // namespace psui::store

@@ -22,6 +22,8 @@ struct CONSTRAINTINDEX {
     const UICONSTRAINTENTRY* aEntries;
 };
 
+namespace psui::store {
+
 // Carves aligned pieces out of one block; with a null base it only measures,
 // so the same code sizes the block and then fills it.
 class BlockCarver {
@@ -64,3 +66,5 @@ void IndexCandidates(const CONSTRAINTINDEX* index, WORD feature2, WORD option2, 
 
 // Whether the first half of entry e holds for option1 of its first feature.
 bool IndexFirstMatches(const CONSTRAINTINDEX* index, const UICONSTRAINTENTRY& e, WORD option1);
+
+}  // namespace psui::store

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace psui::store {
+
 inline long KeywordLeadingNumber(const char* s) {
     if (s == nullptr) return 0;
     while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
@@ -15,3 +17,5 @@ inline long KeywordLeadingNumber(const char* s) {
                                                                    : value * 10 + (*s - '0');
     return negative ? -value : value;
 }
+
+}  // namespace psui::store

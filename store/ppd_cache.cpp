@@ -38,7 +38,7 @@ void CheckCache() { assert(cacheRefCount == 0 || cachedPpdData != nullptr); }
 }  // namespace
 
 void InitPpdCache() {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     cachedPpdData = nullptr;
     cacheRefCount = 0;
     cachedPath[0] = 0;
@@ -46,7 +46,7 @@ void InitPpdCache() {
 }
 
 void FlushPpdCache() {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     if (cachedPpdData) {
         cacheRefCount = 0;
         PpdDelete(cachedPpdData);
@@ -56,13 +56,15 @@ void FlushPpdCache() {
     CheckCache();
 }
 
+namespace psui::store {
+
 PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
     if (ppdPath == nullptr) return nullptr;
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     CheckCache();
     // A full count cannot take another holder; that caller gets a private image.
     const bool countFull = cacheRefCount == std::numeric_limits<WORD>::max();
-    if (bUseCache && cachedPpdData && !countFull && psui::store::EqualPaths(cachedPath, ppdPath)) {
+    if (bUseCache && cachedPpdData && !countFull && EqualPaths(cachedPath, ppdPath)) {
         ++cacheRefCount;
         return cachedPpdData;
     }
@@ -76,17 +78,19 @@ PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache) {
     return image;
 }
 
+}  // namespace psui::store
+
 PPDOBJ* LoadPpdFile(HANDLE hPrinter, BOOL bUseCache) {
     auto* info = static_cast<DRIVER_INFO_2W*>(MyGetPrinterDriver(hPrinter, 2));
     if (info == nullptr) return nullptr;
-    PPDOBJ* image = LoadPpdFileForPath(info->pDataFile, bUseCache);
+    PPDOBJ* image = psui::store::LoadPpdFileForPath(info->pDataFile, bUseCache);
     std::free(info);
     return image;
 }
 
 void UnloadPpdFile(PPDOBJ* ppd) {
     if (ppd == nullptr) return;
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     CheckCache();
     if (ppd == cachedPpdData) {
         if (cacheRefCount > 0) --cacheRefCount;
@@ -95,7 +99,11 @@ void UnloadPpdFile(PPDOBJ* ppd) {
     }
 }
 
+namespace psui::store {
+
 PpdCacheState GetPpdCacheState() {
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     return {cachedPpdData, cacheRefCount};
 }
+
+}  // namespace psui::store

@@ -17,6 +17,8 @@ void FlushPpdCache();
 PPDOBJ* LoadPpdFile(HANDLE hPrinter, BOOL bUseCache);
 void UnloadPpdFile(PPDOBJ* ppd);
 
+namespace psui::store {
+
 // LoadPpdFile's work once the PPD's path is known (from DRIVER_INFO_2's
 // pDataFile); also for callers that hold the path already.
 PPDOBJ* LoadPpdFileForPath(const WCHAR* ppdPath, BOOL bUseCache);
@@ -28,3 +30,5 @@ struct PpdCacheState {
     WORD cacheRefCount;
 };
 PpdCacheState GetPpdCacheState();
+
+}  // namespace psui::store

@@ -34,6 +34,8 @@ BOOL FeatureSelectionNone(const PPDOBJ* ppd, WORD feature, WORD option) {
     return std::strcmp(o->pstrName, "None") == 0 || std::strcmp(o->pstrName, "False") == 0;
 }
 
+namespace psui::store {
+
 BOOL SearchUiConstraintsLinear(const PPDOBJ* ppd, WORD f1, WORD o1, WORD f2, WORD o2) {
     const UICONSTRAINTARRAY* array = ppd->pConstraintArray;
     if (array == nullptr) return FALSE;
@@ -47,9 +49,12 @@ BOOL SearchUiConstraintsLinear(const PPDOBJ* ppd, WORD f1, WORD o1, WORD f2, WOR
     return FALSE;
 }
 
+}  // namespace psui::store
+
 BOOL SearchUiConstraints(const PPDOBJ* ppd, WORD f1, WORD o1, WORD f2, WORD o2) {
-    if (const CONSTRAINTINDEX* index = ppd->pConstraintIndex) return IndexSearchUiConstraints(index, f1, o1, f2, o2);
-    return SearchUiConstraintsLinear(ppd, f1, o1, f2, o2);
+    if (const CONSTRAINTINDEX* index = ppd->pConstraintIndex)
+        return psui::store::IndexSearchUiConstraints(index, f1, o1, f2, o2);
+    return psui::store::SearchUiConstraintsLinear(ppd, f1, o1, f2, o2);
 }
 
 namespace {
@@ -94,8 +99,8 @@ struct Question {
 // The two candidate runs merged in ruling-feature order; the first entry
 // whose ruling feature is asked and whose first half holds decides.
 DWORD AskIndex(const CONSTRAINTINDEX* index, const Question& q) {
-    EntryRun named, any;
-    IndexCandidates(index, q.asked, q.option, &named, &any);
+    psui::store::EntryRun named, any;
+    psui::store::IndexCandidates(index, q.asked, q.option, &named, &any);
     const UICONSTRAINTENTRY* a = named.begin;
     const UICONSTRAINTENTRY* b = any.begin;
     while (a != named.end || b != any.end) {
@@ -103,7 +108,7 @@ DWORD AskIndex(const CONSTRAINTINDEX* index, const Question& q) {
         const UICONSTRAINTENTRY& e = takeA ? *a++ : *b++;
         BYTE sel;
         DWORD kind;
-        if (q.Selection(e.wFeature1, &sel, &kind) && IndexFirstMatches(index, e, sel))
+        if (q.Selection(e.wFeature1, &sel, &kind) && psui::store::IndexFirstMatches(index, e, sel))
             return RuledOut(kind, e.wFeature1, sel);
     }
     return 0;

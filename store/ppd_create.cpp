@@ -14,13 +14,15 @@ bool SameFileName(const WCHAR* a, const WCHAR* b) {
 
 }  // namespace
 
-PackedPpd PackPpdData(PPDOBJ* ppd) {
+psui::store::PackedPpd PackPpdData(PPDOBJ* ppd) {
     if (ppd == nullptr) return {};
-    PrepareForPacking(ppd);
-    PackedPpd image = SerializePpd(ppd);
+    psui::store::PrepareForPacking(ppd);
+    psui::store::PackedPpd image = psui::store::SerializePpd(ppd);
     PPDOBJ_Delete(ppd);
     return image;
 }
+
+namespace psui::store {
 
 PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
     if (ppdPath == nullptr) return nullptr;
@@ -30,7 +32,8 @@ PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
         PPDOBJ* image = UnpackPpdData(stored, &reason);
         if (image && SameFileName(image->pwstrPpdFile, ppdPath)) return image;
         if (image)
-            reason = "made for another PPD (" + NativePathFromWide(psui::store::FileNamePart(image->pwstrPpdFile)) + ")";
+            reason = "made for another PPD (" +
+                     psui::platform::files::NativePathFromWide(FileNamePart(image->pwstrPpdFile)) + ")";
         PpdDelete(image);
     }
     if (why) *why = std::move(reason);
@@ -47,8 +50,8 @@ PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* 
     // The binary PPD file carries the PPD's time from before the parse, not
     // the time of its writing: a PPD replaced while this parse reads the old
     // one is then newer than the file, and the next load parses it.
-    FileWriteTime ppdTime;
-    const bool haveTime = GetFileWriteTime(ppdPath, &ppdTime);
+    psui::platform::files::FileWriteTime ppdTime;
+    const bool haveTime = psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime);
     const PackedPpd packed = PackPpdData(PPDOBJ_Create(ppdPath));
     if (packed.empty()) return nullptr;
     // A failed write only costs the next load a parse.
@@ -58,4 +61,8 @@ PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* 
     return image;
 }
 
-PPDOBJ* PpdCreate(const WCHAR* ppdPath) { return PpdLoadImage(ppdPath, true); }
+}  // namespace psui::store
+
+PPDOBJ* PpdCreate(const WCHAR* ppdPath) {
+    return psui::store::PpdLoadImage(ppdPath, true);
+}

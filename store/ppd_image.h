@@ -24,8 +24,12 @@ constexpr DWORD BPD_MIN_FILE_SIZE = 377;  // a valid file is larger than 376 byt
 constexpr DWORD BPD_MAX_FILE_SIZE = 64u << 20;  // far above any real PPD's image
 constexpr int PSUI_MAX_PATH = 260;              // characters, terminator included
 
+namespace psui::store {
+
 // A packed image: the exact bytes of a binary PPD file.
 using PackedPpd = std::vector<BYTE>;
+
+}  // namespace psui::store
 
 // Writes the binary PPD file's path for ppdPath (everything after the last
 // "." replaced by "BPD", or ".BPD" appended) into a buffer of PSUI_MAX_PATH
@@ -37,23 +41,20 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath);
 // than the PPD, and its size is plausible and equals its recorded cbImage;
 // empty otherwise, with *why saying why a file that is there is not used (left
 // alone when there is none). The content is not verified here (UnpackPpdData does).
-PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why = nullptr);
+psui::store::PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why = nullptr);
 
 // Writes the binary PPD file for ppdPath through a temporary file in the same
 // directory renamed over the old one; a failure leaves the old file as it was.
 // With writeTime, the file appears with that last-write time already set.
-BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const PackedPpd& image, const FileWriteTime* writeTime = nullptr);
+BOOL SaveBinaryPpdData(const WCHAR* ppdPath, const psui::store::PackedPpd& image,
+                       const psui::platform::files::FileWriteTime* writeTime = nullptr);
 
 // Sorts the groups, applies the packing fixes and packs the parsed object.
 // Always deletes ppd (PPDOBJ_Delete). Empty on failure.
-PackedPpd PackPpdData(PPDOBJ* ppd);
+psui::store::PackedPpd PackPpdData(PPDOBJ* ppd);
 
-// The packing steps on their own, for objects not owned by an arena (tests):
-// PrepareForPacking sorts and normalises in place; SerializePpd lays out the
-// bytes of a prepared object.
+// Sorts the groups of a parsed object into their packing order.
 void PpdSortUiGroups(PPDOBJ* ppd);
-void PrepareForPacking(PPDOBJ* ppd);
-PackedPpd SerializePpd(const PPDOBJ* ppd);
 
 // Verifies a packed image and builds its native image (one allocation, to be
 // released with PpdDelete). Null when any check fails; *error then says which.
@@ -64,6 +65,17 @@ PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error = nullptr)
 // rewriting the binary PPD file). Null on failure. Release with PpdDelete.
 // Parsing must run under psuiSemaphore (module/module_lock.h).
 PPDOBJ* PpdCreate(const WCHAR* ppdPath);
+
+// Releases a native image as a whole; never a parsed object (PPDOBJ_Delete).
+void PpdDelete(PPDOBJ* image);
+
+namespace psui::store {
+
+// The packing steps on their own, for objects not owned by an arena (tests):
+// PrepareForPacking sorts and normalises in place; SerializePpd lays out the
+// bytes of a prepared object.
+void PrepareForPacking(PPDOBJ* ppd);
+PackedPpd SerializePpd(const PPDOBJ* ppd);
 
 // PpdCreate's steps with a choice: whether a freshly packed image is written
 // as the binary PPD file (tools that only look leave the file alone), and
@@ -78,11 +90,6 @@ PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* 
 // instead of a parse; null otherwise, with *why as for PpdLoadImage. Release
 // with PpdDelete.
 PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why = nullptr);
-
-// Releases a native image as a whole; never a parsed object (PPDOBJ_Delete).
-void PpdDelete(PPDOBJ* image);
-
-namespace psui::store {
 
 // Owns a PPD image.
 struct PpdImageDeleter {

@@ -30,7 +30,7 @@ DWORD PpdDefaultResolution(const PPDOBJ* ppd) {
 
 BOOL CompareResolution(LISTOBJ* option, void* pDpi) {
     if (option->pstrName == nullptr) return 1;
-    return KeywordLeadingNumber(option->pstrName) == *static_cast<const LONG*>(pDpi) ? 0 : 1;
+    return psui::store::KeywordLeadingNumber(option->pstrName) == *static_cast<const LONG*>(pDpi) ? 0 : 1;
 }
 
 RESOPTION* PpdFindResolution(const PPDOBJ* ppd, LONG dpi) {

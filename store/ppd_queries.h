@@ -50,10 +50,16 @@ BOOL PpdFindFeatureSelection(const PPDOBJ* ppd, WORD feature, WORD option, UIGRO
                              UIOPTION** ppOption);
 BOOL FeatureSelectionNone(const PPDOBJ* ppd, WORD feature, WORD option);
 BOOL SearchUiConstraints(const PPDOBJ* ppd, WORD feature1, WORD option1, WORD feature2, WORD option2);
+
+namespace psui::store {
+
 // The plain walk over the whole constraint array; SearchUiConstraints gives the
 // same answers through the image's index when it has one.
 BOOL SearchUiConstraintsLinear(const PPDOBJ* ppd, WORD feature1, WORD option1, WORD feature2,
                                WORD option2);
+
+}  // namespace psui::store
+
 // With documentSelections, feature is a document feature's number; without
 // (null), the position of an installable feature among the installable ones.
 DWORD PpdFeatureConstrained(const PPDOBJ* ppd, const BYTE* printerSelections,

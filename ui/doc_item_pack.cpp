@@ -20,7 +20,7 @@ OPTPARAM* FillListItem(ITEMPACK* pPack, const psui::ui::ListItemInfo& shape, LON
     item->cbSize = kCbOptItem;
     item->Flags |= OPTIF_CALLBACK;
     item->pOptType = pPack->pOptType;
-    item->pName = StringIdOrText(shape.NameId);
+    item->pName = psui::ui::StringIdOrText(shape.NameId);
     item->Sel = Sel;
     item->Level = shape.Level;
     item->DMPubID = shape.DMPubID;

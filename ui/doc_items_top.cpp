@@ -73,7 +73,7 @@ BOOL PackItemInputSlot(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     if (!PackNameListItem(pPack, shape, sel, ui->pInputSlotNames, ui->cInputSlots, CCH_NAME_ENTRY, &item))
         return FALSE;
     if (item != nullptr && item->pOptType->Count > 0) {
-        item->pOptType->pOptParam[0].pData = StringIdOrText(IDS_CPSUI_FORMSOURCE);
+        item->pOptType->pOptParam[0].pData = psui::ui::StringIdOrText(IDS_CPSUI_FORMSOURCE);
         item->pOptType->pOptParam[0].IconID = IDI_CPSUI_FORMSOURCE;
     }
     return TRUE;
@@ -184,7 +184,7 @@ BOOL PackItemDocResolution(ITEMPACK* pPack, DRVDEVMODE* pdm) {
         item->cbSize = kCbOptItem;
         item->Flags |= OPTIF_CALLBACK;
         item->pOptType = pPack->pOptType;
-        item->pName = StringIdOrText(IDS_CPSUI_RESOLUTION);
+        item->pName = psui::ui::StringIdOrText(IDS_CPSUI_RESOLUTION);
         item->Sel = sel;
         item->Level = 1;
         item->DMPubID = DMPUB_PRINTQUALITY;

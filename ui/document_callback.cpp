@@ -50,7 +50,7 @@ LONG ApplyNow(UIDATA* u, CPSUICBPARAM* p) {
 LONG DocumentPropertyCallback(CPSUICBPARAM* pCBParam) {
     if (pCBParam == nullptr) return CPSUICB_ACTION_NONE;
     auto* u = reinterpret_cast<UIDATA*>(pCBParam->UserData);
-    if (!ValidUiData(u)) return CPSUICB_ACTION_NONE;
+    if (!psui::ui::ValidUiData(u)) return CPSUICB_ACTION_NONE;
     u->hwndSheet = pCBParam->hDlg;
     if (!u->bUpdatePermission) return CPSUICB_ACTION_NONE;
 
@@ -65,7 +65,7 @@ LONG DocumentPropertyCallback(CPSUICBPARAM* pCBParam) {
             DocPropShowConstraints(u, pCBParam->pOptItem, pCBParam->cOptItem);
             return CPSUICB_ACTION_OPTIF_CHANGED;
         case CPSUICB_REASON_ABOUT:
-            ShowAboutDialog(pCBParam->hDlg);
+            psui::ui::ShowAboutDialog(pCBParam->hDlg);
             return CPSUICB_ACTION_NONE;
         case CPSUICB_REASON_EXTPUSH:  // no document item has an extended push button
         default:

@@ -77,7 +77,7 @@ LONG InitSheet(PROPSHEETUI_INFO* info, UIDATA* u, const DOCUMENTPROPERTYHEADER* 
             return 1;
         }
     }
-    FreeUiData(u);
+    psui::ui::FreeUiData(u);
     return -1;
 }
 
@@ -110,7 +110,7 @@ LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* h) {
     UIDATA* u = FillUiData(h->hPrinter, h->pdmIn);
     if (u == nullptr) return -1;
     if (h->fMode & kOutputModes) WriteDevmodeOut(u, h);
-    FreeUiData(u);
+    psui::ui::FreeUiData(u);
     return 1;
 }
 
@@ -121,14 +121,14 @@ LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
 
     UIDATA* u = pPSUIInfo->Reason == PROPSHEETUI_REASON_INIT ? FillUiData(h->hPrinter, h->pdmIn)
                                                              : reinterpret_cast<UIDATA*>(pPSUIInfo->UserData);
-    if (!ValidUiData(u)) return -1;
+    if (!psui::ui::ValidUiData(u)) return -1;
     switch (pPSUIInfo->Reason) {
         case PROPSHEETUI_REASON_INIT:
             return InitSheet(pPSUIInfo, u, h);
         case PROPSHEETUI_REASON_GET_INFO_HEADER:
             return InfoHeader(h, lParam);
         case PROPSHEETUI_REASON_DESTROY:
-            FreeUiData(u);
+            psui::ui::FreeUiData(u);
             return 1;
         case PROPSHEETUI_REASON_SET_RESULT:
             return SetResult(pPSUIInfo, u, h, lParam);

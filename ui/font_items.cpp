@@ -26,7 +26,7 @@ constexpr WORD kMaxItems = 0xFFFF;
 bool IsTrueType(DWORD fontType) { return (fontType & TRUETYPE_FONTTYPE) != 0; }
 
 std::size_t Append(WCHAR* units, std::size_t pos, const WCHAR* text) {
-    const std::size_t n = StringLength(text) + 1;
+    const std::size_t n = psui::settings::StringLength(text) + 1;
     if (units != nullptr) std::memcpy(units + pos, text, n * sizeof(WCHAR));
     return pos + n;
 }
@@ -43,12 +43,12 @@ PWSTR CopyFullName(const WCHAR* field, HANDLE hHeap) {
 OPTTYPE* FillDevFontOptType(UIDATA* u) {
     DWORD cFonts = 0;
     for (const DEVFONT* f = u->pPpd->pDevFonts; f != nullptr && cFonts < 0xFFFE; f = f->pNext) ++cFonts;
-    auto* type = UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
+    auto* type = psui::ui::UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
     if (type == nullptr) return nullptr;
     OPTPARAM* params = FillOutOptType(type, TVOT_LISTBOX, static_cast<WORD>(cFonts + 1), u->hHeap);
     if (params == nullptr) return nullptr;
     params[0].cbSize = kCbOptParam;
-    params[0].pData = StringIdOrText(IDS_DOWNLOAD_AS_SOFTFONT);
+    params[0].pData = psui::ui::StringIdOrText(IDS_DOWNLOAD_AS_SOFTFONT);
     const DEVFONT* font = u->pPpd->pDevFonts;
     for (DWORD k = 1; k <= cFonts; ++k, font = font->pNext) {
         params[k].cbSize = kCbOptParam;
@@ -145,7 +145,7 @@ void SetupTrueTypeFontMappings(OPTITEM* pFirstLine, WORD cLines, WCHAR* pTable) 
         if (devFont == nullptr || devFont[0] == 0) continue;
         const OPTTYPE* type = line->pOptType;
         for (WORD k = 1; k < type->Count; ++k) {
-            if (StringsEqual(type->pOptParam[k].pData, devFont)) {
+            if (psui::settings::StringsEqual(type->pOptParam[k].pData, devFont)) {
                 line->Sel = k;
                 break;
             }

@@ -51,7 +51,7 @@ const WCHAR* SelectedForm(const OPTITEM* item) {
 // Appends a string and its terminator at units[pos] (when units is not
 // null); the position after it.
 std::size_t Append(WCHAR* units, std::size_t pos, const WCHAR* text) {
-    const std::size_t n = StringLength(text) + 1;
+    const std::size_t n = psui::settings::StringLength(text) + 1;
     if (units != nullptr) std::memcpy(units + pos, text, n * sizeof(WCHAR));
     return pos + n;
 }
@@ -74,13 +74,13 @@ void SelectDefaultForm(UIDATA* u) {
 
 OPTITEM* FindTray(UIDATA* u, const WCHAR* name) {
     for (WORD t = 0; t < u->cFormTrayItems; ++t)
-        if (StringsEqual(u->pFormTrayItems[t].pName, name)) return &u->pFormTrayItems[t];
+        if (psui::settings::StringsEqual(u->pFormTrayItems[t].pName, name)) return &u->pFormTrayItems[t];
     return nullptr;
 }
 
 LONG FindFormChoice(const OPTITEM* item, const WCHAR* name) {
     for (WORD k = 1; k < item->pOptType->Count; ++k)
-        if (StringsEqual(item->pOptType->pOptParam[k].pData, name)) return k;
+        if (psui::settings::StringsEqual(item->pOptType->pOptParam[k].pData, name)) return k;
     return -1;
 }
 
@@ -119,13 +119,13 @@ bool EarlierCheckedTray(const UIDATA* u, WORD tray) {
 
 OPTTYPE* FillFormNameOptType(UIDATA* u) {
     if (u->cForms >= 0xFFFF) return nullptr;
-    auto* type = UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
+    auto* type = psui::ui::UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
     if (type == nullptr) return nullptr;
     OPTPARAM* params = FillOutOptType(type, TVOT_LISTBOX, static_cast<WORD>(u->cForms + 1), u->hHeap);
     if (params == nullptr) return nullptr;
     type->Style = OTS_LBCB_SORT;
     params[0].cbSize = kCbOptParam;
-    params[0].pData = StringIdOrText(IDS_NO_ASSIGNMENT);
+    params[0].pData = psui::ui::StringIdOrText(IDS_NO_ASSIGNMENT);
     params[0].IconID = IDI_CPSUI_EMPTY;
     for (DWORD k = 0; k < u->cForms; ++k) {
         OPTPARAM& p = params[k + 1];
@@ -139,10 +139,10 @@ OPTTYPE* FillFormNameOptType(UIDATA* u) {
 OPTTYPE* AdjustFormNameOptType(UIDATA* u, OPTTYPE* pBase, WORD tray) {
     OPTTYPE* type = pBase;
     if (tray != 0) {
-        type = UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
+        type = psui::ui::UiHeapAllocArray<OPTTYPE>(u->hHeap, 1);
         if (type == nullptr) return nullptr;
         *type = *pBase;
-        type->pOptParam = UiHeapAllocArray<OPTPARAM>(u->hHeap, pBase->Count);
+        type->pOptParam = psui::ui::UiHeapAllocArray<OPTPARAM>(u->hHeap, pBase->Count);
         if (type->pOptParam == nullptr) return nullptr;
         std::memcpy(type->pOptParam, pBase->pOptParam, sizeof(OPTPARAM) * pBase->Count);
     }
@@ -171,11 +171,11 @@ BOOL PackItemFormTrayTable(ITEMPACK* pPack) {
     }
     PackOptItemGroupHeader(pPack, IDS_CPSUI_FORM_TRAY_ASSIGN, IDI_CPSUI_FORMTRAYASSIGN, kHeaderHelp);
     OPTTYPE* base = FillFormNameOptType(u);
-    auto* checkBox = UiHeapAllocArray<EXTCHKBOX>(u->hHeap, 1);
+    auto* checkBox = psui::ui::UiHeapAllocArray<EXTCHKBOX>(u->hHeap, 1);
     if (base == nullptr || checkBox == nullptr) return FALSE;
     checkBox->cbSize = kCbExtChkBox;
-    checkBox->pTitle = StringIdOrText(IDS_DRAW_ONLY_FROM_SELECTED);
-    checkBox->pCheckedName = StringIdOrText(IDS_DEFAULT_TRAY);
+    checkBox->pTitle = psui::ui::StringIdOrText(IDS_DRAW_ONLY_FROM_SELECTED);
+    checkBox->pCheckedName = psui::ui::StringIdOrText(IDS_DEFAULT_TRAY);
 
     u->pFormTrayItems = pPack->pItem;
     u->cFormTrayItems = trays;

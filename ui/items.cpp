@@ -68,7 +68,7 @@ OPTPARAM* FillOutOptType(OPTTYPE* pOptType, BYTE Type, WORD Count, HANDLE hHeap)
     pOptType->cbSize = kCbOptType;
     pOptType->Type = Type;
     pOptType->Count = Count;
-    auto* params = UiHeapAllocArray<OPTPARAM>(hHeap, std::max<WORD>(Count, 1));
+    auto* params = psui::ui::UiHeapAllocArray<OPTPARAM>(hHeap, std::max<WORD>(Count, 1));
     pOptType->pOptParam = params;
     return params;
 }
@@ -76,7 +76,7 @@ OPTPARAM* FillOutOptType(OPTTYPE* pOptType, BYTE Type, WORD Count, HANDLE hHeap)
 BOOL PackOptItemTemplate(ITEMPACK* pPack, const ITEMINFO* pItemInfo, LONG Sel) {
     assert(pItemInfo->cParams <= ITEMINFO_MAX_PARAMS);
     if (pPack->pItem != nullptr) {
-        FillItem(pPack, StringIdOrText(pItemInfo->NameId), Sel, static_cast<BYTE>(pItemInfo->Level),
+        FillItem(pPack, psui::ui::StringIdOrText(pItemInfo->NameId), Sel, static_cast<BYTE>(pItemInfo->Level),
                  static_cast<BYTE>(pItemInfo->DMPubID), pItemInfo->ItemId, pItemInfo->HelpIndex);
         const WORD cParams = std::min(pItemInfo->cParams, ITEMINFO_MAX_PARAMS);
         OPTPARAM* params = FillOutOptType(pPack->pOptType, static_cast<BYTE>(pItemInfo->OptType), cParams,
@@ -84,7 +84,7 @@ BOOL PackOptItemTemplate(ITEMPACK* pPack, const ITEMINFO* pItemInfo, LONG Sel) {
         if (params == nullptr) return FALSE;
         for (WORD i = 0; i < cParams; ++i) {
             params[i].cbSize = kCbOptParam;
-            params[i].pData = StringIdOrText(pItemInfo->Params[i].DataId);
+            params[i].pData = psui::ui::StringIdOrText(pItemInfo->Params[i].DataId);
             params[i].IconID = pItemInfo->Params[i].IconId;
         }
     }
@@ -96,7 +96,7 @@ void PackOptItemGroupHeader(ITEMPACK* pPack, WORD NameId, WORD IconId, WORD Help
     if (OPTITEM* item = pPack->pItem) {
         item->cbSize = kCbOptItem;
         item->pOptType = nullptr;
-        item->pName = StringIdOrText(NameId);
+        item->pName = psui::ui::StringIdOrText(NameId);
         item->Level = 1;
         item->DMPubID = 0;
         item->Sel = IconId;
@@ -138,7 +138,7 @@ PWSTR GetStringFromAnsi(const char* pstr, HANDLE hHeap) {
     if (pstr == nullptr) pstr = "";
     const std::size_t cch = std::strlen(pstr) + 1;
     if (cch > 0x7FFFFFFF) return nullptr;
-    auto* pwstr = UiHeapAllocArray<WCHAR>(hHeap, cch);
+    auto* pwstr = psui::ui::UiHeapAllocArray<WCHAR>(hHeap, cch);
     if (pwstr == nullptr) return nullptr;
     CopyStr2Unicode(pwstr, pstr, static_cast<int>(cch));
     return pwstr;
@@ -147,7 +147,7 @@ PWSTR GetStringFromAnsi(const char* pstr, HANDLE hHeap) {
 PWSTR GetStringFromUnicode(const WCHAR* pwstr, HANDLE hHeap) {
     if (pwstr == nullptr) pwstr = u"";
     const std::size_t cch = Length(pwstr) + 1;
-    auto* copy = UiHeapAllocArray<WCHAR>(hHeap, cch);
+    auto* copy = psui::ui::UiHeapAllocArray<WCHAR>(hHeap, cch);
     if (copy == nullptr) return nullptr;
     std::memcpy(copy, pwstr, cch * sizeof(WCHAR));
     return copy;

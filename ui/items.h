@@ -29,10 +29,10 @@ BOOL PackPrinterFeatureItems(ITEMPACK* pPack, UIGROUP* pFirstGroup, WORD cGroups
 PWSTR GetStringFromAnsi(const char* pstr, HANDLE hHeap);
 PWSTR GetStringFromUnicode(const WCHAR* pwstr, HANDLE hHeap);
 
+namespace psui::ui {
+
 // A string id or text pointer as OPTITEM.pName and OPTPARAM.pData hold it.
 inline PWSTR StringIdOrText(ULONG_PTR id) { return reinterpret_cast<PWSTR>(id); }
-
-namespace psui::ui {
 
 // The display name of a feature or option: translation when present and not
 // empty, else the keyword.

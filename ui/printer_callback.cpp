@@ -162,7 +162,7 @@ LONG PrnPropApplyNow(CPSUICBPARAM* p, UIDATA* u) {
 LONG PrinterPropertyCallback(CPSUICBPARAM* pCBParam) {
     if (pCBParam == nullptr) return CPSUICB_ACTION_NONE;
     auto* u = reinterpret_cast<UIDATA*>(pCBParam->UserData);
-    if (!ValidUiData(u)) return CPSUICB_ACTION_NONE;
+    if (!psui::ui::ValidUiData(u)) return CPSUICB_ACTION_NONE;
     u->hwndSheet = pCBParam->hDlg;
     if (!u->bUpdatePermission) return CPSUICB_ACTION_NONE;
 
@@ -175,7 +175,7 @@ LONG PrinterPropertyCallback(CPSUICBPARAM* pCBParam) {
         case CPSUICB_REASON_ITEMS_REVERTED:
             return ItemsReverted(u);
         case CPSUICB_REASON_ABOUT:
-            ShowAboutDialog(pCBParam->hDlg);
+            psui::ui::ShowAboutDialog(pCBParam->hDlg);
             return CPSUICB_ACTION_NONE;
         default:
             return CPSUICB_ACTION_NONE;

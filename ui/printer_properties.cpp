@@ -30,7 +30,7 @@ UIGROUP* FirstInstallableGroup(const PPDOBJ* ppd) {
 
 LONG InitSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* h) {
     UIDATA* u = FillUiData(h->hPrinter, nullptr);
-    if (!ValidUiData(u)) return -1;
+    if (!psui::ui::ValidUiData(u)) return -1;
     u->bUpdatePermission = (h->Flags & DPS_NOPERMISSION) == 0;
     COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u, CPSUI_PDLGPAGE_PRINTERPROP, PackPrinterPropertyItems);
     if (sheet != nullptr) {
@@ -49,7 +49,7 @@ LONG InitSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* h) {
             return 1;
         }
     }
-    FreeUiData(u);
+    psui::ui::FreeUiData(u);
     return -1;
 }
 
@@ -72,13 +72,13 @@ LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
     if (pPSUIInfo->Reason == PROPSHEETUI_REASON_INIT) return InitSheet(pPSUIInfo, h);
 
     auto* u = reinterpret_cast<UIDATA*>(pPSUIInfo->UserData);
-    if (!ValidUiData(u)) return -1;
+    if (!psui::ui::ValidUiData(u)) return -1;
     switch (pPSUIInfo->Reason) {
         case PROPSHEETUI_REASON_GET_INFO_HEADER:
             return InfoHeader(h, lParam);
         case PROPSHEETUI_REASON_DESTROY:
             pPSUIInfo->UserData = 0;
-            FreeUiData(u);
+            psui::ui::FreeUiData(u);
             return 1;
         case PROPSHEETUI_REASON_SET_RESULT: {
             const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);

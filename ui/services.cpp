@@ -86,7 +86,9 @@ bool PaperDisplayName(const PPDOBJ* ppd, WORD index, WCHAR (&out)[kCchPaperDispl
 
 namespace psui::ui {
 
-HINSTANCE ModuleInstance() { return ghInstance != nullptr ? ghInstance : PsuiModuleInstance(); }
+HINSTANCE ModuleInstance() {
+    return ghInstance != nullptr ? ghInstance : psui::resources::PsuiModuleInstance();
+}
 
 }  // namespace psui::ui
 
@@ -102,7 +104,7 @@ PWSTR GetHelpFileName(HANDLE hPrinter, HANDLE hHeap) {
         return nullptr;
     const std::size_t cchDir = needed / sizeof(WCHAR);
     const std::size_t cchFile = 1 + Length(DEFAULT_HELP_FILE) + 1;  // separator, name, terminator
-    auto* path = UiHeapAllocArray<WCHAR>(hHeap, cchDir + cchFile);
+    auto* path = psui::ui::UiHeapAllocArray<WCHAR>(hHeap, cchDir + cchFile);
     if (path == nullptr ||
         !GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(path), needed, &needed))
         return nullptr;
@@ -186,6 +188,10 @@ INT_PTR AboutDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
+namespace psui::ui {
+
 void ShowAboutDialog(HWND hWnd) {
-    DialogBoxParamW(psui::ui::ModuleInstance(), MAKEINTRESOURCEW(IDD_ABOUT), hWnd, AboutDlgProc, 0);
+    DialogBoxParamW(ModuleInstance(), MAKEINTRESOURCEW(IDD_ABOUT), hWnd, AboutDlgProc, 0);
 }
+
+}  // namespace psui::ui

@@ -42,9 +42,10 @@ ULONG_PTR GetFormIconID(const WCHAR* pwstrFormName);
 // The About dialog's procedure (dialog IDD_ABOUT); ShowAboutDialog runs it
 // owned by hWnd.
 INT_PTR AboutDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
-void ShowAboutDialog(HWND hWnd);
 
 namespace psui::ui {
+
+void ShowAboutDialog(HWND hWnd);
 
 // The module's instance handle for resources: the attached module's, else
 // the handle the resources are always reachable through.

@@ -93,7 +93,7 @@ bool BuildList(HANDLE hHeap, std::size_t cEntryUnits, DWORD* pCount, Entry** ppL
     *pCount = 0;
     *ppList = nullptr;
     if (count == 0) return true;
-    Entry* list = UiHeapAllocArray<Entry>(hHeap, std::size_t{count} * cEntryUnits);
+    Entry* list = psui::ui::UiHeapAllocArray<Entry>(hHeap, std::size_t{count} * cEntryUnits);
     if (list == nullptr) return false;
     *ppList = list;
     *pCount = enumerate(list);
@@ -121,9 +121,9 @@ bool BuildFormLists(UIDATA* u) {
     const DWORD count = PsEnumPaperSizes(u->pPpd, forms.get(), cDbForms, nullptr, nullptr, nullptr, nullptr);
     u->cForms = 0;
     if (count == 0) return true;
-    u->pFormNames = UiHeapAllocArray<WCHAR>(u->hHeap, std::size_t{count} * CCH_FORMNAME_ENTRY);
-    u->pFormIds = UiHeapAllocArray<WORD>(u->hHeap, count);
-    u->pFormPpdIndex = UiHeapAllocArray<WORD>(u->hHeap, count);
+    u->pFormNames = psui::ui::UiHeapAllocArray<WCHAR>(u->hHeap, std::size_t{count} * CCH_FORMNAME_ENTRY);
+    u->pFormIds = psui::ui::UiHeapAllocArray<WORD>(u->hHeap, count);
+    u->pFormPpdIndex = psui::ui::UiHeapAllocArray<WORD>(u->hHeap, count);
     if (!u->pFormNames || !u->pFormIds || !u->pFormPpdIndex) return false;
     u->cForms = PsEnumPaperSizes(u->pPpd, forms.get(), cDbForms, u->pFormNames, u->pFormIds, nullptr,
                                  u->pFormPpdIndex);
@@ -156,6 +156,8 @@ bool BuildNameLists(UIDATA* u) {
 
 }  // namespace
 
+namespace psui::ui {
+
 void* UiHeapAlloc(HANDLE hHeap, std::size_t cb) { return HeapAlloc(hHeap, HEAP_ZERO_MEMORY, cb); }
 
 BOOL ValidUiData(const UIDATA* pUiData) {
@@ -168,10 +170,12 @@ void FreeUiData(UIDATA* pUiData) {
     HeapDestroy(pUiData->hHeap);
 }
 
+}  // namespace psui::ui
+
 UIDATA* FillUiData(HANDLE hPrinter, const DEVMODEW* pdmIn) {
     HANDLE hHeap = HeapCreate(0, UIHEAP_INITIAL_SIZE, 0);
     if (hHeap == nullptr) return nullptr;
-    auto* u = static_cast<UIDATA*>(UiHeapAlloc(hHeap, sizeof(UIDATA)));
+    auto* u = static_cast<UIDATA*>(psui::ui::UiHeapAlloc(hHeap, sizeof(UIDATA)));
     if (u == nullptr) {
         HeapDestroy(hHeap);
         return nullptr;
@@ -184,7 +188,7 @@ UIDATA* FillUiData(HANDLE hPrinter, const DEVMODEW* pdmIn) {
     u->pPpd = LoadPpdFile(hPrinter, TRUE);
     if (u->pPpd == nullptr || !GetPrinterInfo2(hPrinter, &info) ||
         (u->pwstrDriverName = CopyDriverName(info.get(), hHeap)) == nullptr || !BuildDevMode(u, info, pdmIn)) {
-        FreeUiData(u);
+        psui::ui::FreeUiData(u);
         return nullptr;
     }
     info = {};
@@ -193,7 +197,7 @@ UIDATA* FillUiData(HANDLE hPrinter, const DEVMODEW* pdmIn) {
     ValidateDevModeForm(hPrinter, &u->devmode.dmPublic, &formBuf);
     AddPrinterForms(hPrinter, u->pPpd);
     if (!CopyPrinterData(u)) {
-        FreeUiData(u);
+        psui::ui::FreeUiData(u);
         return nullptr;
     }
     return u;
@@ -202,11 +206,11 @@ UIDATA* FillUiData(HANDLE hPrinter, const DEVMODEW* pdmIn) {
 COMPROPSHEETUI* PrepareDataForCommonUi(UIDATA* u, ULONG_PTR pDlgPage, PFNPACKITEMS pfnPackItems) {
     if (!BuildFormLists(u) || !BuildNameLists(u)) return nullptr;
 
-    auto* sheet = static_cast<COMPROPSHEETUI*>(UiHeapAlloc(u->hHeap, sizeof(COMPROPSHEETUI)));
+    auto* sheet = static_cast<COMPROPSHEETUI*>(psui::ui::UiHeapAlloc(u->hHeap, sizeof(COMPROPSHEETUI)));
     if (sheet == nullptr) return nullptr;
     sheet->cbSize = kCbComPropSheetUi;
     sheet->hInstCaller = psui::ui::ModuleInstance();
-    sheet->pCallerName = StringIdOrText(IDS_POSTSCRIPT_DRIVER);
+    sheet->pCallerName = psui::ui::StringIdOrText(IDS_POSTSCRIPT_DRIVER);
     sheet->UserData = reinterpret_cast<ULONG_PTR>(u);
     sheet->pHelpFile = GetHelpFileName(u->hPrinter, u->hHeap);
     sheet->pDlgPage = reinterpret_cast<DLGPAGE*>(pDlgPage);
@@ -221,8 +225,8 @@ COMPROPSHEETUI* PrepareDataForCommonUi(UIDATA* u, ULONG_PTR pDlgPage, PFNPACKITE
     pack.pUiData = u;
     if (!pfnPackItems(&pack)) return nullptr;
     const WORD cItems = pack.cItems, cOptTypes = pack.cOptTypes;
-    auto* items = UiHeapAllocArray<OPTITEM>(u->hHeap, std::max<WORD>(cItems, 1));
-    auto* types = UiHeapAllocArray<OPTTYPE>(u->hHeap, std::max<WORD>(cOptTypes, 1));
+    auto* items = psui::ui::UiHeapAllocArray<OPTITEM>(u->hHeap, std::max<WORD>(cItems, 1));
+    auto* types = psui::ui::UiHeapAllocArray<OPTTYPE>(u->hHeap, std::max<WORD>(cOptTypes, 1));
     if (items == nullptr || types == nullptr) return nullptr;
     pack.cItems = pack.cOptTypes = 0;
     pack.pItem = items;

@@ -115,19 +115,23 @@ constexpr ULONG_PTR ITEMID_LIMIT = 0x10000;
 // Ids and texts in pName/pData below this are string ids, not pointers.
 constexpr ULONG_PTR STRINGID_LIMIT = 0x10000;
 
+namespace psui::ui {
+
 // The record is valid while both self-pointers hold its address.
 BOOL ValidUiData(const UIDATA* pUiData);
+
+}  // namespace psui::ui
 
 // Opens an instance for the printer with the caller's devmode (or null):
 // defaults, then the printer's devmode, then pdmIn. Null on failure, with
 // everything obtained released.
 UIDATA* FillUiData(HANDLE hPrinter, const DEVMODEW* pdmIn);
 
+namespace psui::ui {
+
 // The destroy path of every instance: the PPD back to the cache, then the
 // heap, which frees the record and everything built for it. Null is accepted.
 void FreeUiData(UIDATA* pUiData);
-
-namespace psui::ui {
 
 // The owning handle of an instance, for code that may give up on it before
 // a sheet takes it over.
@@ -143,6 +147,8 @@ using UiDataPtr = std::unique_ptr<UIDATA, UiDataDeleter>;
 // CPSUI_PDLGPAGE_*. Null on failure; the heap keeps what was allocated.
 COMPROPSHEETUI* PrepareDataForCommonUi(UIDATA* pUiData, ULONG_PTR pDlgPage, PFNPACKITEMS pfnPackItems);
 
+namespace psui::ui {
+
 // Instance-heap allocations, zeroed; null when memory runs out.
 void* UiHeapAlloc(HANDLE hHeap, std::size_t cb);
 template <typename T>
@@ -150,3 +156,5 @@ T* UiHeapAllocArray(HANDLE hHeap, std::size_t count) {
     if (count > (std::size_t{1} << 30) / (sizeof(T) ? sizeof(T) : 1)) return nullptr;
     return static_cast<T*>(UiHeapAlloc(hHeap, count * sizeof(T)));
 }
+
+}  // namespace psui::ui

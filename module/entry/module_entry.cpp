@@ -20,9 +20,9 @@ PSUI_EXPORT BOOL DllInitialize(HANDLE hModule, DWORD reason, void*) {
         // Resources (string table, dialogs) are reached through the instance
         // handle, which here is the module's resource section; the loaded
         // object itself is needed only to pin it by its path.
-        ghInstance = PsuiModuleInstance();
+        ghInstance = psui::resources::PsuiModuleInstance();
         WCHAR path[260];
-        if (GetModuleFileNameW(hModule, path, 260) != 0) PinModuleByPath(path);
+        if (GetModuleFileNameW(hModule, path, 260) != 0) psui::platform::module::PinModuleByPath(path);
         InitializeCriticalSection(&psuiSemaphore);
         InitPpdCache();
         break;
@@ -39,8 +39,9 @@ PSUI_EXPORT BOOL DllInitialize(HANDLE hModule, DWORD reason, void*) {
 namespace {
 
 __attribute__((constructor)) void AttachModule() {
-    DllInitialize(GetModuleHandleForAddress(reinterpret_cast<const void*>(&AttachModule)), DLL_PROCESS_ATTACH,
-                  nullptr);
+    DllInitialize(
+        psui::platform::module::GetModuleHandleForAddress(reinterpret_cast<const void*>(&AttachModule)),
+        DLL_PROCESS_ATTACH, nullptr);
 }
 
 __attribute__((destructor)) void DetachModule() { DllInitialize(ghInstance, DLL_PROCESS_DETACH, nullptr); }

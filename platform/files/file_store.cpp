@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace psui::platform::files {
+
 namespace {
 
 DWORD ErrnoToError(int err) {
@@ -173,3 +175,5 @@ BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size, 
     RemoveAbandonedTempFiles(target, kAbandonedTempSeconds);
     return TRUE;
 }
+
+}  // namespace psui::platform::files

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace psui::platform::files {
+
 // A file's last-write time at the resolution its file system keeps.
 struct FileWriteTime {
     std::int64_t seconds = 0;
@@ -68,3 +70,5 @@ constexpr char kTempFilePrefix[] = ".psui-temp-";
 // olderThanSeconds ago. ReplaceFileContents does this after each successful
 // replacement.
 void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanSeconds);
+
+}  // namespace psui::platform::files

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace psui::platform::files {
+
 namespace {
 
 DWORD ErrorFromErrno(int err) {
@@ -108,3 +110,5 @@ BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* p
 void UnmapFileView(const BYTE* pView, std::size_t) {
     std::free(const_cast<BYTE*>(pView));
 }
+
+}  // namespace psui::platform::files

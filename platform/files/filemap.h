@@ -6,6 +6,8 @@
 
 #include "platform/wintypes.h"
 
+namespace psui::platform::files {
+
 // Maps the whole regular file at path. Fails (FALSE, last error set) when the
 // file is missing, unreadable, not a regular file, empty, or over 4 GB - 1.
 BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* pcbSize);
@@ -15,3 +17,5 @@ void UnmapFileView(const BYTE* pView, std::size_t cbSize);
 // UTF-16 <-> UTF-8 conversion for tools that print text.
 std::string NativePath(const WCHAR* pwstrPath);
 std::u16string WidePath(const std::string& path);
+
+}  // namespace psui::platform::files

@@ -7,12 +7,6 @@
 #include <filesystem>
 #include <string>
 
-HANDLE GetModuleHandleForAddress(const void* address) {
-    Dl_info info{};
-    if (dladdr(address, &info) == 0) return nullptr;
-    return info.dli_fbase;
-}
-
 DWORD GetModuleFileNameW(HANDLE hModule, WCHAR* pwstrPath, DWORD cch) {
     if (cch == 0) return 0;
     pwstrPath[0] = 0;
@@ -31,13 +25,24 @@ DWORD GetModuleFileNameW(HANDLE hModule, WCHAR* pwstrPath, DWORD cch) {
     return static_cast<DWORD>(path.size());
 }
 
+namespace psui::platform::module {
+
+HANDLE GetModuleHandleForAddress(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0) return nullptr;
+    return info.dli_fbase;
+}
+
 BOOL PinModuleByPath(const WCHAR* pwstrPath) {
     // RTLD_NODELETE keeps the object mapped after its last dlclose; the
     // handle itself is never closed.
-    void* handle = dlopen(NativePathFromWide(pwstrPath).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    void* handle =
+        dlopen(files::NativePathFromWide(pwstrPath).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     if (handle == nullptr) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     return TRUE;
 }
+
+}  // namespace psui::platform::module

@@ -42,30 +42,6 @@ int Length(const WCHAR* text) {
 
 }  // namespace
 
-BOOL RegisterModuleResources(HINSTANCE hInstance, const RESOURCEMODULE* pResources) {
-    if (hInstance == nullptr || pResources == nullptr) return FALSE;
-    std::lock_guard<std::mutex> hold(g_lock);
-    Registration* free = nullptr;
-    for (Registration& r : g_modules) {
-        if (r.hInstance == hInstance) {
-            r.pResources = pResources;
-            return TRUE;
-        }
-        if (r.hInstance == nullptr && free == nullptr) free = &r;
-    }
-    if (free == nullptr) return FALSE;
-    *free = {hInstance, pResources};
-    return TRUE;
-}
-
-void UnregisterModuleResources(HINSTANCE hInstance) {
-    if (hInstance == nullptr) return;
-    std::lock_guard<std::mutex> hold(g_lock);
-    for (Registration& r : g_modules) {
-        if (r.hInstance == hInstance) r = {nullptr, nullptr};
-    }
-}
-
 int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax) {
     if (pBuffer == nullptr || cchBufferMax < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -92,6 +68,30 @@ int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax)
 }
 
 namespace psui::platform::resources {
+
+BOOL RegisterModuleResources(HINSTANCE hInstance, const RESOURCEMODULE* pResources) {
+    if (hInstance == nullptr || pResources == nullptr) return FALSE;
+    std::lock_guard<std::mutex> hold(g_lock);
+    Registration* free = nullptr;
+    for (Registration& r : g_modules) {
+        if (r.hInstance == hInstance) {
+            r.pResources = pResources;
+            return TRUE;
+        }
+        if (r.hInstance == nullptr && free == nullptr) free = &r;
+    }
+    if (free == nullptr) return FALSE;
+    *free = {hInstance, pResources};
+    return TRUE;
+}
+
+void UnregisterModuleResources(HINSTANCE hInstance) {
+    if (hInstance == nullptr) return;
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (Registration& r : g_modules) {
+        if (r.hInstance == hInstance) r = {nullptr, nullptr};
+    }
+}
 
 const DIALOGRESOURCE* FindDialog(HINSTANCE hInstance, UINT uId) {
     const RESOURCEMODULE* module = ModuleOf(hInstance);

@@ -43,12 +43,6 @@ struct RESOURCEMODULE {
     DWORD cBitmaps = 0;
 };
 
-// Makes pResources (which must outlive its registration) the resources of
-// hInstance; registering a handle again replaces them. FALSE for a null
-// argument or when the registry is full.
-BOOL RegisterModuleResources(HINSTANCE hInstance, const RESOURCEMODULE* pResources);
-void UnregisterModuleResources(HINSTANCE hInstance);
-
 // Copies string resource uId of hInstance into pBuffer (at most cchBufferMax - 1
 // characters, always terminated) and returns the characters copied, without the
 // terminator. With cchBufferMax 0, pBuffer is taken as a `const WCHAR**` and
@@ -58,6 +52,12 @@ void UnregisterModuleResources(HINSTANCE hInstance);
 int LoadStringW(HINSTANCE hInstance, UINT uId, WCHAR* pBuffer, int cchBufferMax);
 
 namespace psui::platform::resources {
+
+// Makes pResources (which must outlive its registration) the resources of
+// hInstance; registering a handle again replaces them. FALSE for a null
+// argument or when the registry is full.
+BOOL RegisterModuleResources(HINSTANCE hInstance, const RESOURCEMODULE* pResources);
+void UnregisterModuleResources(HINSTANCE hInstance);
 
 // Lookups for the dialog manager and the front ends: null when the handle has
 // no resources or no such entry. Bitmap names compare case-insensitively

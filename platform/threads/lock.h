@@ -44,8 +44,6 @@ inline bool HeldByThisThread(const CRITICAL_SECTION* cs) {
     return cs->owner.load(std::memory_order_relaxed) == ThisThreadTag();
 }
 
-}  // namespace psui::platform::threads
-
 // Holds a critical section for the lifetime of a scope.
 class CriticalSectionLock {
 public:
@@ -57,3 +55,5 @@ public:
 private:
     CRITICAL_SECTION* cs_;
 };
+
+}  // namespace psui::platform::threads

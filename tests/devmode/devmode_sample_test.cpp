@@ -108,7 +108,7 @@ TEST_F(SamplePrinter, MirroredSelectionsFollowTheFields) {
 
     auto positionOf = [](const UIGROUP* g, const char* keyword) {
         WORD index = 0xFFFF;
-        LISTOBJ_FindItemIndex(AsList(g->pOptions), keyword, &index);
+        LISTOBJ_FindItemIndex(psui::ppd::AsList(g->pOptions), keyword, &index);
         return index;
     };
     const BYTE* sel = dm.dmPrivate.aFeatures;

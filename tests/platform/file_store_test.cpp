@@ -32,8 +32,8 @@ TEST(ReplaceFileContents, LeavesOnlyTheTargetAndSparesOthersTemporaryFiles) {
     Touch(dir.path() / ".psui-temp-a1b2c3");
     const std::u16string wide = target.u16string();
     const char bytes[] = "image";
-    ASSERT_TRUE(ReplaceFileContents(wide.c_str(), bytes, sizeof bytes));
-    ASSERT_TRUE(ReplaceFileContents(wide.c_str(), bytes, sizeof bytes));
+    ASSERT_TRUE(psui::platform::files::ReplaceFileContents(wide.c_str(), bytes, sizeof bytes));
+    ASSERT_TRUE(psui::platform::files::ReplaceFileContents(wide.c_str(), bytes, sizeof bytes));
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".psui-temp-a1b2c3", "printer.BPD"}));
     EXPECT_EQ(fs::file_size(target), sizeof bytes);
 }
@@ -58,7 +58,7 @@ TEST(RemoveAbandonedTempFiles, RemovesOnlyTemporaryFilesThisUserLeft) {
     }
     std::sort(expected.begin(), expected.end());
     // An age of -1 counts every file as abandoned, standing in for ten minutes.
-    RemoveAbandonedTempFiles(target.string(), -1);
+    psui::platform::files::RemoveAbandonedTempFiles(target.string(), -1);
     EXPECT_EQ(Names(dir.path()), expected);
 }
 
@@ -72,7 +72,8 @@ TEST(CacheFileNameBeside, ReplacesTheLastExtensionUnlessThatIsTheNameItself) {
         {"printer.bpd", "printer.BPD"},  // another file on this file system
         {"printer.BPD", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(CacheFileNameBeside(c.name), c.cache) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(psui::platform::files::CacheFileNameBeside(c.name), c.cache) << c.name;
 }
 
 }  // namespace

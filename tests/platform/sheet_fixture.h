@@ -44,7 +44,7 @@ inline HINSTANCE ModuleHandle() {
     static const ICONRESOURCE icons[] = {{600, "<svg/>"}};
     static const BITMAPRESOURCE bitmaps[] = {{u"LOGO", "<svg id=\"logo\"/>"}};
     static const RESOURCEMODULE module = {strings, 4, dialogs, 2, icons, 1, bitmaps, 1};
-    RegisterModuleResources(&g_moduleTag, &module);
+    psui::platform::resources::RegisterModuleResources(&g_moduleTag, &module);
     return &g_moduleTag;
 }
 

@@ -16,7 +16,7 @@ const STRINGRESOURCE kRows[] = {{7, u"Seven"}, {8, u""}};
 const RESOURCEMODULE kModule = {kRows, 2};
 int g_handleTag;  // any address serves as a handle; it is never dereferenced
 HINSTANCE Handle(const RESOURCEMODULE&) {
-    RegisterModuleResources(&g_handleTag, &kModule);
+    psui::platform::resources::RegisterModuleResources(&g_handleTag, &kModule);
     return &g_handleTag;
 }
 
@@ -59,7 +59,7 @@ TEST(LoadString, FailsCleanlyForMissingStringsAndBadHandles) {
     EXPECT_EQ(LoadStringW(&unregistered, 7, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     HINSTANCE h = Handle(kModule);
-    UnregisterModuleResources(h);
+    psui::platform::resources::UnregisterModuleResources(h);
     EXPECT_EQ(LoadStringW(h, 7, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(LoadStringW(Handle(kModule), 7, nullptr, 8), 0);
@@ -67,19 +67,19 @@ TEST(LoadString, FailsCleanlyForMissingStringsAndBadHandles) {
 
 TEST(ModuleStringTable, NumbersAreUniqueAndTextsPresent) {
     std::set<UINT> seen;
-    for (DWORD i = 0; i < cModuleStringTable; ++i) {
-        EXPECT_TRUE(seen.insert(moduleStringTable[i].uId).second)
-            << "duplicate id " << moduleStringTable[i].uId;
-        ASSERT_NE(moduleStringTable[i].pwstrText, nullptr);
+    for (DWORD i = 0; i < psui::resources::cModuleStringTable; ++i) {
+        EXPECT_TRUE(seen.insert(psui::resources::moduleStringTable[i].uId).second)
+            << "duplicate id " << psui::resources::moduleStringTable[i].uId;
+        ASSERT_NE(psui::resources::moduleStringTable[i].pwstrText, nullptr);
     }
     WCHAR buffer[128];
     for (UINT id = IDS_TTFONT_FIRST; id <= IDS_TTFONT_LAST; ++id) {
-        EXPECT_GT(LoadStringW(PsuiModuleInstance(), id, buffer, 128), 0) << id;
+        EXPECT_GT(LoadStringW(psui::resources::PsuiModuleInstance(), id, buffer, 128), 0) << id;
     }
     int attached = 0;
-    ASSERT_TRUE(AttachModuleResources(&attached));
+    ASSERT_TRUE(psui::resources::AttachModuleResources(&attached));
     ASSERT_EQ(LoadStringW(&attached, 71, buffer, 128), 21);
-    UnregisterModuleResources(&attached);
+    psui::platform::resources::UnregisterModuleResources(&attached);
     EXPECT_EQ(std::u16string(buffer), u"Century Gothic Italic");
 }
 

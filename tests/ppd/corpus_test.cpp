@@ -45,7 +45,8 @@ std::string CheckObject(const PPDOBJ* ppd) {
         if (std::string e = CheckList(g->pOptions); !e.empty()) return std::string(g->pstrName) + ": " + e;
         if (g->wIndex < MAX_BUILTIN_GROUPS && ppd->apBuiltinGroups[g->wIndex] != g)
             return "slot of " + std::string(g->pstrName);
-        if (NativeOptionSize(g->cbOption) == 0) return "option size of " + std::string(g->pstrName);
+        if (psui::ppd::NativeOptionSize(g->cbOption) == 0)
+            return "option size of " + std::string(g->pstrName);
     }
     for (WORD i = 0; i < MAX_BUILTIN_GROUPS; ++i) {
         const UIGROUP* g = ppd->apBuiltinGroups[i];

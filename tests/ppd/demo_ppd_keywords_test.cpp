@@ -99,9 +99,9 @@ TEST_F(DemoPpd, InstallableOptionsAndGenericFeatures) {
 }
 
 TEST_F(DemoPpd, FontsOrderAndConstraints) {
-    EXPECT_EQ(LISTOBJ_Count(AsList(ppd_->pDevFonts)), 39u);  // DemoSans is not a standard font
-    EXPECT_EQ(LISTOBJ_Count(AsList(ppd_->pOrderDeps)), 26u);
-    EXPECT_EQ(LISTOBJ_Count(AsList(ppd_->pConstraints)), 35u);
+    EXPECT_EQ(LISTOBJ_Count(psui::ppd::AsList(ppd_->pDevFonts)), 39u);  // DemoSans is not a standard font
+    EXPECT_EQ(LISTOBJ_Count(psui::ppd::AsList(ppd_->pOrderDeps)), 26u);
+    EXPECT_EQ(LISTOBJ_Count(psui::ppd::AsList(ppd_->pConstraints)), 35u);
     // Every constraint names features and options the PPD has.
     for (UICONSTRAINT* c = ppd_->pConstraints; c; c = c->pNext) {
         for (auto [feature, option] : {std::pair{c->pstrFeature1, c->pstrOption1}, {c->pstrFeature2, c->pstrOption2}}) {

@@ -14,7 +14,7 @@ using psui::test::DiagnosticsLog;
 using psui::test::ParseText;
 
 TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
-    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     std::set<std::string> names;
     for (const KEYWORDENTRY& row : keywordTable) {
@@ -32,7 +32,7 @@ TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
 }
 
 TEST(Keywords, ShapeChecksFollowTheValueClass) {
-    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     PARSEROBJ* p = PARSEROBJ_Create();
     auto check = [&](const char* keyword, const char* option, DWORD type, const char* value) {
@@ -58,7 +58,7 @@ TEST(Keywords, ShapeChecksFollowTheValueClass) {
 }
 
 TEST(Dispatch, RepeatsOfSingleValuedKeywordsAreIgnoredAfterASuccess) {
-    CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);  // the keyword table is process-wide
     InitKeywordTable();
     KEYWORDENTRY* nick = SearchKeyword("NickName");
     KEYWORDENTRY* page = SearchKeyword("PageSize");
@@ -124,7 +124,7 @@ TEST(Dispatch, OpenFeatureRoutesItsOwnOptionAndDefaultEntries) {
         "*CloseUI: *Booklet\n"
         "*Booklet: True\n");
     ASSERT_NE(ppd, nullptr);
-    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), "Booklet"));
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(psui::ppd::AsList(ppd->pUiGroups), "Booklet"));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->wIndex, UIGRP_GENERIC);
     EXPECT_EQ(UIGROUP_CountOptions(group), 2u);

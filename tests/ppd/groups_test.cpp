@@ -98,7 +98,7 @@ TEST(Groups, CreateUiGroupNeverDuplicatesANameAndFillsSlots) {
     EXPECT_EQ(generic->wIndex, UIGRP_GENERIC);
     EXPECT_TRUE(generic->bInstallable);
     EXPECT_EQ(generic->dwHash, HashKeyword("Finisher"));
-    EXPECT_EQ(LISTOBJ_Count(AsList(o.ppd->pUiGroups)), 2u);
+    EXPECT_EQ(LISTOBJ_Count(psui::ppd::AsList(o.ppd->pUiGroups)), 2u);
 }
 
 TEST(Groups, CreateUiOptionGetsOrCreatesAndTakesALateTranslation) {
@@ -137,10 +137,10 @@ TEST(Groups, OutOfMemoryIsFatal) {
     o.Entry("Finisher", "Staple", "");
     // Fill the first block so the next record needs a new one, then refuse it.
     HEAPOBJ_Alloc(o.heap, o.heap->pHead->cbFree);
-    HEAPOBJ_SetFailAfter(0);
+    psui::ppd::HEAPOBJ_SetFailAfter(0);
     UIOPTION* opt = nullptr;
     DWORD code = CreateUiOption(o.ppd, o.parser, UIGRP_GENERIC, &opt);
-    HEAPOBJ_SetFailAfter(-1);
+    psui::ppd::HEAPOBJ_SetFailAfter(-1);
     EXPECT_EQ(code, PPDERR_FATAL);
 }
 
@@ -156,7 +156,7 @@ TEST(Lists, LookupsDuringAParseAnswerAsTheWalkDoes) {
     static LISTOBJ items[kItems];
     static char names[kItems][8];
     LISTOBJ* head = nullptr;
-    LISTOBJ_BeginParse();
+    psui::ppd::LISTOBJ_BeginParse();
     for (int i = 0; i < kItems; ++i) {
         std::snprintf(names[i], sizeof names[i], "n%d", i % (kItems / 2));
         items[i] = LISTOBJ{nullptr, names[i], 0};
@@ -171,7 +171,7 @@ TEST(Lists, LookupsDuringAParseAnswerAsTheWalkDoes) {
     WORD missing = 0;
     EXPECT_EQ(LISTOBJ_FindItemIndex(head, "absent", &missing), nullptr);
     EXPECT_EQ(missing, 0xFFFF);
-    LISTOBJ_EndParse();
+    psui::ppd::LISTOBJ_EndParse();
     ASSERT_EQ(LISTOBJ_Count(head), static_cast<DWORD>(kItems));
     for (int i = 0; i < kItems; ++i) ASSERT_EQ(LISTOBJ_FindIndexed(head, i), &items[i]);
     WORD walked = 0;
@@ -185,7 +185,7 @@ TEST(Lists, AppendsDuringAParseStayInOrderAcrossInterleavedLists) {
     static LISTOBJ items[kLists][kItems];
     static char names[kLists][kItems][8];
     LISTOBJ* heads[kLists] = {};
-    LISTOBJ_BeginParse();
+    psui::ppd::LISTOBJ_BeginParse();
     for (int i = 0; i < kItems; ++i) {
         for (int l = 0; l < kLists; ++l) {
             std::snprintf(names[l][i], sizeof names[l][i], "n%d", i);
@@ -193,7 +193,7 @@ TEST(Lists, AppendsDuringAParseStayInOrderAcrossInterleavedLists) {
             LISTOBJ_Add(&heads[l], &items[l][i]);
         }
     }
-    LISTOBJ_EndParse();
+    psui::ppd::LISTOBJ_EndParse();
     for (int l = 0; l < kLists; ++l) {
         ASSERT_EQ(LISTOBJ_Count(heads[l]), static_cast<DWORD>(kItems));
         for (int i = 0; i < kItems; ++i) ASSERT_EQ(LISTOBJ_FindIndexed(heads[l], i), &items[l][i]);
@@ -207,26 +207,26 @@ TEST(Lists, PastSixteenBitPositionsTheIndexAnswersAsTheWalk) {
     static LISTOBJ items[kItems];
     static char names[kItems][8];
     LISTOBJ* head = nullptr;
-    LISTOBJ_BeginParse();
+    psui::ppd::LISTOBJ_BeginParse();
     for (int i = 0; i < kItems; ++i) {
         std::snprintf(names[i], sizeof names[i], "n%d", i);
         items[i] = LISTOBJ{nullptr, names[i], 0};
         LISTOBJ_Add(&head, &items[i]);
     }
-    EXPECT_EQ(LISTOBJ_Length(head), static_cast<DWORD>(kItems));
+    EXPECT_EQ(psui::ppd::LISTOBJ_Length(head), static_cast<DWORD>(kItems));
     const int probes[] = {0, 65534, 65535, 65536, kItems - 1};
     WORD during[std::size(probes)] = {};
     LISTOBJ* found[std::size(probes)] = {};
     for (std::size_t k = 0; k < std::size(probes); ++k)
         found[k] = LISTOBJ_FindItemIndex(head, names[probes[k]], &during[k]);
-    LISTOBJ_EndParse();
+    psui::ppd::LISTOBJ_EndParse();
     for (std::size_t k = 0; k < std::size(probes); ++k) {
         WORD walked = 0;
         EXPECT_EQ(found[k], LISTOBJ_FindItemIndex(head, names[probes[k]], &walked)) << probes[k];
         EXPECT_EQ(found[k], &items[probes[k]]) << probes[k];
         EXPECT_EQ(during[k], walked) << probes[k];
     }
-    EXPECT_EQ(LISTOBJ_Length(head), static_cast<DWORD>(kItems));
+    EXPECT_EQ(psui::ppd::LISTOBJ_Length(head), static_cast<DWORD>(kItems));
 }
 
 }  // namespace

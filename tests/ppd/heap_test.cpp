@@ -52,10 +52,10 @@ TEST(Heap, ExactFitIsNotRoundedAndTheNextRequestOpensABlock) {
 
 TEST(Heap, RefusedBlockGivesNull) {
     std::unique_ptr<HEAPOBJ, HeapDeleter> heap(HEAPOBJ_Create());
-    HEAPOBJ_SetFailAfter(0);
+    psui::ppd::HEAPOBJ_SetFailAfter(0);
     void* p = HEAPOBJ_Alloc(heap.get(), 5000);
     void* q = HEAPOBJ_Alloc(heap.get(), 8);  // still fits the first block
-    HEAPOBJ_SetFailAfter(-1);
+    psui::ppd::HEAPOBJ_SetFailAfter(-1);
     EXPECT_EQ(p, nullptr);
     EXPECT_NE(q, nullptr);
 }

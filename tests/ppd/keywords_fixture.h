@@ -38,13 +38,13 @@ private:
 inline std::string Str(const char* p) { return p ? std::string(p) : std::string("<null>"); }
 
 inline UIGROUP* FindGroup(const PPDOBJ* ppd, const char* name) {
-    return reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), name));
+    return reinterpret_cast<UIGROUP*>(LISTOBJ_Find(psui::ppd::AsList(ppd->pUiGroups), name));
 }
 
 template <typename T = UIOPTION>
 inline T* FindOption(const UIGROUP* group, const char* name) {
     if (group == nullptr) return nullptr;
-    return reinterpret_cast<T*>(LISTOBJ_Find(AsList(group->pOptions), name));
+    return reinterpret_cast<T*>(LISTOBJ_Find(psui::ppd::AsList(group->pOptions), name));
 }
 
 inline std::vector<std::string> OptionNames(const UIGROUP* group) {

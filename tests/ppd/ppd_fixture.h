@@ -66,14 +66,14 @@ public:
         std::string keyword, reason;
         bool fatal;
     };
-    DiagnosticsLog() { PPD_SetDiagnosticsHook(&DiagnosticsLog::Hook, this); }
-    ~DiagnosticsLog() { PPD_SetDiagnosticsHook(nullptr, nullptr); }
+    DiagnosticsLog() { psui::ppd::PPD_SetDiagnosticsHook(&DiagnosticsLog::Hook, this); }
+    ~DiagnosticsLog() { psui::ppd::PPD_SetDiagnosticsHook(nullptr, nullptr); }
     DiagnosticsLog(const DiagnosticsLog&) = delete;
     DiagnosticsLog& operator=(const DiagnosticsLog&) = delete;
     std::vector<Item> items;
 
 private:
-    static void Hook(const PPDDIAG* d, void* user) {
+    static void Hook(const psui::ppd::PPDDIAG* d, void* user) {
         static_cast<DiagnosticsLog*>(user)->items.push_back(
             {d->dwLine, d->pstrKeyword, d->pstrReason, d->bFatal != 0});
     }

@@ -28,7 +28,8 @@ TEST(PpdObject, DefaultsPathAndChecksum) {
     EXPECT_EQ(ppd->psrScreenFreq, 15360);
     EXPECT_EQ(ppd->cbImage, 0u);
     EXPECT_EQ(ppd->pUiGroups, nullptr);
-    EXPECT_EQ(ppd->wChecksum, Crc16Update(0, reinterpret_cast<const BYTE*>(text.data()), text.size()));
+    EXPECT_EQ(ppd->wChecksum,
+              psui::ppd::Crc16Update(0, reinterpret_cast<const BYTE*>(text.data()), text.size()));
 }
 
 TEST(PpdObject, FilesThatCannotBeReadFailCleanly) {
@@ -56,9 +57,9 @@ TEST(PpdObject, OutOfMemoryAnywhereFailsTheWholeParse) {
     ASSERT_NE(reference, nullptr);
     DWORD sizes = UIGROUP_CountOptions(reference->apBuiltinGroups[UIGRP_PAGESIZE]);
     for (long n = 0; n < 8; ++n) {
-        HEAPOBJ_SetFailAfter(n);
+        psui::ppd::HEAPOBJ_SetFailAfter(n);
         auto ppd = ParseText(text);
-        HEAPOBJ_SetFailAfter(-1);
+        psui::ppd::HEAPOBJ_SetFailAfter(-1);
         if (n == 0) {
             EXPECT_EQ(ppd, nullptr);
         }
@@ -104,7 +105,7 @@ TEST(PpdObject, AMalformedTranslationCostsOnlyItsEntry) {
         "*Finisher Large/Large: \"y\"\n"
         "*CloseUI: *Finisher\n");
     ASSERT_NE(ppd, nullptr);
-    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(AsList(ppd->pUiGroups), "Finisher"));
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(psui::ppd::AsList(ppd->pUiGroups), "Finisher"));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(UIGROUP_CountOptions(group), 1u);
     EXPECT_STREQ(group->pOptions->pstrName, "Large");

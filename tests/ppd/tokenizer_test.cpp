@@ -139,9 +139,13 @@ TEST(Tokenizer, ChecksumOfAnyLengthAndStartEqualsTheByteUpdate) {
             WORD slow = start;
             for (std::size_t i = 0; i < len; ++i)
                 slow = static_cast<WORD>((slow << 8) ^ Crc16Table()[(slow >> 8) ^ bytes[i]]);
-            ASSERT_EQ(Crc16Update(start, bytes, len), slow) << "start " << start << ", length " << len;
+            ASSERT_EQ(psui::ppd::Crc16Update(start, bytes, len), slow)
+                << "start " << start << ", length " << len;
             const std::size_t half = len / 3;
-            ASSERT_EQ(Crc16Update(Crc16Update(start, bytes, half), bytes + half, len - half), slow) << len;
+            ASSERT_EQ(
+                psui::ppd::Crc16Update(psui::ppd::Crc16Update(start, bytes, half), bytes + half, len - half),
+                slow)
+                << len;
         }
     }
 }

@@ -123,7 +123,7 @@ TEST(DQPsprintf, WithoutNeededCountStopsWhenFull) {
 }
 
 TEST(DQPsprintf, ResourceStringsOfTheModule) {
-    HANDLE hInstance = PsuiModuleInstance();
+    HANDLE hInstance = psui::resources::PsuiModuleInstance();
     WCHAR buffer[64];
     DWORD needed = 0;
     EXPECT_EQ(DQPsprintf(hInstance, buffer, 64, &needed, u"%!", 314u), 38u);

@@ -71,7 +71,7 @@ using PpdImage = psui::store::PpdImagePtr;
 inline PpdImage LoadPpdText(const psui::test::TempDir& dir, std::string_view text,
                             const char* name = "test.ppd") {
     std::u16string path = Widen(WriteFile(dir.path() / name, text).string());
-    CriticalSectionLock lock(&psuiSemaphore);
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     return PpdImage(PpdCreate(reinterpret_cast<const WCHAR*>(path.c_str())));
 }
 

@@ -128,7 +128,7 @@ TEST_F(SpoolTest, EntryPointsFromManyThreadsOnTwoPrinters) {
     for (auto& th : threads) th.join();
     writer.join();
     EXPECT_EQ(wrong.load(), 0) << "an entry point answered differently under load";
-    EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0);
+    EXPECT_EQ(psui::store::GetPpdCacheState().cacheRefCount, 0);
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ TEST(FormTrayTable, LayoutAndWalk) {
     std::vector<WCHAR> one = Table({{u"Upper", u"A4", u"", 1}});
     ASSERT_EQ(one.size() * 2, 26u);  // 2 + 12 + 6 + 2 + 2 + 2
     EXPECT_EQ(one[0], 26);
-    EXPECT_TRUE(IsFormTrayTableValid(one.data(), 26));
+    EXPECT_TRUE(psui::settings::IsFormTrayTableValid(one.data(), 26));
     std::vector<WCHAR> none = Table({});
     EXPECT_EQ(none.size() * 2, 4u);
-    EXPECT_TRUE(IsFormTrayTableValid(none.data(), 4));
+    EXPECT_TRUE(psui::settings::IsFormTrayTableValid(none.data(), 4));
 
     std::vector<WCHAR> two = Table({{u"Upper", u"A4", u"", 1}, {u"Lower", u"Letter", u"", 0}});
     const WCHAR* pos = two.data() + 1;
@@ -100,7 +100,8 @@ TEST(FormTrayTable, RejectsWhatIsNotACurrentWellFormedTable) {
         {"odd byte count", &good, 25},
         {"only a size word", &good, 2},
     };
-    for (const Case& c : cases) EXPECT_FALSE(IsFormTrayTableValid(c.t->data(), c.cb)) << c.what;
+    for (const Case& c : cases)
+        EXPECT_FALSE(psui::settings::IsFormTrayTableValid(c.t->data(), c.cb)) << c.what;
 }
 
 }  // namespace

@@ -331,7 +331,7 @@ TEST(PrinterDataDemo, DefaultsFromTheDemoPpd) {
         ASSERT_NE(group, nullptr);
         std::string name = group->pstrName;
         if (group->pOptions == nullptr) continue;  // the memory options live in VMOption
-        LISTOBJ* option = LISTOBJ_FindIndexed(AsList(group->pOptions), pd->aFeatures[i]);
+        LISTOBJ* option = LISTOBJ_FindIndexed(psui::ppd::AsList(group->pOptions), pd->aFeatures[i]);
         ASSERT_NE(option, nullptr) << name << " selection " << int(pd->aFeatures[i]);
         std::string chosen = option->pstrName;
         if (name == "Option1" || name == "Option2" || name == "EnvFeeder")

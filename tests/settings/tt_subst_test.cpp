@@ -36,10 +36,10 @@ struct TableDeleter {
 using TablePtr = std::unique_ptr<WCHAR, TableDeleter>;
 
 TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithAStandardDeviceFont) {
-    TablePtr table(DefaultTrueTypeSubstTable(PsuiModuleInstance()));
+    TablePtr table(DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance()));
     ASSERT_NE(table, nullptr);
-    DWORD cb = TrueTypeSubstTableSize(table.get());
-    EXPECT_TRUE(IsTrueTypeSubstTableValid(table.get(), cb));
+    DWORD cb = psui::settings::TrueTypeSubstTableSize(table.get());
+    EXPECT_TRUE(psui::settings::IsTrueTypeSubstTableValid(table.get(), cb));
 
     const WCHAR* p = table.get();
     int rows = 0;
@@ -54,7 +54,7 @@ TEST(DefaultTrueTypeSubstTable, PairsEveryFaceWithAStandardDeviceFont) {
 }
 
 TEST(DefaultTrueTypeSubstTable, LookupsAreExact) {
-    TablePtr table(DefaultTrueTypeSubstTable(PsuiModuleInstance()));
+    TablePtr table(DefaultTrueTypeSubstTable(psui::resources::PsuiModuleInstance()));
     ASSERT_NE(table, nullptr);
     struct Case {
         const char16_t* face;
@@ -86,9 +86,9 @@ TEST(DefaultTrueTypeSubstTable, NoTableWhenAFaceNameIsMissing) {
     const STRINGRESOURCE rows[] = {{52, u"Arial"}};  // only the first face
     const RESOURCEMODULE partial = {rows, 1};
     int handle = 0;
-    ASSERT_TRUE(RegisterModuleResources(&handle, &partial));
+    ASSERT_TRUE(psui::platform::resources::RegisterModuleResources(&handle, &partial));
     EXPECT_EQ(DefaultTrueTypeSubstTable(&handle), nullptr);
-    UnregisterModuleResources(&handle);
+    psui::platform::resources::UnregisterModuleResources(&handle);
     EXPECT_EQ(DefaultTrueTypeSubstTable(nullptr), nullptr);
 }
 
@@ -114,11 +114,11 @@ TEST(TrueTypeSubstTableCheck, AcceptsOnlyTablesEndingInsideTheValue) {
         {"odd byte count", &good, DWORD(good.size() * 2 - 1), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bool(IsTrueTypeSubstTableValid(c.units->data(), c.cb)), c.valid) << c.what;
+        EXPECT_EQ(bool(psui::settings::IsTrueTypeSubstTableValid(c.units->data(), c.cb)), c.valid) << c.what;
     }
     const WCHAR end[] = {0};
-    EXPECT_TRUE(IsTrueTypeSubstTableValid(end, 2));
-    EXPECT_FALSE(IsTrueTypeSubstTableValid(nullptr, 2));
+    EXPECT_TRUE(psui::settings::IsTrueTypeSubstTableValid(end, 2));
+    EXPECT_FALSE(psui::settings::IsTrueTypeSubstTableValid(nullptr, 2));
 }
 
 }  // namespace

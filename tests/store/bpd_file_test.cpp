@@ -64,20 +64,22 @@ protected:
         bpd_ = temp_.path() / "printer.BPD";
     }
     ImagePtr Create() {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         return ImagePtr(PpdCreate(path_.c_str()));
     }
-    FileWriteTime TimeOf(const fs::path& p) {
-        FileWriteTime t;
-        EXPECT_TRUE(GetFileWriteTime(p.u16string().c_str(), &t));
+    psui::platform::files::FileWriteTime TimeOf(const fs::path& p) {
+        psui::platform::files::FileWriteTime t;
+        EXPECT_TRUE(psui::platform::files::GetFileWriteTime(p.u16string().c_str(), &t));
         return t;
     }
-    void SetTime(const fs::path& p, FileWriteTime t) { ASSERT_TRUE(SetFileWriteTime(p.u16string().c_str(), t)); }
-    PackedPpd Bytes() {
-        std::ifstream in(bpd_, std::ios::binary);
-        return PackedPpd(std::istreambuf_iterator<char>(in), {});
+    void SetTime(const fs::path& p, psui::platform::files::FileWriteTime t) {
+        ASSERT_TRUE(psui::platform::files::SetFileWriteTime(p.u16string().c_str(), t));
     }
-    void WriteBpd(const PackedPpd& bytes) {
+    psui::store::PackedPpd Bytes() {
+        std::ifstream in(bpd_, std::ios::binary);
+        return psui::store::PackedPpd(std::istreambuf_iterator<char>(in), {});
+    }
+    void WriteBpd(const psui::store::PackedPpd& bytes) {
         std::ofstream(bpd_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                      static_cast<std::streamsize>(bytes.size()));
     }
@@ -92,11 +94,11 @@ TEST_F(BpdFileTest, CurrentFileIsUsedAndStaleOneRebuilt) {
     ASSERT_TRUE(fs::exists(bpd_));
 
     // Mark the stored image so we can tell whether the file was used.
-    PackedPpd bytes = Bytes();
+    psui::store::PackedPpd bytes = Bytes();
     const DWORD nick = bpd::LoadLE<DWORD>(bytes.data() + bpd::kNickName);
     bytes[nick] = 'X';
     WriteBpd(bytes);
-    const FileWriteTime ppdTime{1700000000, 123456789};
+    const psui::platform::files::FileWriteTime ppdTime{1700000000, 123456789};
     SetTime(ppd_, ppdTime);
 
     SetTime(bpd_, ppdTime);  // equal times: current
@@ -110,21 +112,21 @@ TEST_F(BpdFileTest, CurrentFileIsUsedAndStaleOneRebuilt) {
 
 TEST_F(BpdFileTest, FilesThatFailTheSizeRulesOrNameAnotherPpdAreReplaced) {
     ASSERT_TRUE(Create());
-    const PackedPpd good = Bytes();
-    PackedPpd small(376, 0);
+    const psui::store::PackedPpd good = Bytes();
+    psui::store::PackedPpd small(376, 0);
     bpd::StoreLE<DWORD>(small.data(), 376);
-    PackedPpd shortened(good.begin(), good.end() - 4);
-    PackedPpd otherName;
+    psui::store::PackedPpd shortened(good.begin(), good.end() - 4);
+    psui::store::PackedPpd otherName;
     {
         // A valid file for a PPD of another name, copied here.
         const fs::path other = temp_.path() / "other.ppd";
         std::ofstream(other) << kPpd;
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         ImagePtr image(PpdCreate(other.u16string().c_str()));
         std::ifstream in(temp_.path() / "other.BPD", std::ios::binary);
         otherName.assign(std::istreambuf_iterator<char>(in), {});
     }
-    for (const PackedPpd* bad : {&small, &shortened, &otherName}) {
+    for (const psui::store::PackedPpd* bad : {&small, &shortened, &otherName}) {
         WriteBpd(*bad);
         EXPECT_TRUE(GetBinaryPpdData(path_.c_str()).empty() || bad == &otherName);
         ImagePtr image = Create();
@@ -157,7 +159,7 @@ private:
 
 TEST_F(BpdFileTest, FailedWriteKeepsTheOldFileAndTheImage) {
     ASSERT_TRUE(Create());
-    const PackedPpd before = Bytes();
+    const psui::store::PackedPpd before = Bytes();
     std::ofstream(ppd_) << "*PPD-Adobe: \"4.3\"\n*NickName: \"Edited\"\n";
     SetTime(ppd_, {TimeOf(bpd_).seconds + 10, 0});  // the stored file is now stale
     ImagePtr image;
@@ -191,7 +193,7 @@ TEST_F(BpdFileTest, APpdNamedLikeItsBinaryFileIsNeverOverwritten) {
         WCHAR out[PSUI_MAX_PATH];
         EXPECT_EQ(GenerateBpdFilename(out, path.c_str()), c.entries == 2);
         for (int load = 0; load < 2; ++load) {
-            CriticalSectionLock lock(&psuiSemaphore);
+            psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
             ImagePtr image(PpdCreate(path.c_str()));
             ASSERT_TRUE(image);
             EXPECT_STREQ(image->pstrNickName, "File Test");
@@ -209,7 +211,7 @@ TEST(BpdFileName, IsTheNameTheDriverStoreKeepsFreeForIt) {
                              "printer.bpd", "printer.BPD"}) {
         const std::u16string path = (fs::path("/store/drivers") / name).u16string();
         WCHAR out[PSUI_MAX_PATH];
-        const std::string expected = CacheFileNameBeside(name);
+        const std::string expected = psui::platform::files::CacheFileNameBeside(name);
         ASSERT_EQ(GenerateBpdFilename(out, path.c_str()), !expected.empty()) << name;
         if (!expected.empty()) {
             EXPECT_EQ(fs::path(out).filename().string(), expected);
@@ -224,18 +226,18 @@ TEST_F(BpdFileTest, FilesSomeoneElseCouldHaveWrittenAreNotUsed) {
     fs::create_directory(elsewhere);
     std::ofstream(elsewhere / "printer.ppd") << kPpd;
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         ImagePtr image(PpdCreate((elsewhere / "printer.ppd").u16string().c_str()));
         ASSERT_TRUE(image);
     }
-    PackedPpd planted;
+    psui::store::PackedPpd planted;
     {
         std::ifstream in(elsewhere / "printer.BPD", std::ios::binary);
         planted.assign(std::istreambuf_iterator<char>(in), {});
     }
     ASSERT_FALSE(planted.empty());
     planted[bpd::LoadLE<DWORD>(planted.data() + bpd::kNickName)] = 'X';
-    const FileWriteTime future{TimeOf(ppd_).seconds + 3600, 0};
+    const psui::platform::files::FileWriteTime future{TimeOf(ppd_).seconds + 3600, 0};
     auto plantFile = [&](mode_t mode) {
         fs::remove(bpd_);
         WriteBpd(planted);
@@ -292,7 +294,7 @@ TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
     fs::copy_file(ppd_, ppd);
     ASSERT_TRUE(Create());
     fs::rename(bpd_, bpd);
-    PackedPpd planted;
+    psui::store::PackedPpd planted;
     {
         std::ifstream in(bpd, std::ios::binary);
         planted.assign(std::istreambuf_iterator<char>(in), {});
@@ -307,7 +309,7 @@ TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
         const std::u16string path = ppd.u16string();
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         ImagePtr image(PpdCreate(path.c_str()));
         _exit(!image ? 21 : std::string(image->pstrNickName) == "File Test" ? 0 : 22);
     }
@@ -316,7 +318,7 @@ TEST_F(BpdFileTest, APlantedFileInASharedFolderIsNeitherUsedNorReplaced) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "21: no image, 22: the planted image was used";
     std::ifstream in(bpd, std::ios::binary);
-    EXPECT_EQ(PackedPpd(std::istreambuf_iterator<char>(in), {}), planted);
+    EXPECT_EQ(psui::store::PackedPpd(std::istreambuf_iterator<char>(in), {}), planted);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(shared)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());

@@ -17,9 +17,15 @@ using bpd::LoadLE;
 
 namespace {
 
-WORD U16(const PackedPpd& p, DWORD at) { return LoadLE<WORD>(p.data() + at); }
-DWORD U32(const PackedPpd& p, DWORD at) { return LoadLE<DWORD>(p.data() + at); }
-std::string StrAt(const PackedPpd& p, DWORD at) { return reinterpret_cast<const char*>(p.data() + at); }
+WORD U16(const psui::store::PackedPpd& p, DWORD at) {
+    return LoadLE<WORD>(p.data() + at);
+}
+DWORD U32(const psui::store::PackedPpd& p, DWORD at) {
+    return LoadLE<DWORD>(p.data() + at);
+}
+std::string StrAt(const psui::store::PackedPpd& p, DWORD at) {
+    return reinterpret_cast<const char*>(p.data() + at);
+}
 
 TEST(BpdPack, HeaderAndBodyFollowTheStoredLayout) {
     PpdBuilder b(u"/d/a.ppd");
@@ -32,7 +38,7 @@ TEST(BpdPack, HeaderAndBodyFollowTheStoredLayout) {
     UIGROUP* g = b.Group("Duplex", UIGRP_DUPLEX, false, "None");
     b.Option(g, "None", "Off", "<<>>");
     b.Font("Courier", "", 7);
-    const PackedPpd p = b.Pack();
+    const psui::store::PackedPpd p = b.Pack();
 
     ASSERT_EQ(U32(p, 0), p.size());
     EXPECT_EQ(p.size() % 4, 0u);
@@ -235,7 +241,7 @@ TEST(BpdPack, LongListsResolveNamesAsTheWalkDoes) {
     b.OrderDep("Stale", "y", 256, ODS_ANYSETUP);
     b.OrderDep("Twice", "o40", 256, ODS_ANYSETUP);
     // Packed bytes, not an image: the unpacker refuses the planted hashes.
-    const PackedPpd packed = b.Pack();
+    const psui::store::PackedPpd packed = b.Pack();
     ASSERT_FALSE(packed.empty());
     using bpd::kArrayCount, bpd::kArrayEntries, bpd::kArrayEntrySize, bpd::kConstraints, bpd::kOrderDeps;
     auto array = [&](DWORD ref, int k, int fields) {
@@ -272,7 +278,7 @@ TEST(BpdPack, ManyFeaturesEachConstrainedResolve) {
     psui::test::TempDir dir;
     const std::filesystem::path path = dir.path() / "many.ppd";
     std::ofstream(path, std::ios::binary) << text;
-    ImagePtr image(PpdLoadImage(path.u16string().c_str(), false));
+    ImagePtr image(psui::store::PpdLoadImage(path.u16string().c_str(), false));
     ASSERT_TRUE(image);
     const UICONSTRAINTARRAY& cons = *image->pConstraintArray;
     const ORDERDEPARRAY& deps = *image->pOrderDepArray;

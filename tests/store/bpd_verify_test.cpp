@@ -18,7 +18,7 @@ using bpd::StoreLE;
 
 namespace {
 
-PackedPpd Fixture() {
+psui::store::PackedPpd Fixture() {
     PpdBuilder b(u"/drivers/fixture.ppd");
     b.ppd()->pstrNickName = b.Str("Fixture Printer");
     UIGROUP* duplex = b.Group("Duplex", UIGRP_DUPLEX, false, "DuplexNoTumble");
@@ -36,15 +36,27 @@ PackedPpd Fixture() {
     return b.Pack();
 }
 
-DWORD U32(const PackedPpd& p, DWORD at) { return LoadLE<DWORD>(p.data() + at); }
-void Set32(PackedPpd& p, DWORD at, DWORD v) { StoreLE(p.data() + at, v); }
-void Set16(PackedPpd& p, DWORD at, WORD v) { StoreLE(p.data() + at, v); }
-DWORD FirstGroup(const PackedPpd& p) { return U32(p, bpd::kUiGroups); }
-DWORD SecondGroup(const PackedPpd& p) { return U32(p, FirstGroup(p) + bpd::kGrpNext); }
-DWORD Constraints(const PackedPpd& p) { return U32(p, bpd::kConstraints); }
+DWORD U32(const psui::store::PackedPpd& p, DWORD at) {
+    return LoadLE<DWORD>(p.data() + at);
+}
+void Set32(psui::store::PackedPpd& p, DWORD at, DWORD v) {
+    StoreLE(p.data() + at, v);
+}
+void Set16(psui::store::PackedPpd& p, DWORD at, WORD v) {
+    StoreLE(p.data() + at, v);
+}
+DWORD FirstGroup(const psui::store::PackedPpd& p) {
+    return U32(p, bpd::kUiGroups);
+}
+DWORD SecondGroup(const psui::store::PackedPpd& p) {
+    return U32(p, FirstGroup(p) + bpd::kGrpNext);
+}
+DWORD Constraints(const psui::store::PackedPpd& p) {
+    return U32(p, bpd::kConstraints);
+}
 
 TEST(BpdVerify, ValidImageUnpacksWithEveryFieldInPlace) {
-    const PackedPpd packed = Fixture();
+    const psui::store::PackedPpd packed = Fixture();
     std::string error;
     ImagePtr image(UnpackPpdData(packed, &error));
     ASSERT_TRUE(image) << error;
@@ -82,59 +94,118 @@ TEST(BpdVerify, ValidImageUnpacksWithEveryFieldInPlace) {
 
 struct Corruption {
     const char* what;
-    std::function<void(PackedPpd&)> apply;
+    std::function<void(psui::store::PackedPpd&)> apply;
     const char* reason;  // a word the error must contain
 };
 
 TEST(BpdVerify, EachCorruptionIsRejectedWithItsReason) {
     const Corruption cases[] = {
-        {"exactly 376 bytes", [](PackedPpd& p) { p.resize(376); Set32(p, 0, 376); }, "small"},
-        {"shorter than cbImage", [](PackedPpd& p) { p.pop_back(); }, "cbImage"},
-        {"cbImage too small", [](PackedPpd& p) { Set32(p, 0, U32(p, 0) - 4); }, "cbImage"},
-        {"other format version", [](PackedPpd& p) { Set16(p, bpd::kFormatVersion, 2); }, "wFormatVersion"},
-        {"no PPD path", [](PackedPpd& p) { Set32(p, bpd::kPpdFile, 0); }, "pwstrPpdFile"},
-        {"odd PPD path", [](PackedPpd& p) { Set32(p, bpd::kPpdFile, 361); }, "pwstrPpdFile"},
-        {"unterminated PPD path", [](PackedPpd& p) { Set32(p, bpd::kPpdFile, U32(p, 0) - 2); Set16(p, U32(p, 0) - 2, 'x'); }, "terminated"},
-        {"nickname past the end", [](PackedPpd& p) { Set32(p, bpd::kNickName, U32(p, 0)); }, "string"},
-        {"nickname in the header", [](PackedPpd& p) { Set32(p, bpd::kNickName, 100); }, "string"},
-        {"unterminated nickname", [](PackedPpd& p) { Set32(p, bpd::kNickName, U32(p, 0) - 1); p.back() = 'x'; }, "string"},
-        {"groups past the end", [](PackedPpd& p) { Set32(p, bpd::kUiGroups, U32(p, 0) - 8); }, "outside"},
-        {"groups in the header", [](PackedPpd& p) { Set32(p, bpd::kUiGroups, 200); }, "outside"},
-        {"groups misaligned", [](PackedPpd& p) { Set32(p, bpd::kUiGroups, FirstGroup(p) + 2); }, "outside"},
-        {"group linked to itself", [](PackedPpd& p) { Set32(p, FirstGroup(p), FirstGroup(p)); }, "backwards"},
-        {"group linked back", [](PackedPpd& p) { Set32(p, SecondGroup(p), FirstGroup(p)); }, "backwards"},
-        {"option size of another kind", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpCbOption, 48); }, "size"},
-        {"unknown slot", [](PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpIndex, 30); }, "slot"},
-        {"two groups in one slot", [](PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpIndex, UIGRP_DUPLEX); Set32(p, SecondGroup(p) + bpd::kGrpCbOption, 20); }, "slot"},
-        {"option linked to itself", [](PackedPpd& p) { DWORD o = U32(p, FirstGroup(p) + bpd::kGrpOptions); Set32(p, o, o); }, "group 0, option 1: option list links backwards"},
-        {"wrong name hash", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpHash, 1); }, "group 0: group name"},
-        {"default beyond the options", [](PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpDefault, 2); }, "default"},
-        {"one group too many counted", [](PackedPpd& p) { Set16(p, bpd::kCGroups, 3); }, "groups"},
-        {"one group too few counted", [](PackedPpd& p) { Set16(p, bpd::kCInstallableGroups, 0); }, "groups"},
-        {"installable group among document groups", [](PackedPpd& p) { Set32(p, SecondGroup(p) + bpd::kGrpInstallable, 1); }, "sorted"},
-        {"selection index out of place", [](PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpSortIndex, 200); }, "group 1: wSortIndex"},
-        {"unknown UI type", [](PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpUiType, 9); }, "UI type"},
-        {"constraint array missing", [](PackedPpd& p) { Set32(p, bpd::kConstraints, 0); }, "missing"},
-        {"constraint count past the end", [](PackedPpd& p) { Set16(p, Constraints(p), 0x4000); }, "count"},
-        {"constraint entry size", [](PackedPpd& p) { Set16(p, Constraints(p) + 2, 12); }, "entry size"},
-        {"constraint feature outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 8, 3); }, "outside"},
-        {"constraint option outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 10, 2); }, "constraint 0 names"},
-        {"second constraint's option outside", [](PackedPpd& p) { Set16(p, Constraints(p) + 4 + 8 + 2, 2); }, "constraint 1 names"},
-        {"order dependency feature outside", [](PackedPpd& p) { Set16(p, U32(p, bpd::kOrderDeps) + 4, 7); }, "order dependency 0 names"},
-        {"font list past the end", [](PackedPpd& p) { Set32(p, bpd::kDevFonts, U32(p, 0) - 20); }, "font 0: font at offset"},
+        {"exactly 376 bytes",
+         [](psui::store::PackedPpd& p) {
+             p.resize(376);
+             Set32(p, 0, 376);
+         },
+         "small"},
+        {"shorter than cbImage", [](psui::store::PackedPpd& p) { p.pop_back(); }, "cbImage"},
+        {"cbImage too small", [](psui::store::PackedPpd& p) { Set32(p, 0, U32(p, 0) - 4); }, "cbImage"},
+        {"other format version", [](psui::store::PackedPpd& p) { Set16(p, bpd::kFormatVersion, 2); },
+         "wFormatVersion"},
+        {"no PPD path", [](psui::store::PackedPpd& p) { Set32(p, bpd::kPpdFile, 0); }, "pwstrPpdFile"},
+        {"odd PPD path", [](psui::store::PackedPpd& p) { Set32(p, bpd::kPpdFile, 361); }, "pwstrPpdFile"},
+        {"unterminated PPD path",
+         [](psui::store::PackedPpd& p) {
+             Set32(p, bpd::kPpdFile, U32(p, 0) - 2);
+             Set16(p, U32(p, 0) - 2, 'x');
+         },
+         "terminated"},
+        {"nickname past the end", [](psui::store::PackedPpd& p) { Set32(p, bpd::kNickName, U32(p, 0)); },
+         "string"},
+        {"nickname in the header", [](psui::store::PackedPpd& p) { Set32(p, bpd::kNickName, 100); },
+         "string"},
+        {"unterminated nickname",
+         [](psui::store::PackedPpd& p) {
+             Set32(p, bpd::kNickName, U32(p, 0) - 1);
+             p.back() = 'x';
+         },
+         "string"},
+        {"groups past the end", [](psui::store::PackedPpd& p) { Set32(p, bpd::kUiGroups, U32(p, 0) - 8); },
+         "outside"},
+        {"groups in the header", [](psui::store::PackedPpd& p) { Set32(p, bpd::kUiGroups, 200); }, "outside"},
+        {"groups misaligned", [](psui::store::PackedPpd& p) { Set32(p, bpd::kUiGroups, FirstGroup(p) + 2); },
+         "outside"},
+        {"group linked to itself", [](psui::store::PackedPpd& p) { Set32(p, FirstGroup(p), FirstGroup(p)); },
+         "backwards"},
+        {"group linked back", [](psui::store::PackedPpd& p) { Set32(p, SecondGroup(p), FirstGroup(p)); },
+         "backwards"},
+        {"option size of another kind",
+         [](psui::store::PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpCbOption, 48); }, "size"},
+        {"unknown slot", [](psui::store::PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpIndex, 30); },
+         "slot"},
+        {"two groups in one slot",
+         [](psui::store::PackedPpd& p) {
+             Set16(p, SecondGroup(p) + bpd::kGrpIndex, UIGRP_DUPLEX);
+             Set32(p, SecondGroup(p) + bpd::kGrpCbOption, 20);
+         },
+         "slot"},
+        {"option linked to itself",
+         [](psui::store::PackedPpd& p) {
+             DWORD o = U32(p, FirstGroup(p) + bpd::kGrpOptions);
+             Set32(p, o, o);
+         },
+         "group 0, option 1: option list links backwards"},
+        {"wrong name hash", [](psui::store::PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpHash, 1); },
+         "group 0: group name"},
+        {"default beyond the options",
+         [](psui::store::PackedPpd& p) { Set32(p, FirstGroup(p) + bpd::kGrpDefault, 2); }, "default"},
+        {"one group too many counted", [](psui::store::PackedPpd& p) { Set16(p, bpd::kCGroups, 3); },
+         "groups"},
+        {"one group too few counted",
+         [](psui::store::PackedPpd& p) { Set16(p, bpd::kCInstallableGroups, 0); }, "groups"},
+        {"installable group among document groups",
+         [](psui::store::PackedPpd& p) { Set32(p, SecondGroup(p) + bpd::kGrpInstallable, 1); }, "sorted"},
+        {"selection index out of place",
+         [](psui::store::PackedPpd& p) { Set16(p, SecondGroup(p) + bpd::kGrpSortIndex, 200); },
+         "group 1: wSortIndex"},
+        {"unknown UI type", [](psui::store::PackedPpd& p) { Set16(p, FirstGroup(p) + bpd::kGrpUiType, 9); },
+         "UI type"},
+        {"constraint array missing", [](psui::store::PackedPpd& p) { Set32(p, bpd::kConstraints, 0); },
+         "missing"},
+        {"constraint count past the end", [](psui::store::PackedPpd& p) { Set16(p, Constraints(p), 0x4000); },
+         "count"},
+        {"constraint entry size", [](psui::store::PackedPpd& p) { Set16(p, Constraints(p) + 2, 12); },
+         "entry size"},
+        {"constraint feature outside", [](psui::store::PackedPpd& p) { Set16(p, Constraints(p) + 8, 3); },
+         "outside"},
+        {"constraint option outside", [](psui::store::PackedPpd& p) { Set16(p, Constraints(p) + 10, 2); },
+         "constraint 0 names"},
+        {"second constraint's option outside",
+         [](psui::store::PackedPpd& p) { Set16(p, Constraints(p) + 4 + 8 + 2, 2); }, "constraint 1 names"},
+        {"order dependency feature outside",
+         [](psui::store::PackedPpd& p) { Set16(p, U32(p, bpd::kOrderDeps) + 4, 7); },
+         "order dependency 0 names"},
+        {"font list past the end",
+         [](psui::store::PackedPpd& p) { Set32(p, bpd::kDevFonts, U32(p, 0) - 20); },
+         "font 0: font at offset"},
         // Every piece is stored once: lists or strings shared between records
         // would let a small file unpack into a huge image (a few thousand
         // groups sharing one long option list) or make each check rescan one
         // long string.
-        {"a group sharing another's options", [](PackedPpd& p) { Set32(p, U32(p, SecondGroup(p) + bpd::kGrpNext) + bpd::kGrpOptions, U32(p, FirstGroup(p) + bpd::kGrpOptions)); }, "backwards"},
-        {"two option names in one string", [](PackedPpd& p) {
+        {"a group sharing another's options",
+         [](psui::store::PackedPpd& p) {
+             Set32(p, U32(p, SecondGroup(p) + bpd::kGrpNext) + bpd::kGrpOptions,
+                   U32(p, FirstGroup(p) + bpd::kGrpOptions));
+         },
+         "backwards"},
+        {"two option names in one string",
+         [](psui::store::PackedPpd& p) {
              const DWORD first = U32(p, FirstGroup(p) + bpd::kGrpOptions), second = U32(p, first + bpd::kOptNext);
              Set32(p, second + bpd::kOptName, U32(p, first + bpd::kOptName));
              Set32(p, second + bpd::kOptHash, Hash("None"));
-         }, "overlaps"},
+         },
+         "overlaps"},
     };
     for (const Corruption& c : cases) {
-        PackedPpd p = Fixture();
+        psui::store::PackedPpd p = Fixture();
         c.apply(p);
         std::string error;
         ImagePtr image(UnpackPpdData(p, &error));
@@ -156,16 +227,16 @@ void Touch(const PPDOBJ* image) {
 }
 
 TEST(BpdVerify, NoSingleByteChangeOrTruncationEscapesTheChecks) {
-    const PackedPpd valid = Fixture();
+    const psui::store::PackedPpd valid = Fixture();
     for (std::size_t at = 0; at < valid.size(); ++at) {
         for (BYTE value : {BYTE{0x00}, BYTE{0x01}, BYTE{0x80}, BYTE{0xFF}}) {
-            PackedPpd p = valid;
+            psui::store::PackedPpd p = valid;
             p[at] = value;
             if (ImagePtr image{UnpackPpdData(p)}) Touch(image.get());
         }
     }
     for (std::size_t size = 0; size < valid.size(); ++size) {
-        PackedPpd p(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size));
+        psui::store::PackedPpd p(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size));
         if (p.size() >= 4) Set32(p, 0, static_cast<DWORD>(size));
         if (ImagePtr image{UnpackPpdData(p)}) Touch(image.get());
     }

@@ -44,7 +44,7 @@ protected:
     }
     // Loads the printer's PPD as the module does, writing its binary PPD file.
     std::string LoadedNickName(const std::string& name) {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         PPDOBJ* image = PpdCreate(Find(name).dataFile.u16string().c_str());
         std::string nick = image && image->pstrNickName ? image->pstrNickName : "(none)";
         PpdDelete(image);
@@ -82,7 +82,8 @@ TEST_F(DriverFilesTest, NoDriverFileTakesABinaryPpdFileName) {
         for (const auto& add : c.adds) {
             EXPECT_EQ(LoadedNickName(add[0]), add[0]);
             EXPECT_EQ(LoadedNickName(add[0]), add[0]);  // now from its binary file
-            std::string cache = CacheFileNameBeside(Find(add[0]).dataFile.filename().string());
+            std::string cache =
+                psui::platform::files::CacheFileNameBeside(Find(add[0]).dataFile.filename().string());
             if (!cache.empty()) {
                 EXPECT_TRUE(cacheNames.insert(cache).second) << cache;
             }
@@ -139,10 +140,10 @@ TEST_F(DriverFilesTest, ALeftoverBinaryFileIsNotTakenForANewPpd) {
     fs::copy_file(cache, kept);
     ASSERT_TRUE(psui::platform::spooler::RemovePrinter("A").ok());
     fs::copy_file(kept, cache);
-    FileWriteTime future{0, 0};
-    ASSERT_TRUE(GetFileWriteTime(cache.u16string().c_str(), &future));
+    psui::platform::files::FileWriteTime future{0, 0};
+    ASSERT_TRUE(psui::platform::files::GetFileWriteTime(cache.u16string().c_str(), &future));
     future.seconds += 3600;
-    ASSERT_TRUE(SetFileWriteTime(cache.u16string().c_str(), future));
+    ASSERT_TRUE(psui::platform::files::SetFileWriteTime(cache.u16string().c_str(), future));
     Add("B", "x.ppd", Ppd("New"));
     EXPECT_EQ(LoadedNickName("B"), "New");
 }

@@ -25,7 +25,7 @@ TEST_F(BpdFaultTest, EveryTruncationIsParsedAgainAndRewritten) {
     for (std::size_t len = 0; len < good_.size(); ++len) {
         for (bool patchSize : {false, true}) {
             SCOPED_TRACE("length " + std::to_string(len) + (patchSize ? ", size patched" : ""));
-            PackedPpd cut(good_.begin(), good_.begin() + static_cast<long>(len));
+            psui::store::PackedPpd cut(good_.begin(), good_.begin() + static_cast<long>(len));
             if (patchSize && len >= 4) PutU32(cut, 0, static_cast<DWORD>(len));
             ExpectUnpackSafe(cut);
             if (len < 8 || len % 29 == 0 || len == 376 || len == 377 || len + 1 == good_.size())
@@ -38,14 +38,14 @@ TEST_F(BpdFaultTest, ByteFlipsAreRejectedOrHarmless) {
     for (std::size_t i = 0; i < good_.size(); ++i) {
         for (BYTE mask : {BYTE{0xFF}, BYTE{0x01}, BYTE{0x80}}) {
             SCOPED_TRACE("byte " + std::to_string(i) + " ^ " + std::to_string(mask));
-            PackedPpd flipped = good_;
+            psui::store::PackedPpd flipped = good_;
             flipped[i] ^= mask;
             ExpectUnpackSafe(flipped);
         }
     }
     // Through the file as well, for a spread of positions (a load parses).
     for (std::size_t i = 0; i < good_.size(); i += 31) {
-        PackedPpd flipped = good_;
+        psui::store::PackedPpd flipped = good_;
         flipped[i] ^= 0xFF;
         SCOPED_TRACE("file with byte " + std::to_string(i) + " flipped");
         ExpectLoadRecovers(flipped);
@@ -55,60 +55,81 @@ TEST_F(BpdFaultTest, ByteFlipsAreRejectedOrHarmless) {
 // A structural fault built from the good image.
 struct Corruption {
     const char* name;
-    std::function<void(BpdFaultTest&, PackedPpd&)> apply;
+    std::function<void(BpdFaultTest&, psui::store::PackedPpd&)> apply;
     bool mustReject;  // no reading of the image can make sense of it
 };
 
 TEST_F(BpdFaultTest, BadOffsetsCountsAndCyclesAreRejectedOrHarmless) {
     const DWORD size = static_cast<DWORD>(good_.size());
     const std::vector<Corruption> cases = {
-        {"format version 2", [](auto&, PackedPpd& b) { PutU16(b, 12, 2); }, true},
-        {"recorded size one short", [size](auto&, PackedPpd& b) { PutU32(b, 0, size - 1); }, true},
-        {"group list at the end", [size](auto&, PackedPpd& b) { PutU32(b, kGroupsAt, size); }, true},
-        {"group list far past the end", [](auto&, PackedPpd& b) { PutU32(b, kGroupsAt, 0xFFFFFFF0u); }, true},
-        {"group record across the end", [size](auto&, PackedPpd& b) { PutU32(b, kGroupsAt, size - 8); }, true},
-        {"group list inside the header", [](auto&, PackedPpd& b) { PutU32(b, kGroupsAt, 100); }, false},
-        {"group list misaligned", [](auto& t, PackedPpd& b) { PutU32(b, kGroupsAt, t.FirstGroup() + 1); }, false},
+        {"format version 2", [](auto&, psui::store::PackedPpd& b) { PutU16(b, 12, 2); }, true},
+        {"recorded size one short", [size](auto&, psui::store::PackedPpd& b) { PutU32(b, 0, size - 1); },
+         true},
+        {"group list at the end", [size](auto&, psui::store::PackedPpd& b) { PutU32(b, kGroupsAt, size); },
+         true},
+        {"group list far past the end",
+         [](auto&, psui::store::PackedPpd& b) { PutU32(b, kGroupsAt, 0xFFFFFFF0u); }, true},
+        {"group record across the end",
+         [size](auto&, psui::store::PackedPpd& b) { PutU32(b, kGroupsAt, size - 8); }, true},
+        {"group list inside the header", [](auto&, psui::store::PackedPpd& b) { PutU32(b, kGroupsAt, 100); },
+         false},
+        {"group list misaligned",
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, kGroupsAt, t.FirstGroup() + 1); }, false},
         {"group links to itself",
-         [](auto& t, PackedPpd& b) { PutU32(b, t.FirstGroup(), t.FirstGroup()); }, true},
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstGroup(), t.FirstGroup()); }, true},
         {"last group links to the first",
-         [](auto& t, PackedPpd& b) { PutU32(b, t.LastGroup(), t.FirstGroup()); }, true},
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.LastGroup(), t.FirstGroup()); }, true},
         {"option links to itself",
-         [](auto& t, PackedPpd& b) { PutU32(b, t.FirstOption(), t.FirstOption()); }, true},
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstOption(), t.FirstOption()); }, true},
         {"option list points at its group",
-         [](auto& t, PackedPpd& b) { PutU32(b, t.FirstGroup() + 36, t.FirstGroup()); }, false},
-        {"font links to itself", [](auto& t, PackedPpd& b) { PutU32(b, t.FirstFont(), t.FirstFont()); }, true},
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstGroup() + 36, t.FirstGroup()); }, false},
+        {"font links to itself",
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstFont(), t.FirstFont()); }, true},
         {"nickname unterminated at the end",
-         [size](auto&, PackedPpd& b) {
+         [size](auto&, psui::store::PackedPpd& b) {
              PutU32(b, 8, size - 4);
              for (DWORD i = size - 4; i < size; ++i) b[i] = 'A';
          },
          true},
-        {"group name past the end", [size](auto& t, PackedPpd& b) { PutU32(b, t.FirstGroup() + 4, size + 4); }, false},
+        {"group name past the end",
+         [size](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstGroup() + 4, size + 4); }, false},
         {"order dependencies counted past the end",
-         [](auto&, PackedPpd& b) { PutU16(b, GetU32(b, kOrderDepsAt), 0xFFFF); }, true},
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, GetU32(b, kOrderDepsAt), 0xFFFF); }, true},
         {"constraints counted past the end",
-         [](auto&, PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt), 0xFFFF); }, true},
-        {"constraint array across the end", [size](auto&, PackedPpd& b) { PutU32(b, kConstraintsAt, size - 2); }, true},
-        {"constraint entry size 0", [](auto&, PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt) + 2, 0); }, false},
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt), 0xFFFF); }, true},
+        {"constraint array across the end",
+         [size](auto&, psui::store::PackedPpd& b) { PutU32(b, kConstraintsAt, size - 2); }, true},
+        {"constraint entry size 0",
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt) + 2, 0); }, false},
         {"constraint names feature 250",
-         [](auto&, PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt) + 4, 250); }, false},
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt) + 4, 250); }, false},
         {"constraint names option 200",
-         [](auto&, PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt) + 6, 200); }, false},
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, GetU32(b, kConstraintsAt) + 6, 200); }, false},
         {"order dependency names feature 250",
-         [](auto&, PackedPpd& b) { PutU16(b, GetU32(b, kOrderDepsAt) + 4, 250); }, false},
-        {"more document features counted than listed", [](auto&, PackedPpd& b) { PutU16(b, 244, 200); }, false},
-        {"more installable features counted than listed", [](auto&, PackedPpd& b) { PutU16(b, 246, 200); }, false},
-        {"no features counted", [](auto&, PackedPpd& b) { PutU16(b, 244, 0), PutU16(b, 246, 0); }, false},
-        {"group in slot 30", [](auto& t, PackedPpd& b) { PutU16(b, t.FirstGroup() + 24, 30); }, false},
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, GetU32(b, kOrderDepsAt) + 4, 250); }, false},
+        {"more document features counted than listed",
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, 244, 200); }, false},
+        {"more installable features counted than listed",
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, 246, 200); }, false},
+        {"no features counted",
+         [](auto&, psui::store::PackedPpd& b) { PutU16(b, 244, 0), PutU16(b, 246, 0); }, false},
+        {"group in slot 30", [](auto& t, psui::store::PackedPpd& b) { PutU16(b, t.FirstGroup() + 24, 30); },
+         false},
         {"page sizes with 20-byte options",
-         [](auto& t, PackedPpd& b) { PutU32(b, t.GroupInSlot(UIGRP_PAGESIZE) + 20, CB_UIOPTION); }, false},
-        {"option records of 0 bytes", [](auto& t, PackedPpd& b) { PutU32(b, t.FirstGroup() + 20, 0); }, false},
-        {"option records of 4 GB", [](auto& t, PackedPpd& b) { PutU32(b, t.FirstGroup() + 20, 0xFFFFFFFFu); }, false},
-        {"default option 200", [](auto& t, PackedPpd& b) { PutU32(b, t.FirstGroup() + 16, 200); }, false},
-        {"sort index 200", [](auto& t, PackedPpd& b) { PutU16(b, t.FirstGroup() + 30, 200); }, false},
+         [](auto& t, psui::store::PackedPpd& b) {
+             PutU32(b, t.GroupInSlot(UIGRP_PAGESIZE) + 20, CB_UIOPTION);
+         },
+         false},
+        {"option records of 0 bytes",
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstGroup() + 20, 0); }, false},
+        {"option records of 4 GB",
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstGroup() + 20, 0xFFFFFFFFu); }, false},
+        {"default option 200",
+         [](auto& t, psui::store::PackedPpd& b) { PutU32(b, t.FirstGroup() + 16, 200); }, false},
+        {"sort index 200", [](auto& t, psui::store::PackedPpd& b) { PutU16(b, t.FirstGroup() + 30, 200); },
+         false},
         {"path unterminated",
-         [size](auto&, PackedPpd& b) {
+         [size](auto&, psui::store::PackedPpd& b) {
              PutU32(b, 4, size - 4);
              b[size - 4] = b[size - 3] = b[size - 2] = b[size - 1] = 'p';
          },
@@ -116,7 +137,7 @@ TEST_F(BpdFaultTest, BadOffsetsCountsAndCyclesAreRejectedOrHarmless) {
     };
     for (const Corruption& c : cases) {
         SCOPED_TRACE(c.name);
-        PackedPpd bytes = good_;
+        psui::store::PackedPpd bytes = good_;
         c.apply(*this, bytes);
         ASSERT_NE(bytes, good_);
         std::string error;

@@ -65,7 +65,7 @@ protected:
         std::filesystem::create_directory(other.parent_path());
         WriteBytes(other, second_.data(), second_.size());
         std::u16string wide = Wide(other);
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         PPDOBJ* image = PpdCreate(wide.c_str());
         ASSERT_NE(image, nullptr);
         secondGroups_ = image->cGroups;
@@ -216,11 +216,11 @@ TEST_F(ProcessFaultTest, PpdReplacedDuringAParseIsNotShadowedByTheOldImage) {
 TEST_F(ProcessFaultTest, WriterKilledMidWriteLeavesAWholeFile) {
     // A process rewriting the binary PPD file as fast as it can, killed at a
     // random moment: the file on disk is always one whole image.
-    PackedPpd second;
+    psui::store::PackedPpd second;
     {
         std::filesystem::path other = dir_.path() / "second" / "small.ppd";
         std::u16string wide = Wide(other);
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         second = PackPpdData(PPDOBJ_Create(wide.c_str()));
     }
     ASSERT_FALSE(second.empty());
@@ -234,7 +234,7 @@ TEST_F(ProcessFaultTest, WriterKilledMidWriteLeavesAWholeFile) {
         std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 5000));
         kill(writer, SIGKILL);
         Wait(writer);
-        PackedPpd onDisk = ReadBytes(bpd_);
+        psui::store::PackedPpd onDisk = ReadBytes(bpd_);
         EXPECT_TRUE(onDisk == good_ || onDisk == second) << "round " << round << ": " << onDisk.size() << " bytes";
     }
 }
@@ -285,7 +285,8 @@ TEST_F(ProcessFaultTest, ReadOnlyOrFullDirectoryKeepsTheOldFile) {
         chmod(dir_.path().c_str(), 0755);
         EXPECT_TRUE(ReadBytes(bpd_) == good_) << "the old file was damaged by the failed write";
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-            EXPECT_NE(entry.path().filename().string().rfind(kTempFilePrefix, 0), 0u) << "temporary left: " << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(psui::platform::files::kTempFilePrefix, 0), 0u)
+                << "temporary left: " << entry.path();
     }
 }
 

@@ -84,14 +84,16 @@ constexpr std::size_t kConstraintsAt = 356;
 // Longer than any list an image of this size could hold.
 constexpr std::size_t kMaxWalk = 1u << 16;
 
-inline DWORD GetU32(const PackedPpd& b, std::size_t at) {
+inline DWORD GetU32(const psui::store::PackedPpd& b, std::size_t at) {
     return static_cast<DWORD>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<DWORD>(b.at(at + 3)) << 24);
 }
-inline WORD GetU16(const PackedPpd& b, std::size_t at) { return static_cast<WORD>(b.at(at) | b.at(at + 1) << 8); }
-inline void PutU32(PackedPpd& b, std::size_t at, DWORD v) {
+inline WORD GetU16(const psui::store::PackedPpd& b, std::size_t at) {
+    return static_cast<WORD>(b.at(at) | b.at(at + 1) << 8);
+}
+inline void PutU32(psui::store::PackedPpd& b, std::size_t at, DWORD v) {
     for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<BYTE>(v >> (8 * i));
 }
-inline void PutU16(PackedPpd& b, std::size_t at, WORD v) {
+inline void PutU16(psui::store::PackedPpd& b, std::size_t at, WORD v) {
     b.at(at) = static_cast<BYTE>(v);
     b.at(at + 1) = static_cast<BYTE>(v >> 8);
 }
@@ -107,9 +109,9 @@ inline void WriteBytes(const std::filesystem::path& path, const void* data, std:
     ASSERT_TRUE(out.good()) << path;
 }
 
-inline PackedPpd ReadBytes(const std::filesystem::path& path) {
+inline psui::store::PackedPpd ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return PackedPpd(std::istreambuf_iterator<char>(in), {});
+    return psui::store::PackedPpd(std::istreambuf_iterator<char>(in), {});
 }
 
 // Reads everything an image claims to hold and asks it what the module asks
@@ -163,17 +165,17 @@ protected:
     }
     void TearDown() override { PpdDelete(reference_); }
 
-    PackedPpd Pack() {
-        CriticalSectionLock lock(&psuiSemaphore);
+    psui::store::PackedPpd Pack() {
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         return PackPpdData(PPDOBJ_Create(widePpd_.c_str()));
     }
     PPDOBJ* Load() {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         return PpdCreate(widePpd_.c_str());
     }
 
     // Plants bytes as the binary PPD file, not older than the PPD.
-    void WriteBpd(const PackedPpd& bytes) {
+    void WriteBpd(const psui::store::PackedPpd& bytes) {
         WriteBytes(bpd_, bytes.data(), bytes.size());
         std::filesystem::last_write_time(bpd_, std::filesystem::last_write_time(ppd_) + std::chrono::seconds(2));
     }
@@ -194,7 +196,7 @@ protected:
     }
 
     // Rejected with a reason, or safe to use.
-    static void ExpectUnpackSafe(const PackedPpd& bytes) {
+    static void ExpectUnpackSafe(const psui::store::PackedPpd& bytes) {
         std::string error;
         PPDOBJ* image = UnpackPpdData(bytes, &error);
         if (image == nullptr) {
@@ -207,7 +209,7 @@ protected:
 
     // The bytes as the binary PPD file: a load still returns the PPD, and a
     // file the loader cannot use is replaced by the good one.
-    void ExpectLoadRecovers(const PackedPpd& bytes) {
+    void ExpectLoadRecovers(const psui::store::PackedPpd& bytes) {
         PPDOBJ* accepted = UnpackPpdData(bytes);
         bool usable = accepted != nullptr;
         if (usable) UseImage(accepted);
@@ -246,7 +248,7 @@ protected:
     TempDir dir_;
     std::filesystem::path ppd_, bpd_;
     std::u16string widePpd_;
-    PackedPpd good_;
+    psui::store::PackedPpd good_;
     PPDOBJ* reference_ = nullptr;
 };
 

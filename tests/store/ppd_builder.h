@@ -97,12 +97,12 @@ public:
     }
 
     // The packed image of the object as it stands (sorted and fixed in place).
-    PackedPpd Pack() {
-        PrepareForPacking(&ppd_);
-        return SerializePpd(&ppd_);
+    psui::store::PackedPpd Pack() {
+        psui::store::PrepareForPacking(&ppd_);
+        return psui::store::SerializePpd(&ppd_);
     }
     ImagePtr Image() {
-        const PackedPpd packed = Pack();
+        const psui::store::PackedPpd packed = Pack();
         return ImagePtr(UnpackPpdData(packed));
     }
 

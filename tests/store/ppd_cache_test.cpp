@@ -34,9 +34,9 @@ protected:
         return p.u16string();
     }
     static PPDOBJ* Load(const std::u16string& path, BOOL useCache = TRUE) {
-        return LoadPpdFileForPath(path.c_str(), useCache);
+        return psui::store::LoadPpdFileForPath(path.c_str(), useCache);
     }
-    static PpdCacheState State() { return GetPpdCacheState(); }
+    static psui::store::PpdCacheState State() { return psui::store::GetPpdCacheState(); }
 
     psui::test::TempDir temp_;
     std::u16string first_, second_;

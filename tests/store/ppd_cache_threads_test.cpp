@@ -65,7 +65,7 @@ TEST_F(PpdCacheThreads, TwoPrintersLoadedAndUnloadedFromManyThreads) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0);
+    EXPECT_EQ(psui::store::GetPpdCacheState().cacheRefCount, 0);
     ClosePrinter(alpha);
     ClosePrinter(beta);
     FlushPpdCache();

@@ -55,7 +55,8 @@ std::size_t CompareIndexWithWalk(PPDOBJ* image) {
                 const WORD a = o1 == n1 ? ANY_OPTION : static_cast<WORD>(o1);
                 const WORD b = o2 == n2 ? ANY_OPTION : static_cast<WORD>(o2);
                 ++asked;
-                if (SearchUiConstraints(image, f1, a, f2, b) != SearchUiConstraintsLinear(image, f1, a, f2, b)) {
+                if (SearchUiConstraints(image, f1, a, f2, b) !=
+                    psui::store::SearchUiConstraintsLinear(image, f1, a, f2, b)) {
                     ADD_FAILURE() << "features " << f1 << "/" << f2 << " options " << a << "/" << b;
                     return asked;
                 }
@@ -104,11 +105,11 @@ TEST_P(PpdCorpus, PacksVerifiesAndItsIndexAgreesWithTheWalk) {
     const std::u16string path = copy.u16string();
     ImagePtr parsed;
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         parsed.reset(PpdCreate(path.c_str()));
     }
     if (!parsed) GTEST_SKIP() << "the parser refuses this PPD";
-    const PackedPpd stored = GetBinaryPpdData(path.c_str());
+    const psui::store::PackedPpd stored = GetBinaryPpdData(path.c_str());
     ASSERT_FALSE(stored.empty()) << "no valid binary PPD file written";
     std::string error;
     ImagePtr reloaded(UnpackPpdData(stored, &error));
@@ -134,7 +135,7 @@ TEST(ConstraintIndex, AgreesWithTheWalkForArraysInAnyOrder) {
     const std::u16string path = copy.u16string();
     ImagePtr image;
     {
-        CriticalSectionLock lock(&psuiSemaphore);
+        psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
         image.reset(PpdCreate(path.c_str()));
     }
     ASSERT_TRUE(image);
@@ -146,11 +147,12 @@ TEST(ConstraintIndex, AgreesWithTheWalkForArraysInAnyOrder) {
     const DWORD cFeatures = image->cGroups + image->cInstallableGroups;
     DWORD cOptions = 0;
     for (WORD f = 0; f < cFeatures; ++f) cOptions += OptionCount(image.get(), f);
-    BlockCarver measure(nullptr);
-    BuildConstraintIndex(measure, image.get(), cFeatures, cOptions, array.wCount);
+    psui::store::BlockCarver measure(nullptr);
+    psui::store::BuildConstraintIndex(measure, image.get(), cFeatures, cOptions, array.wCount);
     std::vector<std::max_align_t> block(measure.Used() / sizeof(std::max_align_t) + 1);
-    BlockCarver fill(reinterpret_cast<BYTE*>(block.data()));
-    const CONSTRAINTINDEX* ordered = BuildConstraintIndex(fill, image.get(), cFeatures, cOptions, array.wCount);
+    psui::store::BlockCarver fill(reinterpret_cast<BYTE*>(block.data()));
+    const CONSTRAINTINDEX* ordered =
+        psui::store::BuildConstraintIndex(fill, image.get(), cFeatures, cOptions, array.wCount);
     ASSERT_NE(ordered, nullptr);
     const CONSTRAINTINDEX* original = image->pConstraintIndex;
     image->pConstraintIndex = ordered;

@@ -18,7 +18,7 @@ psui::ppd::ParsedPpdPtr ParseSample() {
 
 psui::store::PpdImagePtr ImageOfSample() {
     const std::u16string path = psui::test::SamplePpd().u16string();
-    return psui::store::PpdImagePtr(PpdLoadImage(path.c_str(), false));
+    return psui::store::PpdImagePtr(psui::store::PpdLoadImage(path.c_str(), false));
 }
 
 TEST(PpdObjectKinds, EachHandleReleasesItsOwnKind) {

@@ -62,7 +62,7 @@ BOOL PackItems(ITEMPACK* pPack) {
         item->cbSize = kCbOptItem;
         item->Flags = OPTIF_CALLBACK;
         item->pOptType = pPack->pOptType;
-        item->pName = StringIdOrText(IDS_CPSUI_SOURCE);
+        item->pName = psui::ui::StringIdOrText(IDS_CPSUI_SOURCE);
         item->Level = 1;
         item->UserData = ITEMID_INPUTSLOT;
         const BYTE slot = u->devmode.dmPrivate.aFeatures[InputSlotFeature(u)];
@@ -152,7 +152,9 @@ LONG Callback(CPSUICBPARAM* p) {
         WriteInputSlot(u, &p->pOptItem[p->cOptItem - 1]);
         MarkAll(u, p->pOptItem, p->cOptItem);
         return CPSUICB_ACTION_OPTIF_CHANGED;
-    case CPSUICB_REASON_ABOUT: ShowAboutDialog(p->hDlg); return CPSUICB_ACTION_NONE;
+    case CPSUICB_REASON_ABOUT:
+        psui::ui::ShowAboutDialog(p->hDlg);
+        return CPSUICB_ACTION_NONE;
     default: return CPSUICB_ACTION_NONE;
     }
 }
@@ -168,7 +170,7 @@ LONG Entry(PROPSHEETUI_INFO* info, LPARAM lParam) {
         u->bUpdatePermission = request->permission;
         COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u, CPSUI_PDLGPAGE_PRINTERPROP, PackItems);
         if (sheet == nullptr) {
-            FreeUiData(u);
+            psui::ui::FreeUiData(u);
             return -1;
         }
         sheet->pfnCallBack = Callback;
@@ -179,7 +181,7 @@ LONG Entry(PROPSHEETUI_INFO* info, LPARAM lParam) {
         DWORD pages = 0;
         if (info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW,
                                   reinterpret_cast<LPARAM>(sheet), reinterpret_cast<LPARAM>(&pages)) == 0) {
-            FreeUiData(u);
+            psui::ui::FreeUiData(u);
             return -1;
         }
         info->UserData = reinterpret_cast<ULONG_PTR>(u);
@@ -190,11 +192,11 @@ LONG Entry(PROPSHEETUI_INFO* info, LPARAM lParam) {
         info->Result = static_cast<ULONG_PTR>(reinterpret_cast<SETRESULT_INFO*>(lParam)->Result);
         return 1;
     case PROPSHEETUI_REASON_DESTROY:
-        if (!ValidUiData(u)) return -1;
+        if (!psui::ui::ValidUiData(u)) return -1;
         std::copy_n(u->printerData.aFeatures, 2, request->installed);
         request->inputSlot = u->devmode.dmPrivate.aFeatures[InputSlotFeature(u)];
         request->ignored = u->bIgnoreConflicts;
-        FreeUiData(u);
+        psui::ui::FreeUiData(u);
         return 1;
     default: return 1;
     }

@@ -152,7 +152,7 @@ TEST(ConflictsDialog, ResolveWithEveryChoiceRuledOutKeepsTheSelection) {
 }
 
 TEST(AboutDialog, ShowsTheLogoAndClosesOnlyThroughOk) {
-    auto dialogs = WithAnswers(IDOK, [] { ShowAboutDialog(nullptr); });
+    auto dialogs = WithAnswers(IDOK, [] { psui::ui::ShowAboutDialog(nullptr); });
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].id, IDD_ABOUT);
     EXPECT_EQ(dialogs[0].caption, "About PostScript Driver");

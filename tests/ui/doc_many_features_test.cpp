@@ -86,7 +86,7 @@ TEST(DocumentManyFeatures, OpensMarksAndWritesBackWithinTheRecords) {
     EXPECT_EQ(ui->cForms, cForms);
     EXPECT_EQ(ui->pFormNames, pFormNames);
     EXPECT_EQ(ui->cInputSlots, cInputSlots);
-    EXPECT_TRUE(ValidUiData(ui));
+    EXPECT_TRUE(psui::ui::ValidUiData(ui));
 
     // The built-in features past the selection bytes have none: writing a
     // tray involves nothing the constraints can see.

@@ -66,7 +66,7 @@ LONG Entry(PROPSHEETUI_INFO* info, LPARAM lParam) {
             info->Result = static_cast<ULONG_PTR>(run->result);
             return 1;
         case PROPSHEETUI_REASON_DESTROY:
-            FreeUiData(run->ui);
+            psui::ui::FreeUiData(run->ui);
             run->ui = nullptr;
             return 1;
         default:

@@ -38,7 +38,7 @@ TEST(SheetInstance, OpensWithItsOwnHeapAndBuildsTheSheet) {
     ScratchPrinter printer(ConstrainedPpd());
     auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
-    EXPECT_TRUE(ValidUiData(u.get()));
+    EXPECT_TRUE(psui::ui::ValidUiData(u.get()));
     EXPECT_EQ(Text(u->pwstrDriverName), u"Query Test Printer");  // from the PPD's nickname
     EXPECT_EQ(u->devmode.dmPublic.dmSize, 220);
     EXPECT_EQ(u->printerData.wVersion, PRINTERDATA_VERSION);
@@ -113,10 +113,10 @@ TEST(SheetInstance, RecordFailingItsSelfPointerTestIsRefused) {
     auto u = Open(printer.handle());
     ASSERT_NE(u.get(), nullptr);
     UIDATA copy = *u.get();
-    EXPECT_FALSE(ValidUiData(&copy));
+    EXPECT_FALSE(psui::ui::ValidUiData(&copy));
     copy.pCheckStart = &copy;
-    EXPECT_FALSE(ValidUiData(&copy));  // the end pointer still names the original
-    EXPECT_FALSE(ValidUiData(nullptr));
+    EXPECT_FALSE(psui::ui::ValidUiData(&copy));  // the end pointer still names the original
+    EXPECT_FALSE(psui::ui::ValidUiData(nullptr));
 }
 
 TEST(SheetInstance, PrinterStickyCopyIsAlwaysAFullCurrentRecord) {
@@ -183,7 +183,7 @@ TEST(SheetInstance, ThousandInstancesLeaveNothingBehind) {
     }
     EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps);
     EXPECT_EQ(psui::platform::heap::LiveBytes(), bytes);
-    EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0);
+    EXPECT_EQ(psui::store::GetPpdCacheState().cacheRefCount, 0);
 }
 
 TEST(SheetInstance, OutOfMemoryAnywhereFailsCleanly) {
@@ -196,9 +196,9 @@ TEST(SheetInstance, OutOfMemoryAnywhereFailsCleanly) {
         UIDATA* u = FillUiData(printer.handle(), nullptr);
         if (u != nullptr) built = PrepareDataForCommonUi(u, CPSUI_PDLGPAGE_PRINTERPROP, PackInstallableOptions);
         psui::platform::heap::SetFailAfter(-1);
-        FreeUiData(u);
+        psui::ui::FreeUiData(u);
         EXPECT_EQ(psui::platform::heap::LiveHeaps(), heaps) << n;
-        EXPECT_EQ(GetPpdCacheState().cacheRefCount, 0) << n;
+        EXPECT_EQ(psui::store::GetPpdCacheState().cacheRefCount, 0) << n;
     }
     EXPECT_TRUE(built);
 }

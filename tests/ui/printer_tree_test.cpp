@@ -91,9 +91,9 @@ TEST(PrinterSheetTree, EveryItemInItsOrder) {
         {"Envelope Feeder", kFeature, 2, TVOT_LISTBOX, 1032, 1},
         {"Installed Memory", kFeature, 2, TVOT_LISTBOX, 1032, 0},
     });
-    EXPECT_EQ(sheet.item(kMemory).pOptType->pOptParam[0].pData, StringIdOrText(IDS_KBYTES));
+    EXPECT_EQ(sheet.item(kMemory).pOptType->pOptParam[0].pData, psui::ui::StringIdOrText(IDS_KBYTES));
     EXPECT_EQ(sheet.item(kMemory).pOptType->pOptParam[0].IconID, ULONG_PTR{IDI_CPSUI_MEM});
-    EXPECT_EQ(sheet.item(kJobTimeout).pOptType->pOptParam[0].pData, StringIdOrText(IDS_SECONDS));
+    EXPECT_EQ(sheet.item(kJobTimeout).pOptType->pOptParam[0].pData, psui::ui::StringIdOrText(IDS_SECONDS));
     EXPECT_TRUE(sheet.item(kTableHeader).Flags & OPTIF_COLLAPSE);
 
     const OPTITEM& upper = sheet.item(kUpperTray);
@@ -104,8 +104,8 @@ TEST(PrinterSheetTree, EveryItemInItsOrder) {
     EXPECT_EQ(upper.pOptType->pOptParam[0].IconID, ULONG_PTR{IDI_CPSUI_EMPTY});
     EXPECT_EQ(upper.pOptType->pOptParam[1].IconID, ULONG_PTR{IDI_CPSUI_STD_FORM});
     ASSERT_NE(upper.pExtChkBox, nullptr);
-    EXPECT_EQ(upper.pExtChkBox->pTitle, StringIdOrText(IDS_DRAW_ONLY_FROM_SELECTED));
-    EXPECT_EQ(upper.pExtChkBox->pCheckedName, StringIdOrText(IDS_DEFAULT_TRAY));
+    EXPECT_EQ(upper.pExtChkBox->pTitle, psui::ui::StringIdOrText(IDS_DRAW_ONLY_FROM_SELECTED));
+    EXPECT_EQ(upper.pExtChkBox->pCheckedName, psui::ui::StringIdOrText(IDS_DEFAULT_TRAY));
     EXPECT_EQ(sheet.item(kEnvelopeTray).pExtChkBox, upper.pExtChkBox) << "one check box for all trays";
     EXPECT_NE(sheet.item(kEnvelopeTray).pOptType, upper.pOptType) << "each tray marks its own forms";
 
@@ -162,9 +162,9 @@ TEST(PrinterSheetTree, WithoutTraysOrInstallableOptionsAndOnAnotherCodePage) {
         {"#132", 9, 2, TVOT_UDARROW, 1031, 240, 0, 32767},
     });
     const OPTPARAM* choices = sheet.item(1).pOptType->pOptParam;
-    EXPECT_EQ(choices[0].pData, StringIdOrText(IDS_CPSUI_YES));
+    EXPECT_EQ(choices[0].pData, psui::ui::StringIdOrText(IDS_CPSUI_YES));
     EXPECT_EQ(choices[0].IconID, ULONG_PTR{IDI_CPSUI_YES});
-    EXPECT_EQ(choices[1].pData, StringIdOrText(IDS_CPSUI_NO));
+    EXPECT_EQ(choices[1].pData, psui::ui::StringIdOrText(IDS_CPSUI_NO));
     EXPECT_EQ(choices[1].IconID, ULONG_PTR{IDI_CPSUI_NO});
     EXPECT_EQ(sheet.ui()->cFormTrayItems, 0);
     EXPECT_EQ(sheet.ui()->cFontSubstItems, 0);

@@ -41,7 +41,7 @@ bool Referenced(sqlite::Database& db, const std::string& name) {
 bool NameFree(const std::string& name, bool ppd, const DriverFileNames& taken) {
     if (taken.cacheFiles.count(name) != 0) return false;
     if (!ppd) return true;
-    const std::string cache = CacheFileNameBeside(name);
+    const std::string cache = psui::platform::files::CacheFileNameBeside(name);
     if (cache.empty()) return true;
     return taken.files.count(cache) == 0 && (taken.cacheFiles.count(cache) == 0 || taken.ppds.count(name) != 0);
 }
@@ -139,7 +139,8 @@ void DriverFileNames::Add(const std::string& name, bool ppd) {
     files.insert(name);
     if (!ppd) return;
     ppds.insert(name);
-    if (std::string cache = CacheFileNameBeside(name); !cache.empty()) cacheFiles.insert(cache);
+    if (std::string cache = psui::platform::files::CacheFileNameBeside(name); !cache.empty())
+        cacheFiles.insert(cache);
 }
 
 PlacedFile PlaceDriverFile(const std::filesystem::path& dir, const std::string& name, bool ppd,
@@ -160,7 +161,7 @@ PlacedFile PlaceDriverFile(const std::filesystem::path& dir, const std::string& 
             // A binary PPD file left under the new PPD's binary file name was
             // made for some other file: no load may take it for this one.
             if (ppd)
-                if (std::string cache = CacheFileNameBeside(candidate); !cache.empty())
+                if (std::string cache = psui::platform::files::CacheFileNameBeside(candidate); !cache.empty())
                     std::filesystem::remove(dir / cache, ec);
         }
         taken.Add(candidate, ppd);
@@ -196,7 +197,7 @@ void RemoveDriverFile(sqlite::Database& db, const std::filesystem::path& path, b
     std::error_code ec;
     std::filesystem::remove(path, ec);
     if (!ppd) return;
-    const std::string cache = CacheFileNameBeside(name);
+    const std::string cache = psui::platform::files::CacheFileNameBeside(name);
     if (!cache.empty() && !Referenced(db, cache)) std::filesystem::remove(path.parent_path() / cache, ec);
 }
 
