@@ -68,27 +68,14 @@ LONG InitSheet(PROPSHEETUI_INFO* info, UIDATA* u, const DOCUMENTPROPERTYHEADER* 
         u->hComPropSheet = info->hComPropSheet;
         DevModeFieldsToOptions(&u->devmode, u->devmode.dmPublic.dmFields, u->pPpd);
         DocPropShowConstraints(u, sheet->pOptItem, sheet->cOptItem);
-        DWORD added = 0;
-        if (info->pfnComPropSheet != nullptr &&
-            info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(sheet),
-                                  reinterpret_cast<LPARAM>(&added)) != 0) {
-            info->Result = 0;
-            info->UserData = reinterpret_cast<ULONG_PTR>(u);
-            return 1;
-        }
+        return psui::ui::AddSheetPage(info, u, sheet);
     }
     psui::ui::FreeUiData(u);
     return -1;
 }
 
 LONG InfoHeader(const DOCUMENTPROPERTYHEADER* h, LPARAM lParam) {
-    auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
-    if (header == nullptr) return -1;
-    header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-    header->pTitle = h->pszPrinterName;
-    header->hInst = psui::ui::ModuleInstance();
-    header->IconID = IDI_CPSUI_POSTSCRIPT;
-    return 1;
+    return psui::ui::FillSheetInfoHeader(lParam, h->pszPrinterName);
 }
 
 LONG SetResult(PROPSHEETUI_INFO* info, UIDATA* u, const DOCUMENTPROPERTYHEADER* h, LPARAM lParam) {

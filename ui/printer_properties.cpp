@@ -40,27 +40,14 @@ LONG InitSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* h) {
         PrnPropShowConstraints(u);
         SetupFormTrayAssignments(u, u->pFormTrayItems, CurrentFormTrayTable(u->hPrinter));
         UpdateDefaultTrayFlags(u, NO_TRAY);
-        DWORD added = 0;
-        if (info->pfnComPropSheet != nullptr &&
-            info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(sheet),
-                                  reinterpret_cast<LPARAM>(&added)) != 0) {
-            info->Result = 0;
-            info->UserData = reinterpret_cast<ULONG_PTR>(u);
-            return 1;
-        }
+        return psui::ui::AddSheetPage(info, u, sheet);
     }
     psui::ui::FreeUiData(u);
     return -1;
 }
 
 LONG InfoHeader(const DEVICEPROPERTYHEADER* h, LPARAM lParam) {
-    auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
-    if (header == nullptr) return -1;
-    header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-    header->pTitle = h->pszPrinterName;
-    header->hInst = psui::ui::ModuleInstance();
-    header->IconID = IDI_CPSUI_POSTSCRIPT;
-    return 1;
+    return psui::ui::FillSheetInfoHeader(lParam, h->pszPrinterName);
 }
 
 }  // namespace

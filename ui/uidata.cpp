@@ -170,6 +170,29 @@ void FreeUiData(UIDATA* pUiData) {
     HeapDestroy(pUiData->hHeap);
 }
 
+LONG AddSheetPage(PROPSHEETUI_INFO* pPSUIInfo, UIDATA* pUiData, COMPROPSHEETUI* pSheet) {
+    DWORD added = 0;
+    if (pPSUIInfo->pfnComPropSheet != nullptr &&
+        pPSUIInfo->pfnComPropSheet(pPSUIInfo->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW,
+                                   reinterpret_cast<LPARAM>(pSheet), reinterpret_cast<LPARAM>(&added)) != 0) {
+        pPSUIInfo->Result = 0;
+        pPSUIInfo->UserData = reinterpret_cast<ULONG_PTR>(pUiData);
+        return 1;
+    }
+    FreeUiData(pUiData);
+    return -1;
+}
+
+LONG FillSheetInfoHeader(LPARAM lParam, PWSTR pTitle) {
+    auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+    if (header == nullptr) return -1;
+    header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+    header->pTitle = pTitle;
+    header->hInst = ModuleInstance();
+    header->IconID = IDI_CPSUI_POSTSCRIPT;
+    return 1;
+}
+
 }  // namespace psui::ui
 
 UIDATA* FillUiData(HANDLE hPrinter, const DEVMODEW* pdmIn) {

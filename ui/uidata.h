@@ -140,6 +140,15 @@ struct UiDataDeleter {
 };
 using UiDataPtr = std::unique_ptr<UIDATA, UiDataDeleter>;
 
+// Hands a built sheet to the library (CPSFUNC_ADD_PCOMPROPSHEETUIW). On
+// success the instance becomes the sheet's user data and the answer is 1;
+// otherwise the instance is released and the answer is -1.
+LONG AddSheetPage(PROPSHEETUI_INFO* pPSUIInfo, UIDATA* pUiData, COMPROPSHEETUI* pSheet);
+
+// Both sheets' answer to the library's header request: the title, this
+// module and the PostScript icon. -1 without a header record.
+LONG FillSheetInfoHeader(LPARAM lParam, PWSTR pTitle);
+
 }  // namespace psui::ui
 
 // Builds the sheet: name lists, the COMPROPSHEETUI and its items in a
