@@ -69,6 +69,10 @@ stage_seeds() {
   fi
   if [ "$target" = ppd ] || [ "$target" = ppdquery ]; then
     ppd_seeds | while read -r f; do cp "$f" "$dir/$(basename "$f")"; done
+  elif ! grep -q PSUI_FUZZ_SEEDS_OUT "$root/fuzz/fuzz_$target.cpp"; then
+    # A target that derives nothing from the PPDs (sheet scripts) would take
+    # the seed run for a fuzzing run without a time limit.
+    return 0
   else
     ppd_seeds | PSUI_FUZZ_SEEDS_OUT=$dir "$out/fuzz/fuzz-$target" >"$out/logs/$target.seeds.log" 2>&1 ||
       { echo "fuzz-$target: writing seeds failed (see $out/logs/$target.seeds.log)" >&2; return 1; }
