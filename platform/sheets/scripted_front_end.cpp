@@ -194,7 +194,7 @@ UserAction ScriptedFrontEnd::NextAction(const SheetView& view) {
         }
 
         // The item: #index, dm:N (the first item with that DMPubID), or its name.
-        const std::string& spec = line.words[1];
+        const std::string& itemRef = line.words[1];
         int index = -1;
         std::vector<bool> shown;
         std::vector<int> all;
@@ -202,11 +202,11 @@ UserAction ScriptedFrontEnd::NextAction(const SheetView& view) {
             shown.push_back(item.shown);
             all.push_back(item.index);
         }
-        if (spec.size() > 1 && spec[0] == '#') {
-            std::optional<long long> n = Number(std::string_view(spec).substr(1));
+        if (itemRef.size() > 1 && itemRef[0] == '#') {
+            std::optional<long long> n = Number(std::string_view(itemRef).substr(1));
             if (n && *n >= 0 && *n < static_cast<long long>(view.items.size())) index = static_cast<int>(*n);
-        } else if (spec.rfind("dm:", 0) == 0) {
-            std::optional<long long> n = Number(std::string_view(spec).substr(3));
+        } else if (itemRef.rfind("dm:", 0) == 0) {
+            std::optional<long long> n = Number(std::string_view(itemRef).substr(3));
             for (const ItemView& item : view.items) {
                 if (n && item.dmPubID != 0 && item.dmPubID == *n) {
                     index = item.index;
@@ -214,20 +214,20 @@ UserAction ScriptedFrontEnd::NextAction(const SheetView& view) {
                 }
             }
         } else {
-            std::string want = Trimmed(spec);
+            std::string want = Trimmed(itemRef);
             std::vector<int> matches;
             index = Pick(all, shown, [&](int i) { return Trimmed(view.items[i].name) == want; }, matches);
             if (index == -1)
                 index = Pick(all, shown, [&](int i) { return SameIgnoringCase(Trimmed(view.items[i].name), want); },
                              matches);
             if (index == -2) {
-                Fail(at + "item " + QuotedText(spec) + " is ambiguous: " + IndexList(matches));
+                Fail(at + "item " + QuotedText(itemRef) + " is ambiguous: " + IndexList(matches));
                 action.kind = ActionKind::Abort;
                 return action;
             }
         }
         if (index < 0) {
-            Fail(at + "no item " + QuotedText(spec));
+            Fail(at + "no item " + QuotedText(itemRef));
             action.kind = ActionKind::Abort;
             return action;
         }
