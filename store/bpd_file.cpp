@@ -39,20 +39,25 @@ BOOL GenerateBpdFilename(WCHAR* bpdPath, const WCHAR* ppdPath) {
     return TRUE;
 }
 
-psui::store::PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
+namespace psui::store {
+
+std::size_t ReadBinaryPpdFile(const WCHAR* ppdPath, const std::function<BYTE*(std::size_t)>& allocate,
+                              std::string* why) {
     auto reject = [why](std::string reason) {
         if (why) *why = std::move(reason);
-        return psui::store::PackedPpd{};
+        return std::size_t{0};
     };
     WCHAR bpdPath[PSUI_MAX_PATH];
-    if (!GenerateBpdFilename(bpdPath, ppdPath)) return {};
+    if (!GenerateBpdFilename(bpdPath, ppdPath)) return 0;
     psui::platform::files::FileWriteTime ppdTime, bpdTime;
     psui::platform::files::FileWriter ppdWriter, bpdWriter;
-    psui::store::PackedPpd bytes;
-    if (!psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter)) return {};
-    if (!psui::platform::files::ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, &bpdTime, &bpdWriter)) {
+    if (!psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter)) return 0;
+    BYTE* bytes = nullptr;
+    std::size_t size = 0;
+    auto into = [&](std::size_t n) { return bytes = allocate(n); };
+    if (!psui::platform::files::ReadWholeFileInto(bpdPath, BPD_MAX_FILE_SIZE, into, &size, &bpdTime, &bpdWriter)) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return 0;
         return reject("cannot be read (not a regular file, larger than 64 MiB, or error " + std::to_string(code) + ")");
     }
     // A file someone else could have written may carry any time and any name
@@ -60,8 +65,24 @@ psui::store::PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) 
     if (!psui::platform::files::MayTrustCacheFile(bpdWriter, ppdWriter))
         return reject("not owned by the PPD's owner or by this user, or writable by others");
     if (bpdTime < ppdTime) return reject("older than the PPD");  // equal times count as current
-    if (bytes.size() < BPD_MIN_FILE_SIZE) return reject("too small for an image");
-    if (psui::store::bpd::LoadLE<DWORD>(bytes.data()) != bytes.size()) return reject("cbImage does not match the file size");
+    if (size < BPD_MIN_FILE_SIZE) return reject("too small for an image");
+    if (psui::store::bpd::LoadLE<DWORD>(bytes) != size) return reject("cbImage does not match the file size");
+    return size;
+}
+
+}  // namespace psui::store
+
+psui::store::PackedPpd GetBinaryPpdData(const WCHAR* ppdPath, std::string* why) {
+    psui::store::PackedPpd bytes;
+    const std::size_t size = psui::store::ReadBinaryPpdFile(
+        ppdPath,
+        [&bytes](std::size_t n) {
+            bytes.resize(n);
+            return bytes.data();
+        },
+        why);
+    if (size == 0) return {};
+    bytes.resize(size);
     return bytes;
 }
 

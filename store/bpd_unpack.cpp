@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -42,9 +43,21 @@ class Verifier {
 public:
     Verifier(std::span<const BYTE> image, std::string* error) : p_(image.data()), n_(image.size()), error_(error) {}
 
+    // Everything but the constraint entries, which the index build checks
+    // in its own walk over them (ConstraintsFailed then gives the reason).
     bool Run(Plan* plan) {
         return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) &&
-               Counts(plan) && OrderDeps(plan, plan->optionCounts) && Constraints(plan, plan->optionCounts);
+               Counts(plan) && OrderDeps(plan, plan->optionCounts) &&
+               Array(kConstraints, CB_UICONSTRAINTENTRY, "constraint array", &plan->constraints);
+    }
+
+    // The reason for a constraint array whose check failed.
+    bool ConstraintsFailed(const Plan& plan) {
+        static const DWORD kNoOptions = 0;
+        const DWORD* counts = plan.optionCounts.empty() ? &kNoOptions : plan.optionCounts.data();
+        const DWORD k = FirstBadConstraint(plan.constraints, counts, plan.optionCounts.size(),
+                                           Get<WORD>(plan.constraints + kArrayCount));
+        return Fail("constraint " + std::to_string(k) + " names a feature or option outside the PPD");
     }
 
 private:
@@ -231,28 +244,6 @@ private:
         return true;
     }
 
-    bool Constraints(Plan* plan, const std::vector<DWORD>& groups) {
-        if (!Array(kConstraints, CB_UICONSTRAINTENTRY, "constraint array", &plan->constraints)) return false;
-        const DWORD count = Get<WORD>(plan->constraints + kArrayCount);
-        // Every entry is checked without branching on the data, which the
-        // entries' mix makes unpredictable; one bad entry fails the image.
-        unsigned bad = 0;
-        static const DWORD kNoOptions = 0;  // read for unknown features, so an image without groups reads nothing outside
-        const DWORD* counts = groups.empty() ? &kNoOptions : groups.data();
-        const std::size_t cFeatures = groups.size();
-        for (DWORD k = 0, e = plan->constraints + kArrayEntries; k < count; ++k, e += CB_UICONSTRAINTENTRY) {
-            const unsigned named = Get<WORD>(e) != NO_FEATURE;
-            const unsigned inRange =
-                static_cast<unsigned>(PairInRange(counts, cFeatures, Get<WORD>(e), Get<WORD>(e + 2))) &
-                static_cast<unsigned>(PairInRange(counts, cFeatures, Get<WORD>(e + 4), Get<WORD>(e + 6)));
-            bad |= named & (inRange ^ 1u);
-        }
-        if (bad) {
-            const DWORD k = FirstBadConstraint(plan->constraints, counts, cFeatures, count);
-            return Fail("constraint " + std::to_string(k) + " names a feature or option outside the PPD");
-        }
-        return true;
-    }
     // Only for the reason, once the image has failed.
     DWORD FirstBadConstraint(DWORD array, const DWORD* counts, std::size_t cFeatures, DWORD count) const {
         DWORD k = 0;
@@ -292,8 +283,15 @@ constexpr bool kNativeIsStored<ORDERDEPENTRY> =
     offsetof(ORDERDEPENTRY, wSection) == 8 && offsetof(ORDERDEPENTRY, wPad) == 10 &&
     sizeof(PSREAL) == 4 && std::is_trivially_copyable_v<ORDERDEPENTRY>;
 
+// Where the packed bytes sit in the image block: right after the header
+// record, as Builder takes them.
+constexpr std::size_t kPackedBytesAt = (sizeof(PPDOBJ) + 7) & ~std::size_t{7};
+
 // Lays out the native image in one block; with a measuring carver it only
-// sizes it. The packed bytes are copied last and the strings point into them.
+// sizes it. The packed bytes come right after the header record, where a
+// binary PPD file is read to (UnpackBinaryPpdFile), and the strings point
+// into them; so do the two arrays where their native entries are the stored
+// ones.
 class Builder {
 public:
     Builder(psui::store::BlockCarver& carver, const Plan& plan, std::span<const BYTE> image)
@@ -301,6 +299,8 @@ public:
 
     PPDOBJ* Build() {
         auto* ppd = c_.TakeArray<PPDOBJ>(1);
+        bytes_ = static_cast<BYTE*>(c_.Take(image_.size(), 8));
+        assert(!c_.Filling() || bytes_ == reinterpret_cast<BYTE*>(ppd) + kPackedBytesAt);
         auto* groups = c_.TakeArray<UIGROUP>(plan_.groups.size());
         std::vector<UIOPTION*> options;
         options.reserve(plan_.options.size());
@@ -308,11 +308,14 @@ public:
         auto* fonts = c_.TakeArray<DEVFONT>(plan_.fonts.size());
         const WORD cOrderDeps = LoadLE<WORD>(image_.data() + plan_.orderDeps + kArrayCount);
         const WORD cConstraints = LoadLE<WORD>(image_.data() + plan_.constraints + kArrayCount);
-        void* orderDeps = c_.Take(sizeof(ORDERDEPARRAY) + CB_ORDERDEPENTRY * cOrderDeps, 8);
-        void* constraints = c_.Take(sizeof(UICONSTRAINTARRAY) + CB_UICONSTRAINTENTRY * cConstraints, 8);
-        bytes_ = static_cast<BYTE*>(c_.Take(image_.size(), 8));
+        void* orderDeps = kNativeIsStored<ORDERDEPENTRY>
+                              ? nullptr
+                              : c_.Take(sizeof(ORDERDEPARRAY) + CB_ORDERDEPENTRY * cOrderDeps, 8);
+        void* constraints = kNativeIsStored<UICONSTRAINTENTRY>
+                                ? nullptr
+                                : c_.Take(sizeof(UICONSTRAINTARRAY) + CB_UICONSTRAINTENTRY * cConstraints, 8);
         if (c_.Filling()) {
-            std::memcpy(bytes_, image_.data(), image_.size());
+            if (bytes_ != image_.data()) std::memcpy(bytes_, image_.data(), image_.size());
             FillHeader(new (ppd) PPDOBJ{});
             FillGroups(ppd, groups, options);
             FillFonts(ppd, fonts);
@@ -320,11 +323,15 @@ public:
             ppd->pConstraintArray = FillConstraints(constraints, cConstraints);
         }
         const std::size_t cOptions = plan_.options.size();
-        const CONSTRAINTINDEX* index = psui::store::BuildConstraintIndex(
-            c_, ppd, static_cast<DWORD>(plan_.groups.size()), static_cast<DWORD>(cOptions), cConstraints);
+        const CONSTRAINTINDEX* index =
+            psui::store::BuildConstraintIndex(c_, ppd, static_cast<DWORD>(plan_.groups.size()),
+                                              static_cast<DWORD>(cOptions), cConstraints, &constraintsBad_);
         if (c_.Filling()) ppd->pConstraintIndex = index;
         return ppd;
     }
+
+    // Whether the index build found a constraint entry the verifier rejects.
+    bool ConstraintsBad() const { return constraintsBad_; }
 
 private:
     // Every offset read here was checked by the verifier; these only restate it.
@@ -435,13 +442,13 @@ private:
         }
     }
 
+    // Where the native entries are the stored ones, the array is the stored
+    // one (its header too: count, then entry size, which the verifier checked):
+    // saves copying 74 KB for the most constrained corpus PPD.
     ORDERDEPARRAY* FillOrderDeps(void* at, WORD count) const {
+        if constexpr (kNativeIsStored<ORDERDEPENTRY>) return reinterpret_cast<ORDERDEPARRAY*>(bytes_ + plan_.orderDeps);
         auto* array = new (at) ORDERDEPARRAY{count, static_cast<WORD>(CB_ORDERDEPENTRY)};
         DWORD e = plan_.orderDeps + kArrayEntries;
-        if constexpr (kNativeIsStored<ORDERDEPENTRY>) {
-            std::memcpy(array->Entries(), bytes_ + e, std::size_t{CB_ORDERDEPENTRY} * count);
-            return array;
-        }
         for (WORD k = 0; k < count; ++k, e += CB_ORDERDEPENTRY)
             new (&array->Entries()[k]) ORDERDEPENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<PSREAL>(e + 4),
                                                      Get<WORD>(e + 8), Get<WORD>(e + 10)};
@@ -449,12 +456,10 @@ private:
     }
 
     UICONSTRAINTARRAY* FillConstraints(void* at, WORD count) const {
+        if constexpr (kNativeIsStored<UICONSTRAINTENTRY>)
+            return reinterpret_cast<UICONSTRAINTARRAY*>(bytes_ + plan_.constraints);
         auto* array = new (at) UICONSTRAINTARRAY{count, static_cast<WORD>(CB_UICONSTRAINTENTRY)};
         DWORD e = plan_.constraints + kArrayEntries;
-        if constexpr (kNativeIsStored<UICONSTRAINTENTRY>) {
-            std::memcpy(array->Entries(), bytes_ + e, std::size_t{CB_UICONSTRAINTENTRY} * count);
-            return array;
-        }
         for (WORD k = 0; k < count; ++k, e += CB_UICONSTRAINTENTRY)
             new (&array->Entries()[k])
                 UICONSTRAINTENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<WORD>(e + 4), Get<WORD>(e + 6)};
@@ -465,27 +470,68 @@ private:
     const Plan& plan_;
     std::span<const BYTE> image_;
     BYTE* bytes_ = nullptr;
+    bool constraintsBad_ = false;
 };
 
 }  // namespace
 
-PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) {
+namespace {
+
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+using Block = std::unique_ptr<BYTE, FreeBlock>;
+
+// Verifies the packed image and builds the native one in block (from
+// malloc, or null), which must be grown to the image's size; the image's
+// bytes are either in their place in the block already or copied there.
+PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
     Plan plan;
     try {
-        if (!Verifier(image, error).Run(&plan)) return nullptr;
+        Verifier verifier(image, error);
+        if (!verifier.Run(&plan)) return nullptr;
         psui::store::BlockCarver measure(nullptr);
         Builder(measure, plan, image).Build();
-        void* block = std::malloc(measure.Used());
-        if (block == nullptr) throw std::bad_alloc();
-        psui::store::BlockCarver fill(static_cast<BYTE*>(block));
-        PPDOBJ* ppd = Builder(fill, plan, image).Build();
+        const bool inPlace = block != nullptr;
+        // Growing the block that holds the bytes keeps them, wherever it ends up.
+        void* grown = std::realloc(block.get(), measure.Used());
+        if (grown == nullptr) throw std::bad_alloc();
+        block.release();
+        block.reset(static_cast<BYTE*>(grown));
+        if (inPlace) image = {block.get() + kPackedBytesAt, image.size()};
+        psui::store::BlockCarver fill(block.get());
+        Builder builder(fill, plan, image);
+        PPDOBJ* ppd = builder.Build();
         // The filling pass takes exactly what the measuring pass sized.
         assert(fill.Used() == measure.Used());
+        if (builder.ConstraintsBad()) {
+            Verifier(image, error).ConstraintsFailed(plan);  // the bytes may have moved
+            return nullptr;
+        }
+        block.release();
         return ppd;
     } catch (const std::bad_alloc&) {
         if (error) *error = "out of memory";
         return nullptr;
     }
+}
+
+}  // namespace
+
+PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) { return Unpack(nullptr, image, error); }
+
+PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
+    Block block;
+    const std::size_t size = ReadBinaryPpdFile(
+        ppdPath,
+        [&block](std::size_t n) {
+            block.reset(static_cast<BYTE*>(std::malloc(kPackedBytesAt + n)));
+            return block ? block.get() + kPackedBytesAt : nullptr;
+        },
+        why);
+    if (size == 0) return nullptr;
+    const std::span<const BYTE> image(block.get() + kPackedBytesAt, size);
+    return Unpack(std::move(block), image, why);
 }
 
 void PpdDelete(PPDOBJ* image) {

@@ -13,9 +13,9 @@ struct CONSTRAINTINDEX {
     const DWORD* adwOptionCount;  // by feature number
     const DWORD* adwFirstOption;  // by feature number: first flag in abSwitchedOff
     const BYTE* abSwitchedOff;    // 1 for an option named "None" or "False"
-    // Entries are grouped by what they rule out: slot adwFirstOption[f] + f + o
-    // holds those naming option o of feature f, and slot adwFirstOption[f] + f +
-    // count(f) those naming no option of f. Slot s is aEntries[adwSlot[s] ..
+    // Entries are grouped by what they rule out: slot adwFirstOption[f] + f
+    // holds those naming no option of feature f, and slot adwFirstOption[f] +
+    // f + 1 + o those naming option o of f. Slot s is aEntries[adwSlot[s] ..
     // adwSlot[s + 1]), ordered by wFeature1 and within it by array order.
     // Entries that match nothing are left out.
     const DWORD* adwSlot;
@@ -47,9 +47,11 @@ private:
 
 // Builds the index of an image whose groups, options and constraint array are
 // in place, given their counts; with a measuring carver it only sizes the
-// index and does not touch the image.
+// index and does not touch the image. With anyBad it also says whether an
+// entry that names a first feature names any feature or option outside the
+// image: the unpacker's check of the array, made in the same walk.
 const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* image, DWORD cFeatures,
-                                            DWORD cOptions, DWORD cConstraints);
+                                            DWORD cOptions, DWORD cConstraints, bool* anyBad = nullptr);
 
 // The index's answer to SearchUiConstraints.
 BOOL IndexSearchUiConstraints(const CONSTRAINTINDEX* index, WORD feature1, WORD option1, WORD feature2,

@@ -27,13 +27,10 @@ namespace psui::store {
 PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
     if (ppdPath == nullptr) return nullptr;
     std::string reason;
-    const PackedPpd stored = GetBinaryPpdData(ppdPath, &reason);
-    if (!stored.empty()) {
-        PPDOBJ* image = UnpackPpdData(stored, &reason);
-        if (image && SameFileName(image->pwstrPpdFile, ppdPath)) return image;
-        if (image)
-            reason = "made for another PPD (" +
-                     psui::platform::files::NativePathFromWide(FileNamePart(image->pwstrPpdFile)) + ")";
+    if (PPDOBJ* image = UnpackBinaryPpdFile(ppdPath, &reason)) {
+        if (SameFileName(image->pwstrPpdFile, ppdPath)) return image;
+        reason = "made for another PPD (" +
+                 psui::platform::files::NativePathFromWide(FileNamePart(image->pwstrPpdFile)) + ")";
         PpdDelete(image);
     }
     if (why) *why = std::move(reason);

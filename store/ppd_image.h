@@ -14,6 +14,7 @@
 #include "ppd/ppdobj.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -90,6 +91,18 @@ PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* 
 // instead of a parse; null otherwise, with *why as for PpdLoadImage. Release
 // with PpdDelete.
 PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why = nullptr);
+
+// GetBinaryPpdData with the bytes read into memory from allocate(size)
+// (null fails the read): the number of bytes read when the file may be used,
+// else 0. The caller owns what allocate gave in either case.
+std::size_t ReadBinaryPpdFile(const WCHAR* ppdPath, const std::function<BYTE*(std::size_t)>& allocate,
+                              std::string* why = nullptr);
+
+// LoadBinaryPpdFile's read and unpack, without the test that the image was
+// made for a PPD of this name: the file is read straight into the block that
+// becomes the image, which saves a copy of it. Null, with *why, as for
+// GetBinaryPpdData and UnpackPpdData.
+PPDOBJ* UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why = nullptr);
 
 // Owns a PPD image.
 struct PpdImageDeleter {

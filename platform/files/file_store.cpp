@@ -121,8 +121,9 @@ BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time) {
     return TRUE;
 }
 
-BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* data, FileWriteTime* time,
-                   FileWriter* writer) {
+BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::function<BYTE*(std::size_t)>& allocate,
+                       std::size_t* got, FileWriteTime* time, FileWriter* writer) {
+    *got = 0;
     // O_NONBLOCK: opening a pipe or device left in the file's place must not
     // wait; such a file is then refused (it has no effect on regular files).
     Fd fd(::open(NativePathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
@@ -130,19 +131,35 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail(errno);
     if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxSize) return Fail(EINVAL);
-    data->resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < data->size()) {
-        ssize_t r = ::read(fd.get(), data->data() + got, data->size() - got);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    BYTE* data = allocate(size);
+    if (data == nullptr && size != 0) return Fail(ENOMEM);
+    std::size_t n = 0;
+    while (n < size) {
+        ssize_t r = ::read(fd.get(), data + n, size - n);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return Fail(errno);
         if (r == 0) break;  // the file shrank under us: what was read is all there is
-        got += static_cast<std::size_t>(r);
+        n += static_cast<std::size_t>(r);
     }
-    data->resize(got);
+    *got = n;
     if (time) *time = FromStat(st);
     if (writer) *writer = WriterFromStat(st);
     return TRUE;
+}
+
+BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* data, FileWriteTime* time,
+                   FileWriter* writer) {
+    std::size_t got = 0;
+    const BOOL ok = ReadWholeFileInto(
+        path, maxSize,
+        [data](std::size_t size) {
+            data->resize(size);
+            return data->data();
+        },
+        &got, time, writer);
+    if (ok) data->resize(got);
+    return ok;
 }
 
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size, const FileWriteTime* writeTime) {

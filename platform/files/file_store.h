@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time);
 // from wherever a link planted beside the source leads.
 BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* data,
                    FileWriteTime* time, FileWriter* writer = nullptr);
+
+// ReadWholeFile into memory the caller provides: allocate(size) is called
+// once the file's size is known and returns where the bytes go (at least size
+// of them), or null to fail with ERROR_NOT_ENOUGH_MEMORY (for an empty file
+// null is fine). *got is how many bytes were read (fewer when the file shrank
+// meanwhile). Saves a copy for a caller that keeps the bytes in a block of
+// its own.
+BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::function<BYTE*(std::size_t)>& allocate,
+                       std::size_t* got, FileWriteTime* time, FileWriter* writer = nullptr);
 
 // Whether a cache file made from a source file may be believed: written by the
 // source's owner or by this process's user, and writable by nobody else.
