@@ -1,5 +1,6 @@
 // The PPD store's costs: a load through a valid binary PPD file beside the
-// parse it replaces (LoadBpd/ParsePack on the largest corpus PPDs), a cache
+// parse it replaces (LoadBpd/ParsePack on the largest corpus PPDs; UnpackBpd
+// is LoadBpd without reading the file), a cache
 // hit including the spooler query (LoadCacheHit), and the constraint question
 // for every option of every document feature of the most constrained corpus
 // PPD, through the index and by the plain walk (MarkSheet/MarkSheetWalk).
@@ -67,6 +68,18 @@ void LoadBpd(benchmark::State& state, std::u16string path) {
     for (auto _ : state) {
         ImagePtr image = CreateImage(path);
         if (!image) return state.SkipWithError("binary PPD file not used");
+        benchmark::DoNotOptimize(image.get());
+    }
+}
+
+// LoadBpd without the file: the checks and the unpacking of bytes already in memory.
+void UnpackBpd(benchmark::State& state, std::u16string path) {
+    if (!CreateImage(path)) return state.SkipWithError("PPD does not load");  // writes the binary PPD file
+    const psui::store::PackedPpd bytes = GetBinaryPpdData(path.c_str());
+    if (bytes.empty()) return state.SkipWithError("binary PPD file not read");
+    for (auto _ : state) {
+        ImagePtr image(UnpackPpdData(bytes));
+        if (!image) return state.SkipWithError("binary PPD file rejected");
         benchmark::DoNotOptimize(image.get());
     }
 }
@@ -170,6 +183,7 @@ bool Register() {
         const std::string name = files[k].filename().string();
         const std::u16string copy = CopyToScratch(files[k]);
         benchmark::RegisterBenchmark(("LoadBpd/" + name).c_str(), LoadBpd, copy)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("UnpackBpd/" + name).c_str(), UnpackBpd, copy)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ReadFile/" + name).c_str(), ReadFile, copy)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ParsePack/" + name).c_str(), ParsePackFresh, copy)
             ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,13 @@
 #include <memory>
 #include <new>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PSUI_KEYS_AVX2 1
+#else
+#define PSUI_KEYS_AVX2 0
+#endif
+
 namespace psui::store {
 
 namespace {
@@ -31,8 +38,11 @@ bool SwitchedOff(const CONSTRAINTINDEX* x, WORD feature, WORD option) {
 // sort stays stable.
 constexpr DWORD kStreams = 4;
 
-// Option numbers as the table compares them: 0 for "no option", else one more.
-inline DWORD OptionPlusOne(WORD option) { return option == ANY_OPTION ? 0 : DWORD{option} + 1; }
+// Option numbers as the table compares them: 0 for "no option", else one
+// more. Masks rather than conditions, here and in pass 1: the compiler made
+// branches of those, which the entries' mix makes unpredictable.
+inline DWORD OptionPlusOne(WORD option) { return (DWORD{option} + 1) & (0u - DWORD{option != ANY_OPTION}); }
+inline DWORD Select(unsigned condition, DWORD yes, DWORD no) { return no ^ ((no ^ yes) & (0u - condition)); }
 
 // Orders one slot's entries by wFeature1, keeping array order among equals.
 // The corpus's slots are a few runs of one ruling feature each, so the runs
@@ -61,14 +71,80 @@ void SortSlot(UICONSTRAINTENTRY* begin, UICONSTRAINTENTRY* end, UICONSTRAINTENTR
         runs[at] = {begin[i].wFeature1, i, j};
         i = j;
     }
-    std::memcpy(spare, begin, sizeof(UICONSTRAINTENTRY) * n);
+    // Plain loops: the runs are a few entries long, where a call to memcpy
+    // cost more than the copy.
+    for (DWORD i = 0; i < n; ++i) spare[i] = begin[i];
     UICONSTRAINTENTRY* to = begin;
-    for (DWORD r = 0; r < cRuns; ++r) {
-        const DWORD len = runs[r].end - runs[r].begin;
-        std::memcpy(to, spare + runs[r].begin, sizeof(UICONSTRAINTENTRY) * len);
-        to += len;
-    }
+    for (DWORD r = 0; r < cRuns; ++r)
+        for (DWORD i = runs[r].begin; i < runs[r].end; ++i) *to++ = spare[i];
 }
+
+// What pass 1 looks up per feature number (clamped to cFeatures).
+struct KeyTable {
+    std::int32_t* limit;  // one more than the option count; 0 for the clamp
+    std::int32_t* base;   // the feature's first slot
+    DWORD cFeatures;
+    DWORD dump;  // the key of entries left out
+};
+
+// Each entry's slot (or the dump key) into key[k], for k in [from, to); nonzero
+// when one that names a first feature has a feature or option outside the PPD.
+unsigned Keys(const UICONSTRAINTENTRY* array, DWORD from, DWORD to, const KeyTable& t, DWORD* __restrict key) {
+    // Plain locals and restrict pointers: with the stores possibly aliasing
+    // the loop's state, the compiler reloaded it for every entry.
+    const std::int32_t* __restrict limit = t.limit;
+    const std::int32_t* __restrict base = t.base;
+    const DWORD nF = t.cFeatures, dump = t.dump;
+    unsigned bad = 0;
+    for (DWORD k = from; k < to; ++k) {
+        const UICONSTRAINTENTRY e = array[k];
+        const DWORD i1 = std::min<DWORD>(e.wFeature1, nF), i2 = std::min<DWORD>(e.wFeature2, nF);
+        const DWORD o2 = OptionPlusOne(e.wOption2);
+        const unsigned ok1 = OptionPlusOne(e.wOption1) < static_cast<DWORD>(limit[i1]);
+        const unsigned ok2 = o2 < static_cast<DWORD>(limit[i2]);
+        const unsigned usable = ok2 & (e.wFeature1 < nF);
+        key[k] = Select(usable, static_cast<DWORD>(base[i2]) + o2, dump);
+        bad |= (e.wFeature1 != NO_FEATURE) & ((ok1 & ok2) ^ 1u);
+    }
+    return bad;
+}
+
+#if PSUI_KEYS_AVX2
+// Keys for eight entries at a time, the lookups as gathers: the same answers
+// as Keys for [0, count), count a multiple of 8. The scalar walk took about
+// two thirds of the index build for the most constrained corpus PPD.
+__attribute__((target("avx2"))) unsigned KeysAvx2(const UICONSTRAINTENTRY* array, DWORD count, const KeyTable& t,
+                                                   DWORD* key) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1), any = _mm256_set1_epi32(ANY_OPTION);
+    const __m256i nF = _mm256_set1_epi32(static_cast<int>(t.cFeatures));
+    const __m256i dump = _mm256_set1_epi32(static_cast<int>(t.dump)), noFeature = _mm256_set1_epi32(NO_FEATURE);
+    __m256i bad = _mm256_setzero_si256();
+    for (DWORD k = 0; k < count; k += 8) {
+        // Each entry is two dwords, feature | option << 16: its first and
+        // second half. Lanes come out as entries 0 1 4 5 2 3 6 7.
+        const __m256 lo = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(array + k)));
+        const __m256 hi = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(array + k + 4)));
+        const __m256i first = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i second = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i f1 = _mm256_and_si256(first, low), o1 = _mm256_srli_epi32(first, 16);
+        const __m256i f2 = _mm256_and_si256(second, low), o2 = _mm256_srli_epi32(second, 16);
+        const __m256i i1 = _mm256_min_epu32(f1, nF), i2 = _mm256_min_epu32(f2, nF);
+        const __m256i limit1 = _mm256_i32gather_epi32(t.limit, i1, 4);
+        const __m256i limit2 = _mm256_i32gather_epi32(t.limit, i2, 4);
+        const __m256i base2 = _mm256_i32gather_epi32(t.base, i2, 4);
+        const __m256i p1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o1, any), _mm256_add_epi32(o1, one));
+        const __m256i p2 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o2, any), _mm256_add_epi32(o2, one));
+        // Limits and option numbers are below 2^31: signed compares do.
+        const __m256i ok1 = _mm256_cmpgt_epi32(limit1, p1), ok2 = _mm256_cmpgt_epi32(limit2, p2);
+        const __m256i good = _mm256_or_si256(_mm256_and_si256(ok1, ok2), _mm256_cmpeq_epi32(f1, noFeature));
+        bad = _mm256_or_si256(bad, _mm256_xor_si256(good, _mm256_set1_epi32(-1)));
+        const __m256i usable = _mm256_and_si256(ok2, _mm256_cmpgt_epi32(nF, f1));
+        const __m256i slot = _mm256_blendv_epi8(dump, _mm256_add_epi32(base2, p2), usable);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + k), _mm256_permute4x64_epi64(slot, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return _mm256_testz_si256(bad, bad) ? 0u : 1u;
+}
+#endif
 
 // Places the usable entries into their slots, each slot ordered by
 // wFeature1 and then by array order: a stable counting pass by slot over the
@@ -79,55 +155,52 @@ void SortSlot(UICONSTRAINTENTRY* begin, UICONSTRAINTENTRY* end, UICONSTRAINTENTR
 void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWORD cAll, DWORD cSlots,
                    DWORD* slotStart, UICONSTRAINTENTRY* out, bool* anyBad) {
     const DWORD cF = x->cFeatures;
-    // Per feature: where its slots start (low half) and one more than its
-    // option count (high half); the last entry, 0, stands for every feature
-    // number outside the PPD, so any option compares as out of range.
+    // Per feature: one more than its option count, and where its slots
+    // start; the last entries, 0, stand for every feature number outside the
+    // PPD, so any option compares as out of range.
     const std::size_t stride = std::size_t{cSlots} + 1;
-    const std::size_t cbTable = sizeof(std::uint64_t) * (cF + 1), cbCounts = sizeof(DWORD) * kStreams * stride;
+    const std::size_t cbTable = 2 * sizeof(std::int32_t) * (cF + 1), cbCounts = sizeof(DWORD) * kStreams * stride;
     const std::size_t cbKeys = sizeof(DWORD) * cAll, cbSpare = sizeof(UICONSTRAINTENTRY) * cAll;
     // One scratch block per build; only the counters need zeroing.
     std::unique_ptr<BYTE[]> scratch(new BYTE[cbTable + cbCounts + cbKeys + cbSpare]);
-    auto* table = reinterpret_cast<std::uint64_t*>(scratch.get());
+    KeyTable table{reinterpret_cast<std::int32_t*>(scratch.get()), reinterpret_cast<std::int32_t*>(scratch.get()) + cF + 1,
+                   cF, cSlots};
     auto* counts = reinterpret_cast<DWORD*>(scratch.get() + cbTable);
     auto* key = reinterpret_cast<DWORD*>(scratch.get() + cbTable + cbCounts);
     auto* spare = reinterpret_cast<UICONSTRAINTENTRY*>(scratch.get() + cbTable + cbCounts + cbKeys);
     std::memset(counts, 0, cbCounts);
-    for (DWORD f = 0; f < cF; ++f)
-        table[f] = (std::uint64_t{x->adwOptionCount[f] + 1} << 32) | (x->adwFirstOption[f] + f);
-    table[cF] = 0;
+    for (DWORD f = 0; f < cF; ++f) {
+        table.limit[f] = static_cast<std::int32_t>(x->adwOptionCount[f] + 1);
+        table.base[f] = static_cast<std::int32_t>(x->adwFirstOption[f] + f);
+    }
+    table.limit[cF] = table.base[cF] = 0;
 
-    // Pass 1, four streams: each entry's slot (or cSlots) and its check.
-    // Plain locals and restrict pointers: with the stores to key and counts
-    // possibly aliasing the loop's state, the compiler reloaded it for every
-    // entry (twice the instructions).
+    // Pass 1: each entry's slot (or cSlots) and its check, eight at a time
+    // where the processor can, then each stream's count of each slot.
     const DWORD len = cAll / kStreams;  // of streams 0..2; stream 3 takes the rest
     unsigned bad = 0;
     {
-        const std::uint64_t* __restrict tab = table;
-        DWORD* __restrict keys = key;
-        const DWORD nF = cF, dump = cSlots;
-        auto first = [tab, keys, nF, dump](const UICONSTRAINTENTRY& e, DWORD* __restrict count, DWORD k) {
-            const std::uint64_t t1 = tab[std::min<DWORD>(e.wFeature1, nF)];
-            const std::uint64_t t2 = tab[std::min<DWORD>(e.wFeature2, nF)];
-            const DWORD o2 = OptionPlusOne(e.wOption2);
-            const unsigned ok1 = OptionPlusOne(e.wOption1) < (t1 >> 32), ok2 = o2 < (t2 >> 32);
-            const unsigned usable = ok2 & (e.wFeature1 < nF);
-            const DWORD slot = usable ? static_cast<DWORD>(t2) + o2 : dump;
-            keys[k] = slot;
-            ++count[slot];
-            return (e.wFeature1 != NO_FEATURE) & ((ok1 & ok2) ^ 1u);
-        };
-        DWORD* c0 = counts;
-        DWORD* c1 = counts + stride;
-        DWORD* c2 = counts + 2 * stride;
-        DWORD* c3 = counts + 3 * stride;
-        for (DWORD i = 0; i < len; ++i) {
-            bad |= first(array[i], c0, i);
-            bad |= first(array[len + i], c1, len + i);
-            bad |= first(array[2 * len + i], c2, 2 * len + i);
-            bad |= first(array[3 * len + i], c3, 3 * len + i);
+        DWORD done = 0;
+#if PSUI_KEYS_AVX2
+        static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+        if (haveAvx2 && cSlots < 0x7FFF0000u) {
+            done = cAll & ~7u;
+            bad = KeysAvx2(array, done, table, key);
         }
-        for (DWORD k = kStreams * len; k < cAll; ++k) bad |= first(array[k], c3, k);
+#endif
+        bad |= Keys(array, done, cAll, table, key);
+        DWORD* __restrict keys = key;
+        DWORD* __restrict c0 = counts;
+        DWORD* __restrict c1 = counts + stride;
+        DWORD* __restrict c2 = counts + 2 * stride;
+        DWORD* __restrict c3 = counts + 3 * stride;
+        for (DWORD i = 0; i < len; ++i) {
+            ++c0[keys[i]];
+            ++c1[keys[len + i]];
+            ++c2[keys[2 * len + i]];
+            ++c3[keys[3 * len + i]];
+        }
+        for (DWORD k = kStreams * len; k < cAll; ++k) ++c3[keys[k]];
     }
     if (anyBad) *anyBad = bad != 0;
 

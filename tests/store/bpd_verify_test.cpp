@@ -36,6 +36,28 @@ psui::store::PackedPpd Fixture() {
     return b.Pack();
 }
 
+// Nineteen constraints, a few naming no option and one naming a feature
+// the PPD lacks: the unpacker checks entries eight at a time and the rest
+// (here the last three) one by one, and both must agree.
+constexpr WORD kManyConstraints = 19;
+psui::store::PackedPpd ManyConstraints() {
+    PpdBuilder b(u"/drivers/many.ppd");
+    UIGROUP* duplex = b.Group("Duplex", UIGRP_DUPLEX, false, "None");
+    b.Option(duplex, "None");
+    b.Option(duplex, "DuplexNoTumble");
+    UIGROUP* tray = b.Group("Tray3", UIGRP_GENERIC, true, "False");
+    b.Option(tray, "True");
+    b.Option(tray, "False");
+    const char* duplexOptions[] = {"None", "DuplexNoTumble", nullptr};
+    const char* trayOptions[] = {"True", "False", nullptr};
+    for (int k = 0; k < kManyConstraints; ++k) {
+        if (k == 3) b.Constraint("Missing", "X", "Duplex", "None");
+        else if (k % 2) b.Constraint("Duplex", duplexOptions[k % 3], "Tray3", trayOptions[(k / 3) % 3]);
+        else b.Constraint("Tray3", trayOptions[k % 3], "Duplex", duplexOptions[(k / 3) % 3]);
+    }
+    return b.Pack();
+}
+
 DWORD U32(const psui::store::PackedPpd& p, DWORD at) {
     return LoadLE<DWORD>(p.data() + at);
 }
@@ -240,6 +262,42 @@ TEST(BpdVerify, NoSingleByteChangeOrTruncationEscapesTheChecks) {
         if (p.size() >= 4) Set32(p, 0, static_cast<DWORD>(size));
         if (ImagePtr image{UnpackPpdData(p)}) Touch(image.get());
     }
+}
+
+TEST(BpdVerify, EveryConstraintEntryIsCheckedWhereverItStands) {
+    const psui::store::PackedPpd good = ManyConstraints();
+    const DWORD array = Constraints(good);
+    ASSERT_EQ(LoadLE<WORD>(good.data() + array), kManyConstraints);
+    ASSERT_EQ(LoadLE<WORD>(good.data() + array + 4 + 8 * 3), NO_FEATURE);
+    {
+        std::string error;
+        ImagePtr image(UnpackPpdData(good, &error));
+        ASSERT_TRUE(image) << error;
+    }
+    struct Field {
+        const char* what;
+        DWORD offset;
+        WORD value;
+    };
+    const Field fields[] = {{"first feature", 0, 2},   {"first option", 2, 2},     {"second feature", 4, 9},
+                            {"second option", 6, 300}, {"second feature", 4, NO_FEATURE}};
+    for (WORD k : {0, 1, 5, 7, 8, 15, 16, 18})
+        for (const Field& f : fields) {
+            psui::store::PackedPpd p = good;
+            Set16(p, array + 4 + 8 * k + f.offset, f.value);
+            std::string error;
+            ImagePtr image(UnpackPpdData(p, &error));
+            EXPECT_FALSE(image) << f.what << " of entry " << k;
+            EXPECT_EQ(error, "constraint " + std::to_string(k) + " names a feature or option outside the PPD")
+                << f.what << " of entry " << k;
+        }
+    // An entry that names no first feature is not checked further.
+    psui::store::PackedPpd p = good;
+    Set16(p, array + 4 + 8 * 3 + 2, 300);
+    Set16(p, array + 4 + 8 * 3 + 4, 9);
+    std::string error;
+    ImagePtr image(UnpackPpdData(p, &error));
+    EXPECT_TRUE(image) << error;
 }
 
 }  // namespace
