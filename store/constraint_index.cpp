@@ -83,6 +83,7 @@ void SortSlot(UICONSTRAINTENTRY* begin, UICONSTRAINTENTRY* end, UICONSTRAINTENTR
 struct KeyTable {
     std::int32_t* limit;  // one more than the option count; 0 for the clamp
     std::int32_t* base;   // the feature's first slot
+    std::int32_t* both;   // base | limit << 16, where both fit (cSlots below 0xFFFF)
     DWORD cFeatures;
     DWORD dump;  // the key of entries left out
 };
@@ -129,9 +130,11 @@ __attribute__((target("avx2"))) unsigned KeysAvx2(const UICONSTRAINTENTRY* array
         const __m256i f1 = _mm256_and_si256(first, low), o1 = _mm256_srli_epi32(first, 16);
         const __m256i f2 = _mm256_and_si256(second, low), o2 = _mm256_srli_epi32(second, 16);
         const __m256i i1 = _mm256_min_epu32(f1, nF), i2 = _mm256_min_epu32(f2, nF);
+        // Two gathers instead of three, the second half's limit and base in
+        // one: the gathers are most of the walk's time.
         const __m256i limit1 = _mm256_i32gather_epi32(t.limit, i1, 4);
-        const __m256i limit2 = _mm256_i32gather_epi32(t.limit, i2, 4);
-        const __m256i base2 = _mm256_i32gather_epi32(t.base, i2, 4);
+        const __m256i both2 = _mm256_i32gather_epi32(t.both, i2, 4);
+        const __m256i limit2 = _mm256_srli_epi32(both2, 16), base2 = _mm256_and_si256(both2, low);
         const __m256i p1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o1, any), _mm256_add_epi32(o1, one));
         const __m256i p2 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o2, any), _mm256_add_epi32(o2, one));
         // Limits and option numbers are below 2^31: signed compares do.
@@ -159,12 +162,12 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWO
     // start; the last entries, 0, stand for every feature number outside the
     // PPD, so any option compares as out of range.
     const std::size_t stride = std::size_t{cSlots} + 1;
-    const std::size_t cbTable = 2 * sizeof(std::int32_t) * (cF + 1), cbCounts = sizeof(DWORD) * kStreams * stride;
+    const std::size_t cbTable = 3 * sizeof(std::int32_t) * (cF + 1), cbCounts = sizeof(DWORD) * kStreams * stride;
     const std::size_t cbKeys = sizeof(DWORD) * cAll, cbSpare = sizeof(UICONSTRAINTENTRY) * cAll;
     // One scratch block per build; only the counters need zeroing.
     std::unique_ptr<BYTE[]> scratch(new BYTE[cbTable + cbCounts + cbKeys + cbSpare]);
-    KeyTable table{reinterpret_cast<std::int32_t*>(scratch.get()), reinterpret_cast<std::int32_t*>(scratch.get()) + cF + 1,
-                   cF, cSlots};
+    auto* tables = reinterpret_cast<std::int32_t*>(scratch.get());
+    KeyTable table{tables, tables + (cF + 1), tables + 2 * (cF + 1), cF, cSlots};
     auto* counts = reinterpret_cast<DWORD*>(scratch.get() + cbTable);
     auto* key = reinterpret_cast<DWORD*>(scratch.get() + cbTable + cbCounts);
     auto* spare = reinterpret_cast<UICONSTRAINTENTRY*>(scratch.get() + cbTable + cbCounts + cbKeys);
@@ -174,6 +177,9 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWO
         table.base[f] = static_cast<std::int32_t>(x->adwFirstOption[f] + f);
     }
     table.limit[cF] = table.base[cF] = 0;
+    for (DWORD f = 0; f <= cF; ++f)  // only read below 0xFFFF slots, where both halves fit
+        table.both[f] = static_cast<std::int32_t>(static_cast<DWORD>(table.base[f]) |
+                                                  (static_cast<DWORD>(table.limit[f]) << 16));
 
     // Pass 1: each entry's slot (or cSlots) and its check, eight at a time
     // where the processor can, then each stream's count of each slot.
@@ -183,7 +189,7 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWO
         DWORD done = 0;
 #if PSUI_KEYS_AVX2
         static const bool haveAvx2 = __builtin_cpu_supports("avx2");
-        if (haveAvx2 && cSlots < 0x7FFF0000u) {
+        if (haveAvx2 && cSlots < 0xFFFFu) {
             done = cAll & ~7u;
             bad = KeysAvx2(array, done, table, key);
         }
