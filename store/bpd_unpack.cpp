@@ -493,7 +493,7 @@ PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
         psui::store::BlockCarver measure(nullptr);
         Builder(measure, plan, image).Build();
         const bool inPlace = block != nullptr;
-        // Growing the block that holds the bytes keeps them, wherever it ends up.
+        // Resizing the block that holds the bytes keeps them, wherever it ends up.
         void* grown = std::realloc(block.get(), measure.Used());
         if (grown == nullptr) throw std::bad_alloc();
         block.release();
@@ -525,7 +525,11 @@ PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why)
     const std::size_t size = ReadBinaryPpdFile(
         ppdPath,
         [&block](std::size_t n) {
-            block.reset(static_cast<BYTE*>(std::malloc(kPackedBytesAt + n)));
+            // Room for the native records too: the largest corpus PPDs need
+            // 0.5 to 0.65 times the file's size. Growing the block later mostly
+            // moved it (the verifier's lists are allocated after it), a copy
+            // of the whole file; shrinking it stays in place.
+            block.reset(static_cast<BYTE*>(std::malloc(kPackedBytesAt + 2 * n + 4096)));
             return block ? block.get() + kPackedBytesAt : nullptr;
         },
         why);
