@@ -1,7 +1,8 @@
 // Unpacking: a packed image is verified in full (every offset, record, string,
-// list and count) and only then turned into the native image, one allocation
-// holding the native records, the two arrays, the constraint index and a copy
-// of the packed bytes that the strings point into.
+// list and count; the constraint entries in the index build's walk over them)
+// and only then turned into the native image, one allocation holding a copy
+// of the packed bytes, which the strings and the two arrays point into, the
+// native records and the constraint index.
 #include "store/bpd_layout.h"
 #include "store/constraint_index.h"
 #include "store/ppd_image.h"
