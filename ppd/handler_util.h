@@ -4,6 +4,8 @@
 // word out of a value.
 #pragma once
 
+#include <cstddef>
+
 #include "ppd/heap.h"
 #include "ppd/parser.h"
 
@@ -25,6 +27,28 @@ DWORD StoreXlation(char** ppField, const PPDOBJ* ppd, const PARSEROBJ* pParser);
 // The next word of the text at *ppCursor as a real; a missing word or a bad
 // number gives the skip code (without a report: callers know what they read).
 DWORD NextReal(const char** ppCursor, PSREAL* pOut);
+
+// A word of a value as GetWordStr with MAX_WORD_LEN stores it (at most
+// MAX_WORD_LEN - 1 bytes), found in place instead of copied out; cch 0 when
+// the value has no further word.
+struct WordSpan {
+    const char* text;
+    std::size_t cch;
+};
+
+// The next word at *ppCursor, moving the cursor past it as GetWordStr does.
+WordSpan NextWordSpan(const char** ppCursor);
+
+// The first n words of a value, as n NextWordSpan calls from its start give
+// them; those past the last word are empty.
+void ValueWords(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n);
+
+// HashKeyword of cch bytes (a name that is not NUL-terminated yet).
+inline DWORD HashBytes(const char* text, std::size_t cch) {
+    DWORD h = 0;
+    for (std::size_t i = 0; i < cch; ++i) h = (h << 1) ^ static_cast<BYTE>(text[i]);
+    return h;
+}
 
 // The option named by the entry in built-in slot wIndex, as its record kind.
 template <typename T>

@@ -6,6 +6,7 @@
 #include "ppd/diagnostics.h"
 #include "ppd/handler_util.h"
 #include "ppd/handlers.h"
+#include "ppd/list_cache.h"
 
 using namespace psui::ppd;
 
@@ -176,22 +177,6 @@ PSUI_HANDLER(OrderDepProc) {
 
 namespace {
 
-// A word of a value as GetWordStr would store it (at most MAX_WORD_LEN - 1
-// bytes), found in place instead of copied out.
-struct WordSpan {
-    const char* text;
-    std::size_t cch;
-};
-
-WordSpan NextWordSpan(const char** ppCursor) {
-    const char* p = *ppCursor;
-    while (*p == ' ' || *p == '\t') ++p;
-    const char* start = p;
-    while (!(static_cast<BYTE>(*p) <= ' ' && (*p == ' ' || *p == '\t' || *p == '\0'))) ++p;
-    *ppCursor = p;
-    return {start, std::min<std::size_t>(static_cast<std::size_t>(p - start), MAX_WORD_LEN - 1)};
-}
-
 // StripKeywordChar on a span: the name after a leading '*'; empty when none.
 WordSpan StripKeywordSpan(WordSpan w) {
     if (w.cch > 0 && w.text[0] == '*') return {w.text + 1, w.cch - 1};
@@ -205,42 +190,46 @@ WordSpan StripKeywordSpan(WordSpan w) {
 // The words are found in place and the record and its names take one
 // allocation: constraints are most of a large PPD's entries, and copying each
 // word twice with a strlen and an allocation per name made the parse of the
-// largest corpus PPDs 13 % slower.
+// largest corpus PPDs 13 % slower. The names are one copy of the value up to
+// the last word, cut with terminators, rather than four copies.
 PSUI_HANDLER(UiConstraintsProc) {
-    const char* cursor = pParser->value.pBuf;
-    const WordSpan feature1 = StripKeywordSpan(NextWordSpan(&cursor));
+    WordSpan words[4];
+    ValueWords(&pParser->value, words, 4);
+    const WordSpan feature1 = StripKeywordSpan(words[0]);
     if (feature1.cch == 0) return Skip("missing first feature");
-    WordSpan second = NextWordSpan(&cursor);
-    if (second.cch == 0) return Skip("missing second feature");
+    const WordSpan* next = &words[1];
+    if (next->cch == 0) return Skip("missing second feature");
     WordSpan option1{nullptr, 0};
-    if (second.text[0] != '*') {
-        option1 = second;
-        second = NextWordSpan(&cursor);
-        if (second.cch == 0) return Skip("missing second feature");
+    if (next->text[0] != '*') {
+        option1 = *next++;
+        if (next->cch == 0) return Skip("missing second feature");
     }
-    const WordSpan feature2 = StripKeywordSpan(second);
+    const WordSpan feature2 = StripKeywordSpan(*next);
     if (feature2.cch == 0) return Skip("missing second feature");
-    const WordSpan option2 = NextWordSpan(&cursor);
+    const WordSpan option2 = next[1];
 
-    const std::size_t cb = sizeof(UICONSTRAINT) + feature1.cch + 1 + (option1.cch ? option1.cch + 1 : 0) +
-                           feature2.cch + 1 + (option2.cch ? option2.cch + 1 : 0);
-    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(cb));
+    // The names point into one copy of the value from the first name on (so
+    // that it is stored right after the record), cut at each word's end.
+    const char* value = feature1.text;
+    const std::size_t cbValue = static_cast<std::size_t>(option2.cch ? option2.text + option2.cch - value
+                                                                     : feature2.text + feature2.cch - value);
+    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(UICONSTRAINT) + cbValue + 1));
     if (p == nullptr) return PPDERR_FATAL;
     std::memset(p, 0, sizeof(UICONSTRAINT));
     auto* pConstraint = static_cast<UICONSTRAINT*>(p);
     char* text = reinterpret_cast<char*>(pConstraint + 1);
-    auto place = [&text](WordSpan w) {
-        char* at = text;
-        std::memcpy(at, w.text, w.cch);
+    std::memcpy(text, value, cbValue);
+    auto place = [text, value](WordSpan w) {
+        char* at = text + (w.text - value);
         at[w.cch] = '\0';
-        text += w.cch + 1;
         return at;
     };
     pConstraint->pstrFeature1 = place(feature1);
     if (option1.cch) pConstraint->pstrOption1 = place(option1);
     pConstraint->pstrFeature2 = place(feature2);
     if (option2.cch) pConstraint->pstrOption2 = place(option2);
-    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint));
+    psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint),
+                                 HashBytes(feature1.text, feature1.cch));
     psui::ppd::PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;
 }
