@@ -45,26 +45,13 @@ char* ArenaCopy(HEAPOBJ* heap, const char* text) {
     return copy;
 }
 
-// Decodes the hexadecimal substrings of text (cch bytes, no terminator
-// before them) into out; false when one is malformed. Text without '<' (most
-// translations) is copied as it is.
-bool DecodeHexInto(const char* text, std::size_t cch, char* out) {
-    if (std::memchr(text, '<', cch) == nullptr) {
-        std::memcpy(out, text, cch);
-        out[cch] = '\0';
-        return true;
-    }
-    BUFOBJ view{static_cast<DWORD>(cch), static_cast<DWORD>(cch), const_cast<char*>(text)};
-    return BUFOBJ_CopyStringHex(&view, out) == PPDERR_NONE;
-}
-
 // The hex-decoded copy of a translation in the arena; null when memory runs
 // out or the text holds a malformed hexadecimal substring (*pbMalformed).
 char* ArenaCopyHex(HEAPOBJ* heap, const char* text, std::size_t len, bool* pbMalformed) {
     *pbMalformed = false;
     auto* copy = static_cast<char*>(HEAPOBJ_Alloc(heap, static_cast<DWORD>(len + 1)));
     if (copy == nullptr) return nullptr;
-    if (!DecodeHexInto(text, len, copy)) {
+    if (!psui::ppd::DecodeHex(text, len, copy)) {
         *pbMalformed = true;
         return nullptr;
     }
@@ -125,7 +112,7 @@ UIOPTION* NewOption(HEAPOBJ* pHeap, const BUFOBJ& name, const BUFOBJ& xlation, D
     option->pstrName = text;
     if (cbXlation != 0) {
         option->pstrXlation = text + name.cbUsed + 1;
-        if (!DecodeHexInto(xlation.pBuf, xlation.cbUsed, option->pstrXlation)) return nullptr;
+        if (!psui::ppd::DecodeHex(xlation.pBuf, xlation.cbUsed, option->pstrXlation)) return nullptr;
     }
     return option;
 }

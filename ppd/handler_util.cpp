@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,6 +95,17 @@ void ValueWords(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n) {
 #endif
     const char* cursor = pBuf->pBuf;
     for (std::size_t i = 0; i < n; ++i) pWords[i] = NextWordSpan(&cursor);
+}
+
+// Text without '<' (most translations) is copied as it is.
+bool DecodeHex(const char* text, std::size_t cch, char* out) {
+    if (std::memchr(text, '<', cch) == nullptr) {
+        std::memcpy(out, text, cch);
+        out[cch] = '\0';
+        return true;
+    }
+    BUFOBJ view{static_cast<DWORD>(cch), static_cast<DWORD>(cch), const_cast<char*>(text)};
+    return BUFOBJ_CopyStringHex(&view, out) == PPDERR_NONE;
 }
 
 const char* StripKeywordChar(const char* pstrText) {

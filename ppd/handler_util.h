@@ -43,6 +43,11 @@ WordSpan NextWordSpan(const char** ppCursor);
 // them; those past the last word are empty.
 void ValueWords(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n);
 
+// Decodes the hexadecimal substrings of text (cch bytes, no terminator among
+// them) into out (cch + 1 bytes), as BUFOBJ_CopyStringHex does; false when
+// one is malformed.
+bool DecodeHex(const char* text, std::size_t cch, char* out);
+
 // HashKeyword of cch bytes (a name that is not NUL-terminated yet).
 inline DWORD HashBytes(const char* text, std::size_t cch) {
     DWORD h = 0;
