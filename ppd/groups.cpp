@@ -119,9 +119,12 @@ UIOPTION* NewOption(HEAPOBJ* pHeap, const BUFOBJ& name, const BUFOBJ& xlation, D
 
 }  // namespace
 
+// The record and a copy of its name in one allocation.
 UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
-    auto* group = static_cast<UIGROUP*>(HEAPOBJ_Alloc(ppd->pHeap, sizeof(UIGROUP)));
-    if (group == nullptr) return nullptr;
+    const std::size_t cchName = std::strlen(pInfo->name) + 1;
+    auto* p = static_cast<char*>(HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(UIGROUP) + cchName)));
+    if (p == nullptr) return nullptr;
+    auto* group = reinterpret_cast<UIGROUP*>(p);
     std::memset(group, 0, sizeof(UIGROUP));
     group->wIndex = pInfo->wIndex;
     group->wUiType = pInfo->wUiType;
@@ -132,8 +135,9 @@ UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
     } else {
         group->bInstallable = ppd->bInInstallable;
     }
-    group->pstrName = ArenaCopy(ppd->pHeap, pInfo->name);
-    return group->pstrName == nullptr ? nullptr : group;
+    group->pstrName = p + sizeof(UIGROUP);
+    std::memcpy(group->pstrName, pInfo->name, cchName);
+    return group;
 }
 
 WORD GetUiGroupIndex(const char* pstrName) {

@@ -38,29 +38,6 @@ constexpr const char jclPrefixStr[] = "JCL";
 // like any unknown one when a PPD opens it as a feature (Booklet, Password, ...).
 bool HasOwnBuiltinGroup(const KEYWORDENTRY* pRow) { return pRow->pfnProc == CommonUiOptionProc; }
 
-// A record followed by a copy of a word: the record's name points at the copy.
-template <typename T>
-T* AllocWithName(PPDOBJ* ppd, const char* pstrName, char** ppName) {
-    std::size_t cchName = std::strlen(pstrName) + 1;
-    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(T) + cchName));
-    if (p == nullptr) return nullptr;
-    std::memset(p, 0, sizeof(T));
-    auto* pRecord = static_cast<T*>(p);
-    *ppName = reinterpret_cast<char*>(pRecord + 1);
-    std::memcpy(*ppName, pstrName, cchName);
-    return pRecord;
-}
-
-// A word copied verbatim into the arena.
-DWORD CopyWord(PPDOBJ* ppd, const char* pstrWord, char** ppOut) {
-    std::size_t cch = std::strlen(pstrWord) + 1;
-    auto* p = static_cast<char*>(HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(cch)));
-    if (p == nullptr) return PPDERR_FATAL;
-    std::memcpy(p, pstrWord, cch);
-    *ppOut = p;
-    return PPDERR_NONE;
-}
-
 DWORD SetInstallableState(PPDOBJ* ppd, const PARSEROBJ* pParser, BOOL bState) {
     if (!EqualWordString(installableOptionsStr, pParser->value.pBuf)) return PPDERR_NONE;
     if (ppd->bInInstallable == bState) return Skip(bState ? "InstallableOptions already open" : "InstallableOptions not open");
@@ -148,33 +125,6 @@ PSUI_HANDLER(CommonUiDefaultProc) {
 PSUI_HANDLER(OpenGroupProc) { return SetInstallableState(ppd, pParser, TRUE); }
 PSUI_HANDLER(CloseGroupProc) { return SetInstallableState(ppd, pParser, FALSE); }
 
-// *OrderDependency: <order> <section> *<feature> [<option>]
-PSUI_HANDLER(OrderDepProc) {
-    const char* cursor = pParser->value.pBuf;
-    char word[MAX_WORD_LEN];
-    PSREAL psrOrder = 0;
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0 || GetRealValue(&psrOrder, word) != PPDERR_NONE)
-        return Skip("missing or bad order");
-    WORD wSection = ODS_ANYSETUP;
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0) return Skip("missing section");
-    SearchStringTable(sectionStrs, word, &wSection);
-    GetWordStr(&cursor, MAX_WORD_LEN, word);
-    const char* pstrFeature = StripKeywordChar(word);
-    if (pstrFeature == nullptr) return Skip("missing feature");
-
-    char* pstrName = nullptr;
-    auto* pDep = AllocWithName<ORDERDEP>(ppd, pstrFeature, &pstrName);
-    if (pDep == nullptr) return PPDERR_FATAL;
-    pDep->pstrFeature = pstrName;
-    pDep->psrOrder = psrOrder;
-    pDep->wSection = wSection;
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0 && CopyWord(ppd, word, &pDep->pstrOption) != PPDERR_NONE)
-        return PPDERR_FATAL;
-    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep));
-    psui::ppd::PPD_ReportStoredEntry(pParser, pDep);
-    return PPDERR_NONE;
-}
-
 namespace {
 
 // StripKeywordChar on a span: the name after a leading '*'; empty when none.
@@ -183,7 +133,59 @@ WordSpan StripKeywordSpan(WordSpan w) {
     return w;
 }
 
+// A record followed by copies of its words: names point at the copies.
+template <typename T>
+T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, char** ppSecond) {
+    const std::size_t cb = sizeof(T) + first.cch + 1 + (second.cch ? second.cch + 1 : 0);
+    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(cb));
+    if (p == nullptr) return nullptr;
+    std::memset(p, 0, sizeof(T));
+    auto* pRecord = static_cast<T*>(p);
+    char* text = reinterpret_cast<char*>(pRecord + 1);
+    std::memcpy(text, first.text, first.cch);
+    text[first.cch] = '\0';
+    *ppFirst = text;
+    if (second.cch) {
+        text += first.cch + 1;
+        std::memcpy(text, second.text, second.cch);
+        text[second.cch] = '\0';
+        *ppSecond = text;
+    }
+    return pRecord;
+}
+
 }  // namespace
+
+// *OrderDependency: <order> <section> *<feature> [<option>]. The record, the
+// feature name (right after it) and the option take one allocation.
+PSUI_HANDLER(OrderDepProc) {
+    WordSpan words[4];
+    ValueWords(&pParser->value, words, 4);
+    // The order is read from the word as GetWordStr would have copied it out.
+    char order[MAX_WORD_LEN];
+    std::memcpy(order, words[0].text, words[0].cch);
+    order[words[0].cch] = '\0';
+    PSREAL psrOrder = 0;
+    if (words[0].cch == 0 || GetRealValue(&psrOrder, order) != PPDERR_NONE) return Skip("missing or bad order");
+    WORD wSection = ODS_ANYSETUP;
+    if (words[1].cch == 0) return Skip("missing section");
+    SearchStringTable(sectionStrs, words[1].text, &wSection);  // its words are far shorter than 39 bytes
+    const WordSpan feature = StripKeywordSpan(words[2]);
+    if (feature.cch == 0) return Skip("missing feature");
+
+    char* pstrOption = nullptr;
+    char* pstrName = nullptr;
+    auto* pDep = AllocWithWords<ORDERDEP>(ppd, feature, words[3], &pstrName, &pstrOption);
+    if (pDep == nullptr) return PPDERR_FATAL;
+    pDep->pstrFeature = pstrName;
+    pDep->pstrOption = pstrOption;
+    pDep->psrOrder = psrOrder;
+    pDep->wSection = wSection;
+    psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep),
+                                 HashBytes(feature.text, feature.cch));
+    psui::ppd::PPD_ReportStoredEntry(pParser, pDep);
+    return PPDERR_NONE;
+}
 
 // *UIConstraints: *<feature1> [<option1>] *<feature2> [<option2>]. Names are
 // not checked here: constraints naming what the PPD lacks are sorted out later.

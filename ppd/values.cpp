@@ -80,13 +80,15 @@ DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bD
     if (*ppField != nullptr) return PPDERR_NONE;
     auto* copy = static_cast<char*>(HEAPOBJ_Alloc(pHeap, pBuf->cbUsed + 1));
     if (copy == nullptr) return PPDERR_FATAL;
-    if (bDecodeHex) {
+    // The text ends at the first terminator, as BUFOBJ_CopyStringHex reads it;
+    // text without '<' needs no decoding and is copied in one piece.
+    std::size_t len = strnlen(pBuf->pBuf, pBuf->cbUsed);
+    if (bDecodeHex && std::memchr(pBuf->pBuf, '<', len) != nullptr) {
         if (BUFOBJ_CopyStringHex(pBuf, copy) != PPDERR_NONE) {
             psui::ppd::PPD_ReportSkip("malformed hexadecimal substring");
             return PPDERR_SYNTAX;
         }
     } else {
-        std::size_t len = strnlen(pBuf->pBuf, pBuf->cbUsed);
         std::memcpy(copy, pBuf->pBuf, len);
         copy[len] = '\0';
     }
