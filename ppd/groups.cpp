@@ -179,16 +179,17 @@ DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** pp
         info = UIGROUPINFO{pstrName, CB_UIOPTION, UITYPE_PICKONE, UIGRP_GENERIC};
     }
     WORD position;
+    psui::ppd::LISTEND end;
     auto* group = reinterpret_cast<UIGROUP*>(
-        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(ppd->pUiGroups), info.name, hash, &position));
+        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(ppd->pUiGroups), info.name, hash, &position, &end));
     if (group == nullptr) {
-        if (psui::ppd::LISTOBJ_Length(psui::ppd::AsList(ppd->pUiGroups)) >= MAX_LIST_ITEMS) {
+        if (end.count >= MAX_LIST_ITEMS) {
             psui::ppd::PPD_ReportSkip("more than 65,535 features");
             return PPDERR_FATAL;
         }
         group = UIGROUP_Create(ppd, &info);
         if (group == nullptr) return PPDERR_FATAL;
-        psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pUiGroups), psui::ppd::AsList(group), hash);
+        psui::ppd::LISTOBJ_AddAt(psui::ppd::AsListHead(&ppd->pUiGroups), psui::ppd::AsList(group), hash, end);
     }
     *ppGroup = group;
     return PPDERR_NONE;
@@ -227,8 +228,9 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     const BUFOBJ& xlation = pParser->xlation;
     const DWORD hash = psui::ppd::HashBytes(name.pBuf, name.cbUsed);
     WORD position;
+    psui::ppd::LISTEND end;
     auto* option = reinterpret_cast<UIOPTION*>(
-        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(group->pOptions), name.pBuf, hash, &position));
+        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(group->pOptions), name.pBuf, hash, &position, &end));
     if (option != nullptr) {
         if (xlation.cbUsed != 0 && option->pstrXlation == nullptr) {
             bool malformed;
@@ -242,7 +244,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     } else {
         // A malformed translation skips the entry, as it does for an existing
         // option: one bad '<' must not make the whole PPD unreadable.
-        if (psui::ppd::LISTOBJ_Length(psui::ppd::AsList(group->pOptions)) >= MAX_LIST_ITEMS) {
+        if (end.count >= MAX_LIST_ITEMS) {
             psui::ppd::PPD_ReportSkip("more than 65,535 options in one feature");
             return PPDERR_FATAL;
         }
@@ -252,7 +254,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
         }
         option = NewOption(ppd->pHeap, name, xlation, group->cbOption);
         if (option == nullptr) return PPDERR_FATAL;
-        psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&group->pOptions), psui::ppd::AsList(option), hash);
+        psui::ppd::LISTOBJ_AddAt(psui::ppd::AsListHead(&group->pOptions), psui::ppd::AsList(option), hash, end);
     }
     *ppOption = option;
     return PPDERR_NONE;

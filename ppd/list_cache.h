@@ -14,6 +14,19 @@ void LISTOBJ_EndParse();
 // LISTOBJ_Add and LISTOBJ_FindItemIndex for a caller that already holds the
 // name's HashKeyword (taken while the name was copied or matched).
 void LISTOBJ_AddHashed(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash);
-LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, WORD* pwIndex);
+
+// Where a search that found nothing ended: the last item (null for an empty
+// list) and the count, so that the item created next is appended without
+// walking the list again (a new option took three walks of its feature).
+struct LISTEND {
+    LISTOBJ* pTail;
+    DWORD count;
+    bool bIndexed;
+};
+LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, WORD* pwIndex,
+                            LISTEND* pEnd = nullptr);
+// LISTOBJ_AddHashed after a search of the same list that filled end, with
+// nothing added in between.
+void LISTOBJ_AddAt(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash, const LISTEND& end);
 
 }  // namespace psui::ppd

@@ -237,11 +237,25 @@ void LISTOBJ_AddHashed(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash) {
     if (t_lists != nullptr && count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
 }
 
-LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, WORD* pwIndex) {
+void LISTOBJ_AddAt(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash, const LISTEND& end) {
+    pItem->dwHash = dwHash;
+    if (end.pTail == nullptr) {
+        *ppHead = pItem;
+        return;
+    }
+    if (end.bIndexed) {
+        if (ListIndex* index = IndexOf(*ppHead)) return AppendIndexed(*index, pItem);
+    }
+    end.pTail->pNext = pItem;
+    if (t_lists != nullptr && end.count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
+}
+
+LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, WORD* pwIndex, LISTEND* pEnd) {
     if (ListIndex* index = IndexOf(pHead); index != nullptr && NameAll(*index)) {
         const NameSlot* slot = FindSlot(*index, pstrName, dwHash);
         if (slot->item == nullptr) {
             *pwIndex = 0xFFFF;
+            if (pEnd != nullptr) *pEnd = LISTEND{index->pTail, index->count, true};
             return nullptr;
         }
         // Past 65,535 items the walk's 16-bit position wraps; so does this one.
@@ -249,13 +263,17 @@ LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, 
         return slot->item;
     }
     WORD index = 0;
-    for (LISTOBJ* item = pHead; item != nullptr; item = item->pNext, ++index) {
+    LISTOBJ* last = nullptr;
+    DWORD count = 0;
+    for (LISTOBJ* item = pHead; item != nullptr; item = item->pNext, ++index, ++count) {
         if (Matches(item, dwHash, pstrName)) {
             *pwIndex = index;
             return item;
         }
+        last = item;
     }
     *pwIndex = 0xFFFF;
+    if (pEnd != nullptr) *pEnd = LISTEND{last, count, false};  // walked: not indexed
     return nullptr;
 }
 
