@@ -48,10 +48,19 @@ void ValueWords(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n);
 // one is malformed.
 bool DecodeHex(const char* text, std::size_t cch, char* out);
 
-// HashKeyword of cch bytes (a name that is not NUL-terminated yet).
+// HashKeyword of cch bytes (a name that is not NUL-terminated yet). Four
+// bytes are folded in per step: h = (h << 4) ^ (c0 << 3 ^ c1 << 2 ^ c2 << 1 ^ c3)
+// is four steps of (h << 1) ^ c, with a dependency chain a quarter as long
+// (the byte loop was a third of the time of a constraint entry).
 inline DWORD HashBytes(const char* text, std::size_t cch) {
+    const auto* p = reinterpret_cast<const BYTE*>(text);
     DWORD h = 0;
-    for (std::size_t i = 0; i < cch; ++i) h = (h << 1) ^ static_cast<BYTE>(text[i]);
+    std::size_t i = 0;
+    for (; i + 4 <= cch; i += 4) {
+        const DWORD t = (DWORD{p[i]} << 3) ^ (DWORD{p[i + 1]} << 2) ^ (DWORD{p[i + 2]} << 1) ^ DWORD{p[i + 3]};
+        h = (h << 4) ^ t;
+    }
+    for (; i < cch; ++i) h = (h << 1) ^ p[i];
     return h;
 }
 

@@ -115,6 +115,16 @@ TEST(Values, ValueWordsSplitAsGetWordStrDoes) {
     }
 }
 
+TEST(Values, HashBytesIsHashKeywordOfThoseBytes) {
+    // Folded four bytes at a time, with a byte loop for the rest: every length
+    // up to past 32, where the first bytes have been shifted out, and high bytes.
+    std::string text;
+    for (int n = 0; n <= 70; ++n) {
+        EXPECT_EQ(psui::ppd::HashBytes(text.data(), text.size()), HashKeyword(text.c_str())) << n;
+        text.push_back(static_cast<char>(n % 3 == 0 ? 0xE9 - n : 'A' + n % 26));
+    }
+}
+
 TEST(Values, StringCopiesKeepTheFirstValue) {
     HEAPOBJ* heap = HEAPOBJ_Create();
     std::string text = "Nick <3A> Name";
