@@ -76,10 +76,7 @@ void FreeIndex(ListIndex* index) {
     std::free(index);
 }
 
-ListIndex* IndexOf(const LISTOBJ* pFirst) {
-    ParseLists* lists = t_lists;
-    if (lists == nullptr || pFirst == nullptr) return nullptr;
-    if (pFirst == lists->lastFirst) return lists->lastIndex;
+[[gnu::noinline]] ListIndex* IndexOfSlow(ParseLists* lists, const LISTOBJ* pFirst) {
     ListIndex* found = nullptr;
     if (lists->slots != nullptr) {
         for (DWORD i = Spread(reinterpret_cast<std::uintptr_t>(pFirst)) & lists->mask;; i = (i + 1) & lists->mask) {
@@ -94,6 +91,15 @@ ListIndex* IndexOf(const LISTOBJ* pFirst) {
     lists->lastFirst = pFirst;
     lists->lastIndex = found;
     return found;
+}
+
+// Appends and lookups come in runs on one list (constraints above all): the
+// last list asked about is answered inline.
+inline ListIndex* IndexOf(const LISTOBJ* pFirst) {
+    ParseLists* lists = t_lists;
+    if (lists == nullptr || pFirst == nullptr) return nullptr;
+    if (pFirst == lists->lastFirst) return lists->lastIndex;
+    return IndexOfSlow(lists, pFirst);
 }
 
 void PlaceList(ListSlot* slots, DWORD mask, const LISTOBJ* pFirst, ListIndex* index) {
