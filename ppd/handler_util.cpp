@@ -41,8 +41,14 @@ DWORD StoreXlation(char** ppField, const PPDOBJ* ppd, const PARSEROBJ* pParser) 
 }
 
 DWORD NextReal(const char** ppCursor, PSREAL* pOut) {
+    const WordSpan w = NextWordSpan(ppCursor);
+    if (w.cch == 0) return PPDERR_SYNTAX;
+    // A number ends at the blank or terminator after its word, so a word that
+    // GetWordStr would not have cut short is read where it stands.
+    if (w.cch < MAX_WORD_LEN - 1) return GetRealValue(pOut, w.text);
     char word[MAX_WORD_LEN];
-    if (GetWordStr(ppCursor, MAX_WORD_LEN, word) == 0) return PPDERR_SYNTAX;
+    std::memcpy(word, w.text, w.cch);
+    word[w.cch] = '\0';
     return GetRealValue(pOut, word);
 }
 

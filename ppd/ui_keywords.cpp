@@ -116,9 +116,14 @@ PSUI_HANDLER(CommonUiDefaultProc) {
     // make the default name no option.
     BUFOBJ_StripTrailingSpaces(&pParser->value);
     if (pParser->value.cbUsed == 0) return Skip("empty default");
-    UIGROUP* pGroup = nullptr;
-    DWORD code = CreateUiGroup(ppd, UIGRP_GENERIC, pstrKeyword + cchDefaultPrefix, &pGroup);
-    if (code != PPDERR_NONE) return code;
+    // The open generic feature's default names that group, which CreateUiGroup
+    // would find (group names are unique) after hashing and matching the name.
+    const char* pstrFeature = pstrKeyword + cchDefaultPrefix;
+    UIGROUP* pGroup = ppd->pOpenUiGroup;
+    if (pGroup == nullptr || std::strcmp(pGroup->pstrName, pstrFeature) != 0) {
+        DWORD code = CreateUiGroup(ppd, UIGRP_GENERIC, pstrFeature, &pGroup);
+        if (code != PPDERR_NONE) return code;
+    }
     return StoreString(&pGroup->pstrDefault, ppd, &pParser->value, FALSE);
 }
 

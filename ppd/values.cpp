@@ -109,17 +109,27 @@ WORD GetWordStr(const char** ppCursor, DWORD cchMax, char* pWord) {
     return static_cast<WORD>(stored);
 }
 
-BOOL EqualWordString(const char* pstrWord, const char* pstrText) {
+namespace {
+
+inline bool WordEquals(const char* pstrWord, const char* pstrText) {
     while (*pstrWord != '\0' && *pstrWord == *pstrText) {
         ++pstrWord;
         ++pstrText;
     }
-    return *pstrWord == '\0' && IsWordEnd(*pstrText) ? TRUE : FALSE;
+    return *pstrWord == '\0' && IsWordEnd(*pstrText);
 }
 
+}  // namespace
+
+BOOL EqualWordString(const char* pstrWord, const char* pstrText) {
+    return WordEquals(pstrWord, pstrText) ? TRUE : FALSE;
+}
+
+// Most rows differ from the text in the first byte, which is compared inline.
 BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwValue) {
+    const char first = *pstrText;
     for (; pTable->pstr != nullptr; ++pTable) {
-        if (EqualWordString(pTable->pstr, pstrText)) {
+        if ((pTable->pstr[0] == first || pTable->pstr[0] == '\0') && WordEquals(pTable->pstr, pstrText)) {
             *pwValue = static_cast<WORD>(pTable->dwValue);
             return TRUE;
         }
