@@ -60,13 +60,17 @@ inline void ValueWords(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n) {
         const __m128i* base = reinterpret_cast<const __m128i*>(pBuf->pBuf);
         std::uint64_t blank = 0;
         std::uint64_t nul = 0;
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
+        // Written out four times: the loop form was not unrolled at -O2.
+        const auto take = [&](int k) {
             const __m128i v = _mm_loadu_si128(base + k);
             const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab));
             blank |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(b))} << (16 * k);
             nul |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))} << (16 * k);
-        }
+        };
+        take(0);
+        take(1);
+        take(2);
+        take(3);
         // Past the terminator (cbUsed < 64) nothing is a blank and all ends words.
         const std::uint64_t past = ~std::uint64_t{0} << pBuf->cbUsed;
         blank &= ~past;
