@@ -1,8 +1,8 @@
 // The standard device-font list and the *Font encoding and character-set words.
 #include "ppd/font_table.h"
 
-#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 // Number n is row n - 1; the order is fixed because the numbers are stored.
@@ -103,39 +103,56 @@ const STRTABLE charsetStrs[] = {
 
 namespace {
 
-// The font list sorted by name, for a binary search: every *Font entry is
-// looked up, and the linear search of the 79 names made ParseAll 3 % slower.
-// Among equal names the first row stays first, as in the linear search.
-struct NamedFont {
-    std::string_view name;
+// The font list in an open-addressed table keyed by HashKeyword of the name:
+// every *Font entry is looked up, and the linear search of the 79 names made
+// ParseAll 3 % slower; a binary search still cost about 500 instructions a
+// font (strlen and string comparisons), the table about 60. Among equal names
+// the first row is kept, as in the linear search.
+struct FontSlot {
+    const char* name;  // null: empty
+    std::size_t cch;
+    DWORD hash;
     WORD number;
 };
+constexpr DWORD kFontSlots = 256;  // a power of two, over three times the fonts
 
-std::array<NamedFont, NUM_STD_FONTS> SortedFonts() {
-    std::array<NamedFont, NUM_STD_FONTS> sorted{};
-    for (WORD i = 0; i < NUM_STD_FONTS; ++i)
-        sorted[i] = {fontNameStrs[i].pstr, static_cast<WORD>(fontNameStrs[i].dwValue)};
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const NamedFont& a, const NamedFont& b) { return a.name < b.name; });
-    return sorted;
+DWORD FontSlotOf(DWORD hash) { return (hash * 0x9E3779B1u) >> 24; }
+
+std::array<FontSlot, kFontSlots> FontTable() {
+    std::array<FontSlot, kFontSlots> table{};
+    for (WORD i = 0; i < NUM_STD_FONTS; ++i) {
+        const std::string_view name = fontNameStrs[i].pstr;
+        DWORD hash = 0;
+        for (char c : name) hash = (hash << 1) ^ static_cast<BYTE>(c);
+        DWORD k = FontSlotOf(hash);
+        while (table[k].name != nullptr && !(table[k].hash == hash && table[k].name == name)) k = (k + 1) % kFontSlots;
+        if (table[k].name == nullptr)
+            table[k] = FontSlot{fontNameStrs[i].pstr, name.size(), hash, static_cast<WORD>(fontNameStrs[i].dwValue)};
+    }
+    return table;
 }
 
 }  // namespace
 
-BOOL GetFontIndex(WORD* pwIndex, const char* pstrName) {
-    static const std::array<NamedFont, NUM_STD_FONTS> sorted = SortedFonts();
-    // The name's first word, as SearchStringTable compares it.
-    std::size_t len = 0;
-    while (pstrName[len] != '\0' && pstrName[len] != ' ' && pstrName[len] != '\t') ++len;
-    const std::string_view word(pstrName, len);
-    const auto it = std::lower_bound(sorted.begin(), sorted.end(), word,
-                                     [](const NamedFont& a, std::string_view w) { return a.name < w; });
-    if (it != sorted.end() && it->name == word) {
-        *pwIndex = it->number;
-        return TRUE;
+BOOL GetFontIndexOf(WORD* pwIndex, const char* pstrName, std::size_t cch, DWORD dwHash) {
+    static const std::array<FontSlot, kFontSlots> table = FontTable();
+    for (DWORD k = FontSlotOf(dwHash); table[k].name != nullptr; k = (k + 1) % kFontSlots) {
+        const FontSlot& slot = table[k];
+        if (slot.hash == dwHash && slot.cch == cch && std::memcmp(slot.name, pstrName, cch) == 0) {
+            *pwIndex = slot.number;
+            return TRUE;
+        }
     }
     *pwIndex = static_cast<WORD>(fontNameStrs[NUM_STD_FONTS].dwValue);
     return FALSE;
+}
+
+BOOL GetFontIndex(WORD* pwIndex, const char* pstrName) {
+    // The name's first word, as SearchStringTable compares it.
+    DWORD hash = 0;
+    std::size_t len = 0;
+    for (char c; (c = pstrName[len]) != '\0' && c != ' ' && c != '\t'; ++len) hash = (hash << 1) ^ static_cast<BYTE>(c);
+    return GetFontIndexOf(pwIndex, pstrName, len, hash);
 }
 
 BOOL GetFontEncoding(WORD* pwCode, const char* pstrWord) {

@@ -2,6 +2,8 @@
 // the rest of the system, and the encoding and character-set words of *Font.
 #pragma once
 
+#include <cstddef>
+
 #include "ppd/parser.h"
 
 constexpr WORD NUM_STD_FONTS = 79;
@@ -13,5 +15,7 @@ extern const STRTABLE encodingStrs[];
 extern const STRTABLE charsetStrs[];
 
 BOOL GetFontIndex(WORD* pwIndex, const char* pstrName);
+// GetFontIndex of a name of cch bytes without blanks, dwHash its HashKeyword.
+BOOL GetFontIndexOf(WORD* pwIndex, const char* pstrName, std::size_t cch, DWORD dwHash);
 BOOL GetFontEncoding(WORD* pwCode, const char* pstrWord);
 BOOL GetCharSet(WORD* pwCode, const char* pstrWord);

@@ -1,8 +1,11 @@
 // The built-in groups and the get-or-create operations for groups and options
 // that the keyword handlers share.
+#include <array>
 #include <cstring>
 
+#include "ppd/handler_util.h"
 #include "ppd/heap.h"
+#include "ppd/list_cache.h"
 #include "ppd/parser.h"
 
 const UIGROUPINFO uigrpInfo[MAX_BUILTIN_GROUPS] = {
@@ -44,13 +47,11 @@ char* ArenaCopy(HEAPOBJ* heap, const char* text) {
 
 // The hex-decoded copy of a translation in the arena; null when memory runs
 // out or the text holds a malformed hexadecimal substring (*pbMalformed).
-char* ArenaCopyHex(HEAPOBJ* heap, const char* text, bool* pbMalformed) {
+char* ArenaCopyHex(HEAPOBJ* heap, const char* text, std::size_t len, bool* pbMalformed) {
     *pbMalformed = false;
-    std::size_t len = std::strlen(text);
     auto* copy = static_cast<char*>(HEAPOBJ_Alloc(heap, static_cast<DWORD>(len + 1)));
     if (copy == nullptr) return nullptr;
-    BUFOBJ view{static_cast<DWORD>(len), static_cast<DWORD>(len), const_cast<char*>(text)};
-    if (BUFOBJ_CopyStringHex(&view, copy) != PPDERR_NONE) {
+    if (!psui::ppd::DecodeHex(text, len, copy)) {
         *pbMalformed = true;
         return nullptr;
     }
@@ -60,9 +61,10 @@ char* ArenaCopyHex(HEAPOBJ* heap, const char* text, bool* pbMalformed) {
 // Whether a translation's hexadecimal substrings are well formed, checked
 // before anything is allocated for a new option.
 // (the rules of BUFOBJ_CopyStringHex).
-bool TranslationDecodes(const char* text) {
+bool TranslationDecodes(const char* text, std::size_t cch) {
     constexpr BYTE kHexDigit = CC_DIGIT | CC_HEXLETTER;
-    const auto* p = reinterpret_cast<const BYTE*>(text);
+    const auto* p = static_cast<const BYTE*>(std::memchr(text, '<', cch));
+    if (p == nullptr) return true;
     bool inHex = false;
     while (*p != '\0') {
         if (!inHex || *p == '>') {
@@ -77,11 +79,52 @@ bool TranslationDecodes(const char* text) {
     return true;
 }
 
+// HashKeyword of each built-in group's name: names are matched by hash first.
+const std::array<DWORD, MAX_BUILTIN_GROUPS>& BuiltinHashes() {
+    static const std::array<DWORD, MAX_BUILTIN_GROUPS> hashes = [] {
+        std::array<DWORD, MAX_BUILTIN_GROUPS> h{};
+        for (WORD w = 0; w < MAX_BUILTIN_GROUPS; ++w) h[w] = HashKeyword(uigrpInfo[w].name);
+        return h;
+    }();
+    return hashes;
+}
+
+WORD BuiltinIndex(const char* pstrName, DWORD dwHash) {
+    const auto& hashes = BuiltinHashes();
+    for (WORD w = 0; w < MAX_BUILTIN_GROUPS; ++w) {
+        if (hashes[w] == dwHash && std::strcmp(uigrpInfo[w].name, pstrName) == 0) return w;
+    }
+    return UIGRP_GENERIC;
+}
+
+// The record of a new option with its name and decoded translation in one
+// allocation; null without memory (the translation has been checked).
+UIOPTION* NewOption(HEAPOBJ* pHeap, const BUFOBJ& name, const BUFOBJ& xlation, DWORD cbOption) {
+    const std::size_t cbNative = psui::ppd::NativeOptionSize(cbOption);
+    if (cbNative == 0) return nullptr;
+    const std::size_t cbXlation = xlation.cbUsed != 0 ? xlation.cbUsed + 1 : 0;
+    auto* p = static_cast<char*>(HEAPOBJ_Alloc(pHeap, static_cast<DWORD>(cbNative + name.cbUsed + 1 + cbXlation)));
+    if (p == nullptr) return nullptr;
+    std::memset(p, 0, cbNative);
+    auto* option = reinterpret_cast<UIOPTION*>(p);
+    char* text = p + cbNative;
+    std::memcpy(text, name.pBuf, name.cbUsed + 1);
+    option->pstrName = text;
+    if (cbXlation != 0) {
+        option->pstrXlation = text + name.cbUsed + 1;
+        if (!psui::ppd::DecodeHex(xlation.pBuf, xlation.cbUsed, option->pstrXlation)) return nullptr;
+    }
+    return option;
+}
+
 }  // namespace
 
+// The record and a copy of its name in one allocation.
 UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
-    auto* group = static_cast<UIGROUP*>(HEAPOBJ_Alloc(ppd->pHeap, sizeof(UIGROUP)));
-    if (group == nullptr) return nullptr;
+    const std::size_t cchName = std::strlen(pInfo->name) + 1;
+    auto* p = static_cast<char*>(HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(UIGROUP) + cchName)));
+    if (p == nullptr) return nullptr;
+    auto* group = reinterpret_cast<UIGROUP*>(p);
     std::memset(group, 0, sizeof(UIGROUP));
     group->wIndex = pInfo->wIndex;
     group->wUiType = pInfo->wUiType;
@@ -92,15 +135,13 @@ UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
     } else {
         group->bInstallable = ppd->bInInstallable;
     }
-    group->pstrName = ArenaCopy(ppd->pHeap, pInfo->name);
-    return group->pstrName == nullptr ? nullptr : group;
+    group->pstrName = p + sizeof(UIGROUP);
+    std::memcpy(group->pstrName, pInfo->name, cchName);
+    return group;
 }
 
 WORD GetUiGroupIndex(const char* pstrName) {
-    for (const UIGROUPINFO& row : uigrpInfo) {
-        if (std::strcmp(row.name, pstrName) == 0) return row.wIndex;
-    }
-    return UIGRP_GENERIC;
+    return BuiltinIndex(pstrName, HashKeyword(pstrName));
 }
 
 void GetUiGroupInfo(UIGROUPINFO* pInfo, WORD wIndex, const char* pstrName) {
@@ -112,18 +153,43 @@ void GetUiGroupInfo(UIGROUPINFO* pInfo, WORD wIndex, const char* pstrName) {
     }
 }
 
+// A built-in group, once created, is apBuiltinGroups[slot]: group names are
+// unique and every group named like a built-in one is created in its slot.
+// Looking it up there, and matching built-in names by hash first, took most
+// of the cost of the option entries of the built-in features.
 DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** ppGroup) {
+    if (wIndex < MAX_BUILTIN_GROUPS && ppd->apBuiltinGroups[wIndex] != nullptr) {
+        *ppGroup = ppd->apBuiltinGroups[wIndex];
+        return PPDERR_NONE;
+    }
+    DWORD hash = 0;
+    if (wIndex >= MAX_BUILTIN_GROUPS) {
+        hash = HashKeyword(pstrName);
+        wIndex = BuiltinIndex(pstrName, hash);
+    }
     UIGROUPINFO info;
-    GetUiGroupInfo(&info, wIndex, pstrName);
-    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_Find(psui::ppd::AsList(ppd->pUiGroups), info.name));
+    if (wIndex < MAX_BUILTIN_GROUPS) {
+        if (ppd->apBuiltinGroups[wIndex] != nullptr) {
+            *ppGroup = ppd->apBuiltinGroups[wIndex];
+            return PPDERR_NONE;
+        }
+        info = uigrpInfo[wIndex];
+        hash = BuiltinHashes()[wIndex];
+    } else {
+        info = UIGROUPINFO{pstrName, CB_UIOPTION, UITYPE_PICKONE, UIGRP_GENERIC};
+    }
+    WORD position;
+    psui::ppd::LISTEND end;
+    auto* group = reinterpret_cast<UIGROUP*>(
+        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(ppd->pUiGroups), info.name, hash, &position, &end));
     if (group == nullptr) {
-        if (psui::ppd::LISTOBJ_Length(psui::ppd::AsList(ppd->pUiGroups)) >= MAX_LIST_ITEMS) {
+        if (end.count >= MAX_LIST_ITEMS) {
             psui::ppd::PPD_ReportSkip("more than 65,535 features");
             return PPDERR_FATAL;
         }
         group = UIGROUP_Create(ppd, &info);
         if (group == nullptr) return PPDERR_FATAL;
-        LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pUiGroups), psui::ppd::AsList(group));
+        psui::ppd::LISTOBJ_AddAt(psui::ppd::AsListHead(&ppd->pUiGroups), psui::ppd::AsList(group), hash, end);
     }
     *ppGroup = group;
     return PPDERR_NONE;
@@ -139,7 +205,7 @@ UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* ps
     if (option->pstrName == nullptr) return nullptr;
     if (pstrXlation != nullptr && *pstrXlation != '\0') {
         bool malformed;
-        option->pstrXlation = ArenaCopyHex(pHeap, pstrXlation, &malformed);
+        option->pstrXlation = ArenaCopyHex(pHeap, pstrXlation, std::strlen(pstrXlation), &malformed);
         if (option->pstrXlation == nullptr) {
             if (malformed) psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
             return nullptr;
@@ -157,13 +223,18 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
         DWORD code = CreateUiGroup(ppd, wIndex, pParser->keyword.pBuf, &group);
         if (code != PPDERR_NONE) return code;
     }
-    const char* name = pParser->option.pBuf;
-    const char* xlation = pParser->xlation.pBuf;
-    auto* option = reinterpret_cast<UIOPTION*>(LISTOBJ_Find(psui::ppd::AsList(group->pOptions), name));
+    // The tokenizer's option and translation hold no terminator before cbUsed.
+    const BUFOBJ& name = pParser->option;
+    const BUFOBJ& xlation = pParser->xlation;
+    const DWORD hash = psui::ppd::HashBytes(name.pBuf, name.cbUsed);
+    WORD position;
+    psui::ppd::LISTEND end;
+    auto* option = reinterpret_cast<UIOPTION*>(
+        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(group->pOptions), name.pBuf, hash, &position, &end));
     if (option != nullptr) {
-        if (*xlation != '\0' && option->pstrXlation == nullptr) {
+        if (xlation.cbUsed != 0 && option->pstrXlation == nullptr) {
             bool malformed;
-            option->pstrXlation = ArenaCopyHex(ppd->pHeap, xlation, &malformed);
+            option->pstrXlation = ArenaCopyHex(ppd->pHeap, xlation.pBuf, xlation.cbUsed, &malformed);
             if (option->pstrXlation == nullptr) {
                 if (!malformed) return PPDERR_FATAL;
                 psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
@@ -173,17 +244,17 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     } else {
         // A malformed translation skips the entry, as it does for an existing
         // option: one bad '<' must not make the whole PPD unreadable.
-        if (psui::ppd::LISTOBJ_Length(psui::ppd::AsList(group->pOptions)) >= MAX_LIST_ITEMS) {
+        if (end.count >= MAX_LIST_ITEMS) {
             psui::ppd::PPD_ReportSkip("more than 65,535 options in one feature");
             return PPDERR_FATAL;
         }
-        if (!TranslationDecodes(xlation)) {
+        if (!TranslationDecodes(xlation.pBuf, xlation.cbUsed)) {
             psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
             return PPDERR_SYNTAX;
         }
-        option = UIOPTION_Create(ppd->pHeap, name, xlation, group->cbOption);
+        option = NewOption(ppd->pHeap, name, xlation, group->cbOption);
         if (option == nullptr) return PPDERR_FATAL;
-        LISTOBJ_Add(psui::ppd::AsListHead(&group->pOptions), psui::ppd::AsList(option));
+        psui::ppd::LISTOBJ_AddAt(psui::ppd::AsListHead(&group->pOptions), psui::ppd::AsList(option), hash, end);
     }
     *ppOption = option;
     return PPDERR_NONE;

@@ -2,10 +2,8 @@
 // Lookups compare the stored hash before the name.
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <new>
-#include <string_view>
-#include <unordered_map>
-#include <utility>
 
 #include "ppd/list_cache.h"
 #include "ppd/parser.h"
@@ -25,38 +23,134 @@ namespace {
 // the last search left off: most long lists (constraints, order dependencies)
 // are only appended to, and naming every appended item made the parse of the
 // largest corpus PPDs 15 % slower (ParseAll: 7 %).
-// The last list asked about is remembered, since appends come in runs.
+//
+// Both tables are flat and open-addressed, keyed by the list's first item and
+// by the names' own hashes (dwHash, which every item carries anyway): the
+// node-based maps they replace cost a hash of the name, an allocation per
+// name and a pointer chase per probe (the demo PPD parsed 14 % faster).
+// Without memory for a table, the list is walked, as when not parsing.
+struct NameSlot {
+    LISTOBJ* item;  // null: empty slot
+    DWORD hash;
+    DWORD pos;
+};
+
 struct ListIndex {
-    LISTOBJ* pFirst = nullptr;
-    LISTOBJ* pTail = nullptr;
-    DWORD count = 0;
-    LISTOBJ* pNamedUpTo = nullptr;  // the last item in byName; null: none yet
-    DWORD named = 0;                // items looked at for byName
-    std::unordered_map<std::string_view, std::pair<LISTOBJ*, DWORD>> byName;
+    LISTOBJ* pFirst;
+    LISTOBJ* pTail;
+    DWORD count;
+    LISTOBJ* pNamedUpTo;  // the last item looked at for names; null: none yet
+    DWORD named;          // items looked at for names
+    NameSlot* slots;      // null until the list is first searched
+    DWORD mask;           // slots - 1 (a power of two minus one)
+    DWORD used;
 };
 constexpr DWORD kIndexFrom = 16;  // items a list holds before it is indexed
 
-thread_local bool t_indexOn = false;
-thread_local std::unordered_map<const LISTOBJ*, ListIndex>* t_lists = nullptr;
-thread_local const LISTOBJ* t_lastFirst = nullptr;  // the last list looked up
-thread_local ListIndex* t_lastIndex = nullptr;      // its index, or null
+struct ListSlot {
+    const LISTOBJ* pFirst;  // null: empty slot
+    ListIndex* index;
+};
+
+struct ParseLists {
+    ListSlot* slots = nullptr;
+    DWORD mask = 0;
+    DWORD used = 0;
+    const LISTOBJ* lastFirst = nullptr;  // the last list looked up
+    ListIndex* lastIndex = nullptr;      // its index, or null
+};
+
+thread_local ParseLists* t_lists = nullptr;
+
+// Spreads the low-quality bits of a shift-and-xor or pointer value.
+inline DWORD Spread(std::uint64_t v) {
+    return static_cast<DWORD>((v * 0x9E3779B97F4A7C15ull) >> 32);
+}
 
 bool Matches(const LISTOBJ* item, DWORD hash, const char* name) {
     return item->dwHash == hash && std::strcmp(item->pstrName, name) == 0;
 }
 
-void ForgetLastLookup() {
-    t_lastFirst = nullptr;
-    t_lastIndex = nullptr;
+void FreeIndex(ListIndex* index) {
+    std::free(index->slots);
+    std::free(index);
 }
 
-ListIndex* IndexOf(const LISTOBJ* pFirst) {
-    if (!t_indexOn || t_lists == nullptr || pFirst == nullptr) return nullptr;
-    if (pFirst == t_lastFirst) return t_lastIndex;
-    auto it = t_lists->find(pFirst);
-    t_lastFirst = pFirst;
-    t_lastIndex = it == t_lists->end() ? nullptr : &it->second;
-    return t_lastIndex;
+[[gnu::noinline]] ListIndex* IndexOfSlow(ParseLists* lists, const LISTOBJ* pFirst) {
+    ListIndex* found = nullptr;
+    if (lists->slots != nullptr) {
+        for (DWORD i = Spread(reinterpret_cast<std::uintptr_t>(pFirst)) & lists->mask;; i = (i + 1) & lists->mask) {
+            const ListSlot& slot = lists->slots[i];
+            if (slot.pFirst == nullptr) break;
+            if (slot.pFirst == pFirst) {
+                found = slot.index;
+                break;
+            }
+        }
+    }
+    lists->lastFirst = pFirst;
+    lists->lastIndex = found;
+    return found;
+}
+
+// Appends and lookups come in runs on one list (constraints above all): the
+// last list asked about is answered inline.
+inline ListIndex* IndexOf(const LISTOBJ* pFirst) {
+    ParseLists* lists = t_lists;
+    if (lists == nullptr || pFirst == nullptr) return nullptr;
+    if (pFirst == lists->lastFirst) return lists->lastIndex;
+    return IndexOfSlow(lists, pFirst);
+}
+
+void PlaceList(ListSlot* slots, DWORD mask, const LISTOBJ* pFirst, ListIndex* index) {
+    DWORD i = Spread(reinterpret_cast<std::uintptr_t>(pFirst)) & mask;
+    while (slots[i].pFirst != nullptr) i = (i + 1) & mask;
+    slots[i] = ListSlot{pFirst, index};
+}
+
+// Starts the index of a list that has just reached kIndexFrom items.
+void StartIndex(LISTOBJ* pFirst, LISTOBJ* pTail, DWORD count) {
+    ParseLists* lists = t_lists;
+    lists->lastFirst = nullptr;
+    lists->lastIndex = nullptr;
+    if ((lists->used + 1) * 2 > lists->mask + 1 || lists->slots == nullptr) {
+        DWORD size = lists->slots == nullptr ? 16 : (lists->mask + 1) * 2;
+        auto* grown = static_cast<ListSlot*>(std::calloc(size, sizeof(ListSlot)));
+        if (grown == nullptr) return;  // the list stays walked
+        for (DWORD i = 0; lists->slots != nullptr && i <= lists->mask; ++i) {
+            if (lists->slots[i].pFirst != nullptr)
+                PlaceList(grown, size - 1, lists->slots[i].pFirst, lists->slots[i].index);
+        }
+        std::free(lists->slots);
+        lists->slots = grown;
+        lists->mask = size - 1;
+    }
+    auto* index = static_cast<ListIndex*>(std::malloc(sizeof(ListIndex)));
+    if (index == nullptr) return;
+    *index = ListIndex{pFirst, pTail, count, nullptr, 0, nullptr, 0, 0};
+    PlaceList(lists->slots, lists->mask, pFirst, index);
+    ++lists->used;
+}
+
+// Drops the index of a list (no memory for its names): it is walked from now on.
+void DropIndex(ListIndex* index) {
+    ParseLists* lists = t_lists;
+    DWORD mask = lists->mask;
+    DWORD i = Spread(reinterpret_cast<std::uintptr_t>(index->pFirst)) & mask;
+    while (lists->slots[i].index != index) i = (i + 1) & mask;
+    // Backward-shift deletion keeps every probe chain unbroken.
+    for (DWORD j = (i + 1) & mask; lists->slots[j].pFirst != nullptr; j = (j + 1) & mask) {
+        DWORD home = Spread(reinterpret_cast<std::uintptr_t>(lists->slots[j].pFirst)) & mask;
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            lists->slots[i] = lists->slots[j];
+            i = j;
+        }
+    }
+    lists->slots[i] = ListSlot{nullptr, nullptr};
+    --lists->used;
+    lists->lastFirst = nullptr;
+    lists->lastIndex = nullptr;
+    FreeIndex(index);
 }
 
 void AppendIndexed(ListIndex& index, LISTOBJ* pItem) {
@@ -65,35 +159,54 @@ void AppendIndexed(ListIndex& index, LISTOBJ* pItem) {
     ++index.count;
 }
 
-// Brings the names up to the tail; false when there was no memory for them,
-// in which case the list is no longer indexed.
-bool NameAll(ListIndex& index) {
-    try {
-        LISTOBJ* item = index.pNamedUpTo == nullptr ? index.pFirst : index.pNamedUpTo->pNext;
-        for (; item != nullptr; item = item->pNext) {
-            index.byName.emplace(item->pstrName, std::make_pair(item, index.named++));
-            index.pNamedUpTo = item;
-        }
-    } catch (const std::bad_alloc&) {
-        t_lists->erase(index.pFirst);
-        ForgetLastLookup();
-        return false;
+// The slot of the first item named name (hash its dwHash), or the empty slot
+// where it would go.
+NameSlot* FindSlot(const ListIndex& index, const char* name, DWORD hash) {
+    for (DWORD i = Spread(hash) & index.mask;; i = (i + 1) & index.mask) {
+        NameSlot* slot = &index.slots[i];
+        if (slot->item == nullptr) return slot;
+        if (slot->hash == hash && std::strcmp(slot->item->pstrName, name) == 0) return slot;
     }
+}
+
+bool GrowNames(ListIndex& index) {
+    DWORD size = index.slots == nullptr ? 64 : (index.mask + 1) * 2;
+    if (size == 0) return false;
+    auto* grown = static_cast<NameSlot*>(std::calloc(size, sizeof(NameSlot)));
+    if (grown == nullptr) return false;
+    for (DWORD i = 0; index.slots != nullptr && i <= index.mask; ++i) {
+        const NameSlot& slot = index.slots[i];
+        if (slot.item == nullptr) continue;
+        DWORD j = Spread(slot.hash) & (size - 1);
+        while (grown[j].item != nullptr) j = (j + 1) & (size - 1);
+        grown[j] = slot;
+    }
+    std::free(index.slots);
+    index.slots = grown;
+    index.mask = size - 1;
     return true;
 }
 
-// Starts the index of a list that has just reached kIndexFrom items.
-void StartIndex(LISTOBJ* pFirst, LISTOBJ* pTail, DWORD count) {
-    try {
-        ListIndex index;
-        index.pFirst = pFirst;
-        index.pTail = pTail;
-        index.count = count;
-        t_lists->emplace(pFirst, std::move(index));
-    } catch (const std::bad_alloc&) {
-        // Without an index the list is walked, as when not parsing.
+// Brings the names up to the tail; false when there was no memory for them,
+// in which case the list is no longer indexed.
+bool NameAll(ListIndex& index) {
+    LISTOBJ* item = index.pNamedUpTo == nullptr ? index.pFirst : index.pNamedUpTo->pNext;
+    for (; item != nullptr; item = item->pNext) {
+        if ((index.used + 1) * 2 > index.mask + 1 || index.slots == nullptr) {
+            if (!GrowNames(index)) {
+                DropIndex(&index);
+                return false;
+            }
+        }
+        NameSlot* slot = FindSlot(index, item->pstrName, item->dwHash);
+        if (slot->item == nullptr) {
+            *slot = NameSlot{item, item->dwHash, index.named};
+            ++index.used;
+        }
+        ++index.named;
+        index.pNamedUpTo = item;
     }
-    ForgetLastLookup();
+    return true;
 }
 
 }  // namespace
@@ -102,21 +215,22 @@ namespace psui::ppd {
 
 void LISTOBJ_BeginParse() {
     LISTOBJ_EndParse();
-    t_lists = new (std::nothrow) std::unordered_map<const LISTOBJ*, ListIndex>();
-    t_indexOn = t_lists != nullptr;
+    t_lists = new (std::nothrow) ParseLists();
 }
 
 void LISTOBJ_EndParse() {
-    t_indexOn = false;
-    delete t_lists;
+    ParseLists* lists = t_lists;
+    if (lists == nullptr) return;
+    for (DWORD i = 0; lists->slots != nullptr && i <= lists->mask; ++i) {
+        if (lists->slots[i].index != nullptr) FreeIndex(lists->slots[i].index);
+    }
+    std::free(lists->slots);
+    delete lists;
     t_lists = nullptr;
-    ForgetLastLookup();
 }
 
-}  // namespace psui::ppd
-
-void LISTOBJ_Add(LISTOBJ** ppHead, LISTOBJ* pItem) {
-    pItem->dwHash = HashKeyword(pItem->pstrName);
+void LISTOBJ_AddHashed(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash) {
+    pItem->dwHash = dwHash;
     if (*ppHead == nullptr) {
         *ppHead = pItem;
         return;
@@ -126,7 +240,53 @@ void LISTOBJ_Add(LISTOBJ** ppHead, LISTOBJ* pItem) {
     LISTOBJ* last = *ppHead;
     for (; last->pNext != nullptr; last = last->pNext) ++count;
     last->pNext = pItem;
-    if (t_indexOn && count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
+    if (t_lists != nullptr && count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
+}
+
+void LISTOBJ_AddAt(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash, const LISTEND& end) {
+    pItem->dwHash = dwHash;
+    if (end.pTail == nullptr) {
+        *ppHead = pItem;
+        return;
+    }
+    if (end.bIndexed) {
+        if (ListIndex* index = IndexOf(*ppHead)) return AppendIndexed(*index, pItem);
+    }
+    end.pTail->pNext = pItem;
+    if (t_lists != nullptr && end.count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
+}
+
+LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, WORD* pwIndex, LISTEND* pEnd) {
+    if (ListIndex* index = IndexOf(pHead); index != nullptr && NameAll(*index)) {
+        const NameSlot* slot = FindSlot(*index, pstrName, dwHash);
+        if (slot->item == nullptr) {
+            *pwIndex = 0xFFFF;
+            if (pEnd != nullptr) *pEnd = LISTEND{index->pTail, index->count, true};
+            return nullptr;
+        }
+        // Past 65,535 items the walk's 16-bit position wraps; so does this one.
+        *pwIndex = static_cast<WORD>(slot->pos);
+        return slot->item;
+    }
+    WORD index = 0;
+    LISTOBJ* last = nullptr;
+    DWORD count = 0;
+    for (LISTOBJ* item = pHead; item != nullptr; item = item->pNext, ++index, ++count) {
+        if (Matches(item, dwHash, pstrName)) {
+            *pwIndex = index;
+            return item;
+        }
+        last = item;
+    }
+    *pwIndex = 0xFFFF;
+    if (pEnd != nullptr) *pEnd = LISTEND{last, count, false};  // walked: not indexed
+    return nullptr;
+}
+
+}  // namespace psui::ppd
+
+void LISTOBJ_Add(LISTOBJ** ppHead, LISTOBJ* pItem) {
+    psui::ppd::LISTOBJ_AddHashed(ppHead, pItem, HashKeyword(pItem->pstrName));
 }
 
 LISTOBJ* LISTOBJ_Find(LISTOBJ* pHead, const char* pstrName) {
@@ -135,26 +295,7 @@ LISTOBJ* LISTOBJ_Find(LISTOBJ* pHead, const char* pstrName) {
 }
 
 LISTOBJ* LISTOBJ_FindItemIndex(LISTOBJ* pHead, const char* pstrName, WORD* pwIndex) {
-    if (ListIndex* index = IndexOf(pHead); index != nullptr && NameAll(*index)) {
-        auto it = index->byName.find(pstrName);
-        if (it == index->byName.end()) {
-            *pwIndex = 0xFFFF;
-            return nullptr;
-        }
-        // Past 65,535 items the walk's 16-bit position wraps; so does this one.
-        *pwIndex = static_cast<WORD>(it->second.second);
-        return it->second.first;
-    }
-    DWORD hash = HashKeyword(pstrName);
-    WORD index = 0;
-    for (LISTOBJ* item = pHead; item != nullptr; item = item->pNext, ++index) {
-        if (Matches(item, hash, pstrName)) {
-            *pwIndex = index;
-            return item;
-        }
-    }
-    *pwIndex = 0xFFFF;
-    return nullptr;
+    return psui::ppd::LISTOBJ_FindHashed(pHead, pstrName, HashKeyword(pstrName), pwIndex);
 }
 
 LISTOBJ* LISTOBJ_Enum(LISTOBJ* pHead, LISTOBJ_ENUMPROC pfn, void* pUserData) {

@@ -5,6 +5,7 @@
 #include "ppd/font_table.h"
 #include "ppd/handler_util.h"
 #include "ppd/handlers.h"
+#include "ppd/list_cache.h"
 
 using namespace psui::ppd;
 
@@ -48,17 +49,40 @@ void SkipQuotedVersion(const char** ppCursor) {
     }
 }
 
+// Moves the cursor over blanks, then past one word.
+const char* WordAt(const char** ppCursor) {
+    const char* p = *ppCursor;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* word = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+    *ppCursor = p;
+    return word;
+}
+
 // Encoding and character set from "<encoding> "<version>" <charset> <status>".
+// The words are matched where they stand: the tables' words are far shorter
+// than the 39 bytes GetWordStr would keep of a word.
 void ParseFontValue(const char* pstrValue, WORD* pwEncoding, WORD* pwCharSet) {
     const char* cursor = pstrValue;
-    char word[MAX_WORD_LEN];
     *pwEncoding = 0;
     *pwCharSet = 0;
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0) return;
+    const char* word = WordAt(&cursor);
+    if (*word == '\0') return;
     GetFontEncoding(pwEncoding, word);
     if (*pwEncoding >= FONTENC_NOMATCH) return;  // unknown encoding: the rest is not read
     SkipQuotedVersion(&cursor);
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0) GetCharSet(pwCharSet, word);
+    word = WordAt(&cursor);
+    if (*word != '\0') GetCharSet(pwCharSet, word);
+}
+
+// Whether the font numbered wFontIndex is listed already. Only fonts of the
+// standard list are kept and its names number them one to one, so this is
+// the search by name, without comparing names.
+bool FontListed(const DEVFONT* pFonts, WORD wFontIndex) {
+    for (const DEVFONT* f = pFonts; f != nullptr; f = f->pNext) {
+        if (f->wFontIndex == wFontIndex) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -135,23 +159,34 @@ PSUI_HANDLER(ScreenFreqProc) { return StoreReal(&ppd->psrScreenFreq, pParser); }
 // *Font <name>: <encoding> "<version>" <charset> <status>. Only fonts of the
 // standard list are kept: the number is what the rest of the system uses.
 PSUI_HANDLER(FontProc) {
+    // The tokenizer's buffers hold no blank and no terminator before cbUsed.
+    const BUFOBJ& name = pParser->option;
+    const BUFOBJ& xlation = pParser->xlation;
+    const DWORD hash = HashBytes(name.pBuf, name.cbUsed);
     WORD wFontIndex = 0;
-    if (!GetFontIndex(&wFontIndex, pParser->option.pBuf)) return PPDERR_NONE;
+    if (!GetFontIndexOf(&wFontIndex, name.pBuf, name.cbUsed, hash)) return PPDERR_NONE;
     WORD wEncoding = 0;
     WORD wCharSet = 0;
     ParseFontValue(Value(pParser), &wEncoding, &wCharSet);
-    if (LISTOBJ_Find(psui::ppd::AsList(ppd->pDevFonts), pParser->option.pBuf) != nullptr) return PPDERR_NONE;
+    if (FontListed(ppd->pDevFonts, wFontIndex)) return PPDERR_NONE;
 
-    auto* pFont = static_cast<DEVFONT*>(HEAPOBJ_Alloc(ppd->pHeap, sizeof(DEVFONT)));
-    if (pFont == nullptr) return PPDERR_FATAL;
-    std::memset(pFont, 0, sizeof(DEVFONT));
+    // The record, its name and its translation (empty when it has none) in
+    // one allocation.
+    auto* p = static_cast<char*>(HEAPOBJ_Alloc(ppd->pHeap, sizeof(DEVFONT) + name.cbUsed + 1 + xlation.cbUsed + 1));
+    if (p == nullptr) return PPDERR_FATAL;
+    std::memset(p, 0, sizeof(DEVFONT));
+    auto* pFont = reinterpret_cast<DEVFONT*>(p);
     pFont->wFontIndex = wFontIndex;
     pFont->wEncoding = wEncoding;
     pFont->wCharSet = wCharSet;
-    DWORD code = StoreString(&pFont->pstrName, ppd, &pParser->option, FALSE);
-    if (code == PPDERR_NONE) code = StoreXlation(&pFont->pstrXlation, ppd, pParser);
-    if (code != PPDERR_NONE) return code;
-    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pDevFonts), psui::ppd::AsList(pFont));
+    pFont->pstrName = p + sizeof(DEVFONT);
+    std::memcpy(pFont->pstrName, name.pBuf, name.cbUsed + 1);
+    pFont->pstrXlation = pFont->pstrName + name.cbUsed + 1;
+    if (!DecodeHex(xlation.pBuf, xlation.cbUsed, pFont->pstrXlation)) {
+        PPD_ReportSkip("malformed hexadecimal substring");
+        return PPDERR_SYNTAX;
+    }
+    LISTOBJ_AddHashed(AsListHead(&ppd->pDevFonts), AsList(pFont), hash);
     return PPDERR_NONE;
 }
 

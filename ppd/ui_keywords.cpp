@@ -6,6 +6,7 @@
 #include "ppd/diagnostics.h"
 #include "ppd/handler_util.h"
 #include "ppd/handlers.h"
+#include "ppd/list_cache.h"
 
 using namespace psui::ppd;
 
@@ -36,29 +37,6 @@ constexpr const char jclPrefixStr[] = "JCL";
 // *OpenUI adds nothing. Every other keyword without a slot is a feature name
 // like any unknown one when a PPD opens it as a feature (Booklet, Password, ...).
 bool HasOwnBuiltinGroup(const KEYWORDENTRY* pRow) { return pRow->pfnProc == CommonUiOptionProc; }
-
-// A record followed by a copy of a word: the record's name points at the copy.
-template <typename T>
-T* AllocWithName(PPDOBJ* ppd, const char* pstrName, char** ppName) {
-    std::size_t cchName = std::strlen(pstrName) + 1;
-    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(T) + cchName));
-    if (p == nullptr) return nullptr;
-    std::memset(p, 0, sizeof(T));
-    auto* pRecord = static_cast<T*>(p);
-    *ppName = reinterpret_cast<char*>(pRecord + 1);
-    std::memcpy(*ppName, pstrName, cchName);
-    return pRecord;
-}
-
-// A word copied verbatim into the arena.
-DWORD CopyWord(PPDOBJ* ppd, const char* pstrWord, char** ppOut) {
-    std::size_t cch = std::strlen(pstrWord) + 1;
-    auto* p = static_cast<char*>(HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(cch)));
-    if (p == nullptr) return PPDERR_FATAL;
-    std::memcpy(p, pstrWord, cch);
-    *ppOut = p;
-    return PPDERR_NONE;
-}
 
 DWORD SetInstallableState(PPDOBJ* ppd, const PARSEROBJ* pParser, BOOL bState) {
     if (!EqualWordString(installableOptionsStr, pParser->value.pBuf)) return PPDERR_NONE;
@@ -138,59 +116,21 @@ PSUI_HANDLER(CommonUiDefaultProc) {
     // make the default name no option.
     BUFOBJ_StripTrailingSpaces(&pParser->value);
     if (pParser->value.cbUsed == 0) return Skip("empty default");
-    UIGROUP* pGroup = nullptr;
-    DWORD code = CreateUiGroup(ppd, UIGRP_GENERIC, pstrKeyword + cchDefaultPrefix, &pGroup);
-    if (code != PPDERR_NONE) return code;
+    // The open generic feature's default names that group, which CreateUiGroup
+    // would find (group names are unique) after hashing and matching the name.
+    const char* pstrFeature = pstrKeyword + cchDefaultPrefix;
+    UIGROUP* pGroup = ppd->pOpenUiGroup;
+    if (pGroup == nullptr || std::strcmp(pGroup->pstrName, pstrFeature) != 0) {
+        DWORD code = CreateUiGroup(ppd, UIGRP_GENERIC, pstrFeature, &pGroup);
+        if (code != PPDERR_NONE) return code;
+    }
     return StoreString(&pGroup->pstrDefault, ppd, &pParser->value, FALSE);
 }
 
 PSUI_HANDLER(OpenGroupProc) { return SetInstallableState(ppd, pParser, TRUE); }
 PSUI_HANDLER(CloseGroupProc) { return SetInstallableState(ppd, pParser, FALSE); }
 
-// *OrderDependency: <order> <section> *<feature> [<option>]
-PSUI_HANDLER(OrderDepProc) {
-    const char* cursor = pParser->value.pBuf;
-    char word[MAX_WORD_LEN];
-    PSREAL psrOrder = 0;
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0 || GetRealValue(&psrOrder, word) != PPDERR_NONE)
-        return Skip("missing or bad order");
-    WORD wSection = ODS_ANYSETUP;
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) == 0) return Skip("missing section");
-    SearchStringTable(sectionStrs, word, &wSection);
-    GetWordStr(&cursor, MAX_WORD_LEN, word);
-    const char* pstrFeature = StripKeywordChar(word);
-    if (pstrFeature == nullptr) return Skip("missing feature");
-
-    char* pstrName = nullptr;
-    auto* pDep = AllocWithName<ORDERDEP>(ppd, pstrFeature, &pstrName);
-    if (pDep == nullptr) return PPDERR_FATAL;
-    pDep->pstrFeature = pstrName;
-    pDep->psrOrder = psrOrder;
-    pDep->wSection = wSection;
-    if (GetWordStr(&cursor, MAX_WORD_LEN, word) != 0 && CopyWord(ppd, word, &pDep->pstrOption) != PPDERR_NONE)
-        return PPDERR_FATAL;
-    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep));
-    psui::ppd::PPD_ReportStoredEntry(pParser, pDep);
-    return PPDERR_NONE;
-}
-
 namespace {
-
-// A word of a value as GetWordStr would store it (at most MAX_WORD_LEN - 1
-// bytes), found in place instead of copied out.
-struct WordSpan {
-    const char* text;
-    std::size_t cch;
-};
-
-WordSpan NextWordSpan(const char** ppCursor) {
-    const char* p = *ppCursor;
-    while (*p == ' ' || *p == '\t') ++p;
-    const char* start = p;
-    while (!(static_cast<BYTE>(*p) <= ' ' && (*p == ' ' || *p == '\t' || *p == '\0'))) ++p;
-    *ppCursor = p;
-    return {start, std::min<std::size_t>(static_cast<std::size_t>(p - start), MAX_WORD_LEN - 1)};
-}
 
 // StripKeywordChar on a span: the name after a leading '*'; empty when none.
 WordSpan StripKeywordSpan(WordSpan w) {
@@ -198,49 +138,105 @@ WordSpan StripKeywordSpan(WordSpan w) {
     return w;
 }
 
+// A record followed by copies of its words: names point at the copies.
+template <typename T>
+T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, char** ppSecond) {
+    const std::size_t cb = sizeof(T) + first.cch + 1 + (second.cch ? second.cch + 1 : 0);
+    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(cb));
+    if (p == nullptr) return nullptr;
+    std::memset(p, 0, sizeof(T));
+    auto* pRecord = static_cast<T*>(p);
+    char* text = reinterpret_cast<char*>(pRecord + 1);
+    std::memcpy(text, first.text, first.cch);
+    text[first.cch] = '\0';
+    *ppFirst = text;
+    if (second.cch) {
+        text += first.cch + 1;
+        std::memcpy(text, second.text, second.cch);
+        text[second.cch] = '\0';
+        *ppSecond = text;
+    }
+    return pRecord;
+}
+
 }  // namespace
+
+// *OrderDependency: <order> <section> *<feature> [<option>]. The record, the
+// feature name (right after it) and the option take one allocation.
+PSUI_HANDLER(OrderDepProc) {
+    WordSpan words[4];
+    ValueWords(&pParser->value, words, 4);
+    // The order is read from the word as GetWordStr would have copied it out.
+    char order[MAX_WORD_LEN];
+    std::memcpy(order, words[0].text, words[0].cch);
+    order[words[0].cch] = '\0';
+    PSREAL psrOrder = 0;
+    if (words[0].cch == 0 || GetRealValue(&psrOrder, order) != PPDERR_NONE) return Skip("missing or bad order");
+    WORD wSection = ODS_ANYSETUP;
+    if (words[1].cch == 0) return Skip("missing section");
+    SearchStringTable(sectionStrs, words[1].text, &wSection);  // its words are far shorter than 39 bytes
+    const WordSpan feature = StripKeywordSpan(words[2]);
+    if (feature.cch == 0) return Skip("missing feature");
+
+    char* pstrOption = nullptr;
+    char* pstrName = nullptr;
+    auto* pDep = AllocWithWords<ORDERDEP>(ppd, feature, words[3], &pstrName, &pstrOption);
+    if (pDep == nullptr) return PPDERR_FATAL;
+    pDep->pstrFeature = pstrName;
+    pDep->pstrOption = pstrOption;
+    pDep->psrOrder = psrOrder;
+    pDep->wSection = wSection;
+    psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep),
+                                 HashBytes(feature.text, feature.cch));
+    psui::ppd::PPD_ReportStoredEntry(pParser, pDep);
+    return PPDERR_NONE;
+}
 
 // *UIConstraints: *<feature1> [<option1>] *<feature2> [<option2>]. Names are
 // not checked here: constraints naming what the PPD lacks are sorted out later.
 // The words are found in place and the record and its names take one
 // allocation: constraints are most of a large PPD's entries, and copying each
 // word twice with a strlen and an allocation per name made the parse of the
-// largest corpus PPDs 13 % slower.
+// largest corpus PPDs 13 % slower. The names are one copy of the value up to
+// the last word, cut with terminators, rather than four copies.
 PSUI_HANDLER(UiConstraintsProc) {
-    const char* cursor = pParser->value.pBuf;
-    const WordSpan feature1 = StripKeywordSpan(NextWordSpan(&cursor));
+    WordSpan words[4];
+    ValueWords(&pParser->value, words, 4);
+    const WordSpan feature1 = StripKeywordSpan(words[0]);
     if (feature1.cch == 0) return Skip("missing first feature");
-    WordSpan second = NextWordSpan(&cursor);
-    if (second.cch == 0) return Skip("missing second feature");
+    const WordSpan* next = &words[1];
+    if (next->cch == 0) return Skip("missing second feature");
     WordSpan option1{nullptr, 0};
-    if (second.text[0] != '*') {
-        option1 = second;
-        second = NextWordSpan(&cursor);
-        if (second.cch == 0) return Skip("missing second feature");
+    if (next->text[0] != '*') {
+        option1 = *next++;
+        if (next->cch == 0) return Skip("missing second feature");
     }
-    const WordSpan feature2 = StripKeywordSpan(second);
+    const WordSpan feature2 = StripKeywordSpan(*next);
     if (feature2.cch == 0) return Skip("missing second feature");
-    const WordSpan option2 = NextWordSpan(&cursor);
+    const WordSpan option2 = next[1];
 
-    const std::size_t cb = sizeof(UICONSTRAINT) + feature1.cch + 1 + (option1.cch ? option1.cch + 1 : 0) +
-                           feature2.cch + 1 + (option2.cch ? option2.cch + 1 : 0);
-    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(cb));
+    // The names point into one copy of the value from the first name on (so
+    // that it is stored right after the record), cut at each word's end.
+    const char* value = feature1.text;
+    const std::size_t cbValue = static_cast<std::size_t>(option2.cch ? option2.text + option2.cch - value
+                                                                     : feature2.text + feature2.cch - value);
+    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(UICONSTRAINT) + cbValue + 1));
     if (p == nullptr) return PPDERR_FATAL;
     std::memset(p, 0, sizeof(UICONSTRAINT));
     auto* pConstraint = static_cast<UICONSTRAINT*>(p);
     char* text = reinterpret_cast<char*>(pConstraint + 1);
-    auto place = [&text](WordSpan w) {
-        char* at = text;
-        std::memcpy(at, w.text, w.cch);
+    std::memcpy(text, value, cbValue);
+    auto place = [text, value](WordSpan w) {
+        char* at = text + (w.text - value);
         at[w.cch] = '\0';
-        text += w.cch + 1;
         return at;
     };
     pConstraint->pstrFeature1 = place(feature1);
     if (option1.cch) pConstraint->pstrOption1 = place(option1);
     pConstraint->pstrFeature2 = place(feature2);
     if (option2.cch) pConstraint->pstrOption2 = place(option2);
-    LISTOBJ_Add(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint));
+    psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint),
+                                 HashBytes(feature1.text, feature1.cch));
     psui::ppd::PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;
 }

@@ -80,13 +80,15 @@ DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bD
     if (*ppField != nullptr) return PPDERR_NONE;
     auto* copy = static_cast<char*>(HEAPOBJ_Alloc(pHeap, pBuf->cbUsed + 1));
     if (copy == nullptr) return PPDERR_FATAL;
-    if (bDecodeHex) {
+    // The text ends at the first terminator, as BUFOBJ_CopyStringHex reads it;
+    // text without '<' needs no decoding and is copied in one piece.
+    std::size_t len = strnlen(pBuf->pBuf, pBuf->cbUsed);
+    if (bDecodeHex && std::memchr(pBuf->pBuf, '<', len) != nullptr) {
         if (BUFOBJ_CopyStringHex(pBuf, copy) != PPDERR_NONE) {
             psui::ppd::PPD_ReportSkip("malformed hexadecimal substring");
             return PPDERR_SYNTAX;
         }
     } else {
-        std::size_t len = strnlen(pBuf->pBuf, pBuf->cbUsed);
         std::memcpy(copy, pBuf->pBuf, len);
         copy[len] = '\0';
     }
@@ -107,17 +109,27 @@ WORD GetWordStr(const char** ppCursor, DWORD cchMax, char* pWord) {
     return static_cast<WORD>(stored);
 }
 
-BOOL EqualWordString(const char* pstrWord, const char* pstrText) {
+namespace {
+
+inline bool WordEquals(const char* pstrWord, const char* pstrText) {
     while (*pstrWord != '\0' && *pstrWord == *pstrText) {
         ++pstrWord;
         ++pstrText;
     }
-    return *pstrWord == '\0' && IsWordEnd(*pstrText) ? TRUE : FALSE;
+    return *pstrWord == '\0' && IsWordEnd(*pstrText);
 }
 
+}  // namespace
+
+BOOL EqualWordString(const char* pstrWord, const char* pstrText) {
+    return WordEquals(pstrWord, pstrText) ? TRUE : FALSE;
+}
+
+// Most rows differ from the text in the first byte, which is compared inline.
 BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwValue) {
+    const char first = *pstrText;
     for (; pTable->pstr != nullptr; ++pTable) {
-        if (EqualWordString(pTable->pstr, pstrText)) {
+        if ((pTable->pstr[0] == first || pTable->pstr[0] == '\0') && WordEquals(pTable->pstr, pstrText)) {
             *pwValue = static_cast<WORD>(pTable->dwValue);
             return TRUE;
         }

@@ -1,8 +1,11 @@
 // The value parsers the handlers share.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "ppd/handler_util.h"
 #include "ppd/heap.h"
 #include "ppd/parser.h"
 
@@ -67,6 +70,59 @@ TEST(Values, WordsAndTables) {
     EXPECT_EQ(value, 2);
     EXPECT_FALSE(SearchStringTable(table, "Three", &value));
     EXPECT_EQ(value, 9);
+}
+
+TEST(Values, ValueWordsSplitAsGetWordStrDoes) {
+    // Short values are split with masks over a 64-byte window of the buffer:
+    // bytes past the terminator (left from a longer value) and an embedded
+    // terminator must end the words where GetWordStr ends them. Each case runs
+    // in a parser-sized buffer (the masks) and in one of its own size (the loop).
+    const std::string cases[] = {
+        "*InputSlot Tray4 *OptSPD None",
+        "  *A\tB  \t *C   D   E F",
+        "",
+        "   ",
+        "*" + std::string(45, 'f') + " x *" + std::string(39, 'g'),
+        std::string(62, 'a') + " b",
+        std::string(63, 'a'),
+        std::string(64, 'a'),
+        "*A x" + std::string(1, '\0') + " *B y",
+        "one two three four five six",
+    };
+    for (const std::string& text : cases) {
+        std::vector<std::string> expected;
+        const char* cursor = text.c_str();
+        for (int i = 0; i < 5; ++i) {
+            char word[MAX_WORD_LEN];
+            WORD cch = GetWordStr(&cursor, MAX_WORD_LEN, word);
+            expected.emplace_back(word, cch);
+        }
+        std::vector<char> large(VALUE_BUF_STEP + 1, 'z');  // stale bytes past the value
+        std::memcpy(large.data(), text.data(), text.size());
+        large[text.size()] = '\0';
+        std::vector<char> exact(text.begin(), text.end());
+        exact.push_back('\0');
+        const BUFOBJ bufs[] = {
+            {VALUE_BUF_STEP, static_cast<DWORD>(text.size()), large.data()},
+            {static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size()), exact.data()},
+        };
+        for (const BUFOBJ& buf : bufs) {
+            psui::ppd::WordSpan words[5];
+            psui::ppd::ValueWords(&buf, words, 5);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(std::string(words[i].text, words[i].cch), expected[i]) << text << " word " << i << " of a buffer of " << buf.cbMax;
+        }
+    }
+}
+
+TEST(Values, HashBytesIsHashKeywordOfThoseBytes) {
+    // Folded four bytes at a time, with a byte loop for the rest: every length
+    // up to past 32, where the first bytes have been shifted out, and high bytes.
+    std::string text;
+    for (int n = 0; n <= 70; ++n) {
+        EXPECT_EQ(psui::ppd::HashBytes(text.data(), text.size()), HashKeyword(text.c_str())) << n;
+        text.push_back(static_cast<char>(n % 3 == 0 ? 0xE9 - n : 'A' + n % 26));
+    }
 }
 
 TEST(Values, StringCopiesKeepTheFirstValue) {
