@@ -5,6 +5,7 @@
 // (a parse that succeeds has read every byte). Quoted values (most of a PPD's bytes) are found with one
 // memchr and copied once, sized up front in 1024-byte steps, so a huge value
 // costs linear time and at most its own size plus 1024 bytes of buffer.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -34,13 +35,54 @@ bool Is(BYTE ch, BYTE mask) {
     return (_charTable[ch] & mask) != 0;
 }
 
+// Bytes of [p, limit) that belong to the class, sixteen at a time: the mask
+// of positions outside it. The classes are ranges of printable ASCII with a
+// few exceptions (see chartable.cpp); comparisons are signed, so bytes from
+// 0x80 sit below every printable one.
+#if defined(__SSE2__)
+template <BYTE kMask>
+int OutsideClass(__m128i v) {
+    const __m128i colon = _mm_cmpeq_epi8(v, _mm_set1_epi8(':'));
+    const __m128i del = _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
+    __m128i out;
+    if constexpr (kMask == CC_XLATION) {
+        // Outside: C0 controls but the tab, DEL and ':'.
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-1)),
+                                              _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+        out = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), control);
+    } else {
+        // Inside: 0x21..0x7E but ':' (and '/' for options).
+        out = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21));
+        if constexpr (kMask == CC_OPTION) out = _mm_or_si128(out, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+    }
+    return _mm_movemask_epi8(_mm_or_si128(out, _mm_or_si128(colon, del)));
+}
+#endif
+
+// The end of the run of class bytes that starts at p, looking no further
+// than limit.
+template <BYTE kMask>
+const BYTE* RunEnd(const BYTE* p, const BYTE* limit) {
+#if defined(__SSE2__)
+    while (limit - p >= 16) {
+        const int out = OutsideClass<kMask>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (out != 0) return p + __builtin_ctz(static_cast<unsigned>(out));
+        p += 16;
+    }
+#endif
+    while (p != limit && Is(*p, kMask)) ++p;
+    return p;
+}
+
 // Collects the run of class characters starting at the current one (which
 // sits just before c.p). 3 when none was taken, 4 when the run overflows the
-// buffer, 1 when the file ends inside the run.
-DWORD Collect(BUFOBJ* buf, Cursor& c, BYTE mask) {
+// buffer, 1 when the file ends inside the run. The scan stops one byte past
+// what fits, which is all it takes to tell an overflow.
+template <BYTE kMask>
+DWORD Collect(BUFOBJ* buf, Cursor& c) {
     const BYTE* start = c.p - 1;
-    const BYTE* q = start;
-    while (q != c.end && Is(*q, mask)) ++q;
+    const std::size_t room = static_cast<std::size_t>(c.end - start);
+    const BYTE* q = RunEnd<kMask>(start, start + std::min<std::size_t>(room, std::size_t{buf->cbMax} + 1));
     auto len = static_cast<std::size_t>(q - start);
     bool overflow = len > buf->cbMax;
     if (overflow) len = buf->cbMax;  // what fits stays, for the diagnostics
@@ -62,12 +104,30 @@ DWORD Collect(BUFOBJ* buf, Cursor& c, BYTE mask) {
     return PPDERR_NONE;
 }
 
+// The first line end in [p, end), or end.
+const BYTE* FindLineEnd(const BYTE* p, const BYTE* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && !Is(*p, CC_LINEEND)) ++p;
+    return p;
+}
+
 // Passes over the rest of the line and its line end; false at end of file.
 bool SkipLine(Cursor& c) {
-    while (c.p != c.end) {
-        if (Is(*c.p++, CC_LINEEND)) return true;
+    const BYTE* lineEnd = FindLineEnd(c.p, c.end);
+    if (lineEnd == c.end) {
+        c.p = c.end;
+        return false;
     }
-    return false;
+    c.p = lineEnd + 1;
+    return true;
 }
 
 bool SkipBlanks(Cursor& c) {
@@ -127,7 +187,7 @@ DWORD FindKeyword(PARSEROBJ* parser, Cursor& c) {
             if (!c.Next()) return PPDERR_EOF;
             if (c.ch != '%') {
                 parser->pEntry = star;
-                DWORD code = Collect(&parser->keyword, c, CC_KEYWORD);
+                DWORD code = Collect<CC_KEYWORD>(&parser->keyword, c);
                 if (code == PPDERR_SYNTAX) return Fail(parser, code, "no keyword after '*'");
                 return Fail(parser, code, "keyword longer than 40 bytes");
             }
@@ -140,13 +200,13 @@ DWORD FindKeyword(PARSEROBJ* parser, Cursor& c) {
 
 // Step 4: the option and its translation, up to the colon.
 DWORD ReadOption(PARSEROBJ* parser, Cursor& c) {
-    DWORD code = Collect(&parser->option, c, CC_OPTION);
+    DWORD code = Collect<CC_OPTION>(&parser->option, c);
     if (code == PPDERR_SYNTAX) return Fail(parser, code, "option keyword expected");
     if (code != PPDERR_NONE) return Fail(parser, code, "option keyword longer than 40 bytes");
     if (!SkipBlanks(c)) return PPDERR_EOF;
     if (c.ch == '/') {
         if (!c.Next()) return PPDERR_EOF;
-        code = Collect(&parser->xlation, c, CC_XLATION);
+        code = Collect<CC_XLATION>(&parser->xlation, c);
         if (code == PPDERR_SYNTAX) return Fail(parser, code, "empty translation string");
         if (code != PPDERR_NONE) return Fail(parser, code, "translation string longer than 255 bytes");
     }
@@ -223,10 +283,10 @@ void PARSEROBJ_Delete(PARSEROBJ* pParser) {
 }
 
 DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
-    BUFOBJ_Reset(&pParser->keyword);
-    BUFOBJ_Reset(&pParser->option);
-    BUFOBJ_Reset(&pParser->xlation);
-    BUFOBJ_Reset(&pParser->value);
+    for (BUFOBJ* buf : {&pParser->keyword, &pParser->option, &pParser->xlation, &pParser->value}) {
+        buf->cbUsed = 0;
+        buf->pBuf[0] = '\0';
+    }
     pParser->dwValueType = VALUETYPE_NONE;
     pParser->pstrError = nullptr;
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
