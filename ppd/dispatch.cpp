@@ -45,23 +45,17 @@ DWORD Handled(PARSEROBJ* pParser, DWORD code) {
     return code;
 }
 
-// The open generic feature's own option and default entries, or null.
-KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword) {
+// The open generic feature's own option and default entries, or null. The
+// first bytes are compared inline: nearly every entry differs there.
+KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
     const UIGROUP* group = ppd->pOpenUiGroup;
     if (group == nullptr) return nullptr;
-    if (std::strcmp(keyword, group->pstrName) == 0) return CommonUiOptionProc;
-    if (std::strncmp(keyword, "Default", 7) == 0 && std::strcmp(keyword + 7, group->pstrName) == 0) {
+    const char* name = group->pstrName;
+    if (name[0] == keyword[0] && std::strcmp(keyword, name) == 0) return CommonUiOptionProc;
+    if (cch >= 7 && name[0] == keyword[7] && std::memcmp(keyword, "Default", 7) == 0 &&
+        std::strcmp(keyword + 7, name) == 0) {
         return CommonUiDefaultProc;
     }
-    return nullptr;
-}
-
-// *JCLOpenUI and *JCLCloseUI declare job-control features; they are read as
-// *OpenUI and *CloseUI, and OpenUiProc marks the feature by the keyword's prefix.
-KEYWORDENTRY* SearchKeywordOrJclAlias(const char* keyword) {
-    if (KEYWORDENTRY* entry = SearchKeyword(keyword)) return entry;
-    if (std::strcmp(keyword, "JCLOpenUI") == 0) return SearchKeyword("OpenUI");
-    if (std::strcmp(keyword, "JCLCloseUI") == 0) return SearchKeyword("CloseUI");
     return nullptr;
 }
 
@@ -69,7 +63,9 @@ KEYWORDENTRY* SearchKeywordOrJclAlias(const char* keyword) {
 // the linter stays quiet about broken lines of keywords the reader ignores.
 bool WouldBeInterpreted(const PPDOBJ* ppd, const char* keyword) {
     if (keyword[0] == '?' || keyword[0] == '\0') return keyword[0] == '\0';
-    return OpenFeatureProc(ppd, keyword) != nullptr || SearchKeywordOrJclAlias(keyword) != nullptr;
+    const std::size_t cch = std::strlen(keyword);
+    return OpenFeatureProc(ppd, keyword, cch) != nullptr ||
+           psui::ppd::SearchKeywordSpan(keyword, cch, TRUE) != nullptr;
 }
 
 }  // namespace
@@ -88,8 +84,9 @@ DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
     const char* keyword = pParser->keyword.pBuf;
     if (keyword[0] == '?') return PPDERR_NONE;
     psui::ppd::PPD_ClearSkipReason();
-    if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword)) return Handled(pParser, proc(ppd, pParser));
-    KEYWORDENTRY* entry = SearchKeywordOrJclAlias(keyword);
+    const std::size_t cch = pParser->keyword.cbUsed;
+    if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
+    KEYWORDENTRY* entry = psui::ppd::SearchKeywordSpan(keyword, cch, TRUE);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
         psui::ppd::PPD_ReportEntry(pParser, problem, FALSE);

@@ -99,12 +99,6 @@ constexpr DWORD KWF_MULTIPLE = 0x00100000;
 constexpr DWORD KWF_SEEN = 0x80000000;
 
 constexpr DWORD NUM_KEYWORDS = 99;
-constexpr DWORD NUM_HASHSLOTS = 127;
-
-struct HASHSLOT {
-    DWORD dwHash;  // full hash of the row's keyword
-    WORD wRow;     // row in keywordTable; NUM_KEYWORDS marks an empty slot
-};
 
 // Process-wide and mutable (the seen bits): only touched under psuiSemaphore.
 extern KEYWORDENTRY keywordTable[NUM_KEYWORDS];
@@ -144,8 +138,9 @@ void UNMAPFILE(const BYTE* pView, DWORD cbSize);
 // The checksum of cb more bytes, continuing from crc (Crc16Table's polynomial).
 WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb);
 
-// The built table (valid after the first InitKeywordTable), for inspection.
-const HASHSLOT* KeywordHashTable();
+// The row of the cch-byte name at pText (not NUL-terminated), or null. With
+// bJclAlias, *JCLOpenUI and *JCLCloseUI give the rows of *OpenUI and *CloseUI.
+KEYWORDENTRY* SearchKeywordSpan(const char* pText, std::size_t cch, BOOL bJclAlias);
 
 // Optional diagnostics hook for tools (a linter); the module leaves it unset.
 struct PPDDIAG {
