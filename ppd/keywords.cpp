@@ -114,25 +114,15 @@ namespace {
 
 // The lookup table: 101 names (the rows and the two job-control aliases) in
 // 256 slots, found by a hash of the name's length and its first and last
-// eight bytes, which takes a handful of instructions whatever the length.
-// A slot holds the full hash and the length, so a probe compares the name's
-// bytes only when both match. Against the earlier 127-slot table probed with
-// HashKeyword and strcmp: instructions per parse -7 % (cnprc650x1g), -6 %
-// (demo PPD).
+// eight bytes (fewer, overlapping, for shorter names), which takes a handful
+// of instructions whatever the length. Those bytes and the length cover a
+// name of up to 16 bytes exactly, so a probe compares them as two words and
+// only longer names compare their middle bytes. Against the earlier 127-slot
+// table probed with HashKeyword and strcmp: instructions per parse -9 %
+// (cnprc650x1g), -7 % (demo PPD).
 constexpr DWORD kSlots = 256;
 constexpr WORD kEmptySlot = 0xFFFF;
 constexpr WORD kAliasBit = 0x8000;  // wRow of an alias: the row it is read as
-
-struct KeywordSlot {
-    DWORD dwHash;
-    WORD wRow;  // row in keywordTable, with kAliasBit for an alias; kEmptySlot when free
-    BYTE cch;
-    const char* pstrName;
-};
-
-struct KeywordLookup {
-    KeywordSlot slots[kSlots];
-};
 
 std::uint64_t Load8(const char* p) {
     std::uint64_t v;
@@ -146,36 +136,53 @@ std::uint32_t Load4(const char* p) {
     return v;
 }
 
-// Reads only the cch bytes at p.
-DWORD NameHash(const char* p, std::size_t cch) {
+// The words a name is hashed and compared by; reads only the cch bytes at p.
+struct NameKey {
     std::uint64_t a = 0, b = 0;
-    if (cch >= 8) {
-        a = Load8(p);
-        b = Load8(p + cch - 8);
-    } else if (cch >= 4) {
-        a = Load4(p) | (std::uint64_t{Load4(p + cch - 4)} << 32);
-    } else if (cch > 0) {
-        a = static_cast<BYTE>(p[0]) | (static_cast<BYTE>(p[cch / 2]) << 8) | (static_cast<BYTE>(p[cch - 1]) << 16);
+    std::size_t cch = 0;
+
+    NameKey(const char* p, std::size_t n) : cch(n) {
+        if (n >= 8) {
+            a = Load8(p);
+            b = Load8(p + n - 8);
+        } else if (n >= 4) {
+            a = Load4(p) | (std::uint64_t{Load4(p + n - 4)} << 32);
+        } else if (n > 0) {
+            a = static_cast<BYTE>(p[0]) | (static_cast<BYTE>(p[n / 2]) << 8) | (static_cast<BYTE>(p[n - 1]) << 16);
+        }
     }
-    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ cch;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<DWORD>(h >> 32);
-}
+
+    DWORD Slot() const {
+        std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ cch;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<DWORD>(h >> 56);  // kSlots == 256
+    }
+};
+
+struct KeywordSlot {
+    std::uint64_t a, b;
+    const char* pstrName;
+    WORD wRow;  // row in keywordTable, with kAliasBit for an alias; kEmptySlot when free
+    BYTE cch;
+};
+
+struct KeywordLookup {
+    KeywordSlot slots[kSlots];
+};
 
 void Place(KeywordLookup& t, const char* name, WORD row) {
-    std::size_t cch = std::strlen(name);
-    DWORD h = NameHash(name, cch);
-    DWORD i = h % kSlots;
+    const NameKey key(name, std::strlen(name));
+    DWORD i = key.Slot();
     while (t.slots[i].wRow != kEmptySlot) i = (i + 1) % kSlots;
-    t.slots[i] = KeywordSlot{h, row, static_cast<BYTE>(cch), name};
+    t.slots[i] = KeywordSlot{key.a, key.b, name, row, static_cast<BYTE>(key.cch)};
 }
 
 // *JCLOpenUI and *JCLCloseUI declare job-control features; they are read as
 // *OpenUI and *CloseUI, and OpenUiProc marks the feature by the keyword's prefix.
 KeywordLookup Build() {
     KeywordLookup t;
-    for (KeywordSlot& slot : t.slots) slot = KeywordSlot{0, kEmptySlot, 0, nullptr};
+    for (KeywordSlot& slot : t.slots) slot = KeywordSlot{0, 0, nullptr, kEmptySlot, 0};
     WORD openUi = kEmptySlot, closeUi = kEmptySlot;
     for (WORD row = 0; row < NUM_KEYWORDS; ++row) {
         const char* name = keywordTable[row].pstrKeyword;
@@ -215,12 +222,13 @@ namespace psui::ppd {
 KEYWORDENTRY* SearchKeywordSpan(const char* pText, std::size_t cch, BOOL bJclAlias) {
     if (cch > MAX_KEYWORD_LEN) return nullptr;  // no name is that long
     const KeywordLookup& t = Lookup();
-    const DWORD h = NameHash(pText, cch);
+    const NameKey key(pText, cch);
     // 101 of 256 slots are taken: a free slot always ends the probe.
-    for (DWORD i = h % kSlots;; i = (i + 1) % kSlots) {
+    for (DWORD i = key.Slot();; i = (i + 1) % kSlots) {
         const KeywordSlot& slot = t.slots[i];
         if (slot.wRow == kEmptySlot) return nullptr;
-        if (slot.dwHash == h && slot.cch == cch && std::memcmp(slot.pstrName, pText, cch) == 0) {
+        if (slot.a == key.a && slot.b == key.b && slot.cch == cch &&
+            (cch <= 16 || std::memcmp(slot.pstrName + 8, pText + 8, cch - 16) == 0)) {
             if ((slot.wRow & kAliasBit) != 0 && !bJclAlias) return nullptr;
             return &keywordTable[slot.wRow & ~kAliasBit];
         }

@@ -33,15 +33,21 @@ struct FILEOBJ {
     std::size_t cbView;  // mapped length, for unmapping
 };
 
+// Storage of the keyword and option buffers: room for their longest text and
+// the terminator, rounded up so that the tokenizer may copy in whole words.
+constexpr DWORD SHORT_BUF_SIZE = 48;
+static_assert(SHORT_BUF_SIZE > MAX_KEYWORD_LEN && SHORT_BUF_SIZE > MAX_OPTION_LEN);
+
 struct PARSEROBJ {
     BUFOBJ keyword;
     BUFOBJ option;
     BUFOBJ xlation;
-    BUFOBJ value;
+    BUFOBJ value;  // in valueBuf until a value outgrows it, then on the process heap
     DWORD dwValueType;
-    char keywordBuf[MAX_KEYWORD_LEN + 1];
-    char optionBuf[MAX_OPTION_LEN + 1];
+    char keywordBuf[SHORT_BUF_SIZE];
+    char optionBuf[SHORT_BUF_SIZE];
     char xlationBuf[MAX_XLATION_LEN + 1];
+    char valueBuf[VALUE_BUF_STEP + 1];
 
     // For diagnostics only: where the current entry's '*' is, why the
     // tokenizer rejected it, and a cache that makes line numbers cheap to
@@ -60,6 +66,10 @@ void FILEOBJ_Delete(FILEOBJ* pFile);
 DWORD FILEOBJ_GetChar(FILEOBJ* pFile, BYTE* pch);
 PARSEROBJ* PARSEROBJ_Create();
 void PARSEROBJ_Delete(PARSEROBJ* pParser);
+// The same for a parser object the caller holds (PPDOBJ_Create keeps it on
+// its stack): readies it, and releases what its value grew into.
+void PARSEROBJ_Initialize(PARSEROBJ* pParser);
+void PARSEROBJ_Release(PARSEROBJ* pParser);
 DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile);
 
 void BUFOBJ_Initialize(BUFOBJ* pBuf, char* pStorage, DWORD cbMax);

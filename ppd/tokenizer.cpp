@@ -86,7 +86,12 @@ DWORD Collect(BUFOBJ* buf, Cursor& c) {
     auto len = static_cast<std::size_t>(q - start);
     bool overflow = len > buf->cbMax;
     if (overflow) len = buf->cbMax;  // what fits stays, for the diagnostics
-    std::memcpy(buf->pBuf, start, len);
+    // Keywords and options are copied as three words when the file has the
+    // bytes; the terminator then cuts them to length.
+    if (kMask != CC_XLATION && room >= SHORT_BUF_SIZE)
+        std::memcpy(buf->pBuf, start, SHORT_BUF_SIZE);
+    else
+        std::memcpy(buf->pBuf, start, len);
     buf->pBuf[len] = '\0';
     buf->cbUsed = static_cast<DWORD>(len);
     if (overflow) {
@@ -160,15 +165,17 @@ DWORD Fail(PARSEROBJ* parser, DWORD code, const char* reason) {
     return code;
 }
 
-// Stores len bytes as the value; grows the buffer in 1024-byte steps.
-DWORD StoreValue(BUFOBJ* buf, const BYTE* text, std::size_t len) {
+// Stores len bytes as the value; grows the buffer in 1024-byte steps, from
+// the parser's own storage to the process heap.
+DWORD StoreValue(PARSEROBJ* parser, const BYTE* text, std::size_t len) {
+    BUFOBJ* buf = &parser->value;
     if (len > buf->cbMax) {
         std::size_t steps = (len - buf->cbMax + VALUE_BUF_STEP - 1) / VALUE_BUF_STEP;
         std::size_t cbMax = buf->cbMax + steps * VALUE_BUF_STEP;
         if (cbMax > 0xFFFFFFFEu) return PPDERR_FATAL;
         auto* storage = static_cast<char*>(std::calloc(cbMax + 1, 1));
         if (storage == nullptr) return PPDERR_FATAL;
-        std::free(buf->pBuf);
+        if (buf->pBuf != parser->valueBuf) std::free(buf->pBuf);
         buf->pBuf = storage;
         buf->cbMax = static_cast<DWORD>(cbMax);
     }
@@ -238,7 +245,7 @@ DWORD ReadValue(PARSEROBJ* parser, Cursor& c) {
             return PPDERR_EOF;
         }
     }
-    if (StoreValue(&parser->value, start, static_cast<std::size_t>(stop - start)) != PPDERR_NONE) {
+    if (StoreValue(parser, start, static_cast<std::size_t>(stop - start)) != PPDERR_NONE) {
         return Fail(parser, PPDERR_FATAL, "no memory for the value");
     }
     c.p = stop + 1;
@@ -260,33 +267,45 @@ DWORD ParseEntryAt(PARSEROBJ* parser, Cursor& c) {
 
 }  // namespace
 
+void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
+    BUFOBJ_Initialize(&pParser->keyword, pParser->keywordBuf, MAX_KEYWORD_LEN);
+    BUFOBJ_Initialize(&pParser->option, pParser->optionBuf, MAX_OPTION_LEN);
+    BUFOBJ_Initialize(&pParser->xlation, pParser->xlationBuf, MAX_XLATION_LEN);
+    BUFOBJ_Initialize(&pParser->value, pParser->valueBuf, VALUE_BUF_STEP);
+    pParser->dwValueType = VALUETYPE_NONE;
+    pParser->pEntry = nullptr;
+    pParser->pstrError = nullptr;
+    pParser->pLineMark = nullptr;
+    pParser->dwLineMark = 1;
+}
+
+void PARSEROBJ_Release(PARSEROBJ* pParser) {
+    if (pParser->value.pBuf != pParser->valueBuf) std::free(pParser->value.pBuf);
+    pParser->value.pBuf = pParser->valueBuf;
+    pParser->value.cbMax = VALUE_BUF_STEP;
+}
+
 PARSEROBJ* PARSEROBJ_Create() {
-    auto* parser = new (std::nothrow) PARSEROBJ{};
-    if (parser == nullptr) return nullptr;
-    auto* value = static_cast<char*>(std::calloc(VALUE_BUF_STEP + 1, 1));
-    if (value == nullptr) {
-        delete parser;
-        return nullptr;
-    }
-    BUFOBJ_Initialize(&parser->keyword, parser->keywordBuf, MAX_KEYWORD_LEN);
-    BUFOBJ_Initialize(&parser->option, parser->optionBuf, MAX_OPTION_LEN);
-    BUFOBJ_Initialize(&parser->xlation, parser->xlationBuf, MAX_XLATION_LEN);
-    BUFOBJ_Initialize(&parser->value, value, VALUE_BUF_STEP);
-    parser->dwLineMark = 1;
+    auto* parser = new (std::nothrow) PARSEROBJ;
+    if (parser != nullptr) PARSEROBJ_Initialize(parser);
     return parser;
 }
 
 void PARSEROBJ_Delete(PARSEROBJ* pParser) {
     if (pParser == nullptr) return;
-    std::free(pParser->value.pBuf);
+    PARSEROBJ_Release(pParser);
     delete pParser;
 }
 
 DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
-    for (BUFOBJ* buf : {&pParser->keyword, &pParser->option, &pParser->xlation, &pParser->value}) {
-        buf->cbUsed = 0;
-        buf->pBuf[0] = '\0';
-    }
+    pParser->keyword.cbUsed = 0;
+    pParser->keyword.pBuf[0] = '\0';
+    pParser->option.cbUsed = 0;
+    pParser->option.pBuf[0] = '\0';
+    pParser->xlation.cbUsed = 0;
+    pParser->xlation.pBuf[0] = '\0';
+    pParser->value.cbUsed = 0;
+    pParser->value.pBuf[0] = '\0';
     pParser->dwValueType = VALUETYPE_NONE;
     pParser->pstrError = nullptr;
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
