@@ -6,11 +6,12 @@
 #include "module/module_lock.h"
 #include "ppd/diagnostics.h"
 #include "ppd/handlers.h"
+#include "ppd/keyword_lookup.h"
 
 namespace {
 
 // Why an entry does not have its keyword's shape, or null when it has.
-const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
+inline const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
     bool hasOption = pParser->option.cbUsed > 0;
     bool needsOption = (pEntry->dwFlags & KWF_OPTION) != 0;
     if (needsOption && !hasOption) return "bad shape: option keyword missing";
@@ -34,7 +35,7 @@ const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
 }
 
 // A handler's verdict, reported when it skipped the entry or failed the parse.
-DWORD Handled(PARSEROBJ* pParser, DWORD code) {
+[[gnu::noinline, gnu::cold]] DWORD Report(PARSEROBJ* pParser, DWORD code) {
     if (code == PPDERR_SYNTAX) {
         const char* reason = psui::ppd::PPD_SkipReason();
         psui::ppd::PPD_ReportEntry(pParser, reason != nullptr ? reason : "value not accepted", FALSE);
@@ -45,9 +46,13 @@ DWORD Handled(PARSEROBJ* pParser, DWORD code) {
     return code;
 }
 
+inline DWORD Handled(PARSEROBJ* pParser, DWORD code) {
+    return code == PPDERR_NONE ? code : Report(pParser, code);
+}
+
 // The open generic feature's own option and default entries, or null. The
 // first bytes are compared inline: nearly every entry differs there.
-KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
+inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
     const UIGROUP* group = ppd->pOpenUiGroup;
     if (group == nullptr) return nullptr;
     const char* name = group->pstrName;
@@ -65,7 +70,7 @@ bool WouldBeInterpreted(const PPDOBJ* ppd, const char* keyword) {
     if (keyword[0] == '?' || keyword[0] == '\0') return keyword[0] == '\0';
     const std::size_t cch = std::strlen(keyword);
     return OpenFeatureProc(ppd, keyword, cch) != nullptr ||
-           psui::ppd::SearchKeywordSpan(keyword, cch, TRUE) != nullptr;
+           psui::ppd::keyword_lookup::Find(keyword, cch, true) != nullptr;
 }
 
 }  // namespace
@@ -86,7 +91,7 @@ DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
     psui::ppd::PPD_ClearSkipReason();
     const std::size_t cch = pParser->keyword.cbUsed;
     if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
-    KEYWORDENTRY* entry = psui::ppd::SearchKeywordSpan(keyword, cch, TRUE);
+    KEYWORDENTRY* entry = psui::ppd::keyword_lookup::Find(keyword, cch, true);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
         psui::ppd::PPD_ReportEntry(pParser, problem, FALSE);

@@ -1,11 +1,11 @@
 // The keywords the reader knows, with their handlers and shape flags, and the
-// process-wide hash table over them.
+// process-wide lookup table over them (keyword_lookup.h).
 #include <cassert>
-#include <cstdint>
 #include <cstring>
 
 #include "module/module_lock.h"
 #include "ppd/handlers.h"
+#include "ppd/keyword_lookup.h"
 
 // Row order only decides where keywords land in the hash table.
 KEYWORDENTRY keywordTable[NUM_KEYWORDS] = {
@@ -110,95 +110,45 @@ KEYWORDENTRY keywordTable[NUM_KEYWORDS] = {
     {"End", NullProc, 0x00100018},
 };
 
+namespace psui::ppd::keyword_lookup {
+
+Slot g_slots[kSlots];
+
+}  // namespace psui::ppd::keyword_lookup
+
 namespace {
 
-// The lookup table: 101 names (the rows and the two job-control aliases) in
-// 256 slots, found by a hash of the name's length and its first and last
-// eight bytes (fewer, overlapping, for shorter names), which takes a handful
-// of instructions whatever the length. Those bytes and the length cover a
-// name of up to 16 bytes exactly, so a probe compares them as two words and
-// only longer names compare their middle bytes. Against the earlier 127-slot
-// table probed with HashKeyword and strcmp: instructions per parse -9 %
-// (cnprc650x1g), -7 % (demo PPD).
-constexpr DWORD kSlots = 256;
-constexpr WORD kEmptySlot = 0xFFFF;
-constexpr WORD kAliasBit = 0x8000;  // wRow of an alias: the row it is read as
+namespace kl = psui::ppd::keyword_lookup;
 
-std::uint64_t Load8(const char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-std::uint32_t Load4(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// The words a name is hashed and compared by; reads only the cch bytes at p.
-struct NameKey {
-    std::uint64_t a = 0, b = 0;
-    std::size_t cch = 0;
-
-    NameKey(const char* p, std::size_t n) : cch(n) {
-        if (n >= 8) {
-            a = Load8(p);
-            b = Load8(p + n - 8);
-        } else if (n >= 4) {
-            a = Load4(p) | (std::uint64_t{Load4(p + n - 4)} << 32);
-        } else if (n > 0) {
-            a = static_cast<BYTE>(p[0]) | (static_cast<BYTE>(p[n / 2]) << 8) | (static_cast<BYTE>(p[n - 1]) << 16);
-        }
-    }
-
-    DWORD Slot() const {
-        std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ cch;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<DWORD>(h >> 56);  // kSlots == 256
-    }
-};
-
-struct KeywordSlot {
-    std::uint64_t a, b;
-    const char* pstrName;
-    WORD wRow;  // row in keywordTable, with kAliasBit for an alias; kEmptySlot when free
-    BYTE cch;
-};
-
-struct KeywordLookup {
-    KeywordSlot slots[kSlots];
-};
-
-void Place(KeywordLookup& t, const char* name, WORD row) {
-    const NameKey key(name, std::strlen(name));
+void Place(const char* name, WORD rowPlus1) {
+    const kl::NameKey key(name, std::strlen(name));
     DWORD i = key.Slot();
-    while (t.slots[i].wRow != kEmptySlot) i = (i + 1) % kSlots;
-    t.slots[i] = KeywordSlot{key.a, key.b, name, row, static_cast<BYTE>(key.cch)};
+    while (kl::g_slots[i].wRowPlus1 != 0) i = (i + 1) % kl::kSlots;
+    kl::g_slots[i] = kl::Slot{key.a, key.b, name, rowPlus1, static_cast<BYTE>(key.cch)};
 }
 
 // *JCLOpenUI and *JCLCloseUI declare job-control features; they are read as
 // *OpenUI and *CloseUI, and OpenUiProc marks the feature by the keyword's prefix.
-KeywordLookup Build() {
-    KeywordLookup t;
-    for (KeywordSlot& slot : t.slots) slot = KeywordSlot{0, 0, nullptr, kEmptySlot, 0};
-    WORD openUi = kEmptySlot, closeUi = kEmptySlot;
+bool g_built = false;  // constant-initialized: false before any dynamic initializer runs
+
+void Build() {
+    if (g_built) return;
+    g_built = true;
+    WORD openUi = 0, closeUi = 0;
     for (WORD row = 0; row < NUM_KEYWORDS; ++row) {
         const char* name = keywordTable[row].pstrKeyword;
-        Place(t, name, row);
+        Place(name, static_cast<WORD>(row + 1));
         if (std::strcmp(name, "OpenUI") == 0) openUi = row;
         if (std::strcmp(name, "CloseUI") == 0) closeUi = row;
     }
-    Place(t, "JCLOpenUI", static_cast<WORD>(openUi | kAliasBit));
-    Place(t, "JCLCloseUI", static_cast<WORD>(closeUi | kAliasBit));
-    return t;
+    Place("JCLOpenUI", static_cast<WORD>((openUi + 1) | kl::kAliasBit));
+    Place("JCLCloseUI", static_cast<WORD>((closeUi + 1) | kl::kAliasBit));
 }
 
-const KeywordLookup& Lookup() {
-    static const KeywordLookup table = Build();
-    return table;
-}
+// Before main, so that lookups outside a parse find every row; a parse that
+// starts earlier (a static initializer elsewhere) builds it in InitKeywordTable.
+// keywordTable is constant-initialized, so it is complete either way.
+[[maybe_unused]] const bool g_builtBeforeMain = (Build(), true);
 
 }  // namespace
 
@@ -211,28 +161,17 @@ DWORD HashKeyword(const char* pstrText) {
 void InitKeywordTable() {
     assert(psui::platform::threads::HeldByThisThread(&psuiSemaphore) && "the keyword table is process-wide");
     for (KEYWORDENTRY& row : keywordTable) row.dwFlags &= ~KWF_SEEN;
+    Build();
 }
 
 KEYWORDENTRY* SearchKeyword(const char* pstrKeyword) {
-    return psui::ppd::SearchKeywordSpan(pstrKeyword, std::strlen(pstrKeyword), FALSE);
+    return kl::Find(pstrKeyword, std::strlen(pstrKeyword), false);
 }
 
 namespace psui::ppd {
 
 KEYWORDENTRY* SearchKeywordSpan(const char* pText, std::size_t cch, BOOL bJclAlias) {
-    if (cch > MAX_KEYWORD_LEN) return nullptr;  // no name is that long
-    const KeywordLookup& t = Lookup();
-    const NameKey key(pText, cch);
-    // 101 of 256 slots are taken: a free slot always ends the probe.
-    for (DWORD i = key.Slot();; i = (i + 1) % kSlots) {
-        const KeywordSlot& slot = t.slots[i];
-        if (slot.wRow == kEmptySlot) return nullptr;
-        if (slot.a == key.a && slot.b == key.b && slot.cch == cch &&
-            (cch <= 16 || std::memcmp(slot.pstrName + 8, pText + 8, cch - 16) == 0)) {
-            if ((slot.wRow & kAliasBit) != 0 && !bJclAlias) return nullptr;
-            return &keywordTable[slot.wRow & ~kAliasBit];
-        }
-    }
+    return keyword_lookup::Find(pText, cch, bJclAlias != FALSE);
 }
 
 }  // namespace psui::ppd
