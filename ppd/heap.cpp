@@ -110,7 +110,7 @@ BLOCKOBJ* FirstFit(HEAPOBJ* heap, DWORD cb) {
 
 }  // namespace
 
-void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb) {
+void* psui::ppd::HEAPOBJ_AllocBehindHead(HEAPOBJ* pHeap, DWORD cb) {
     BLOCKOBJ* block = FirstFit(pHeap, cb);
     if (block == nullptr) {
         block = BLOCKOBJ_Create(std::max(cb, HEAP_BLOCK_SIZE));
@@ -119,16 +119,7 @@ void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb) {
         block->pNext = pHeap->pHead;
         pHeap->pHead = block;
     }
-    // Keep the next allocation aligned; a request that fills the block exactly
-    // is not rounded, and rounding never takes more than the block has left.
-    if (cb < block->cbFree) {
-        std::uint64_t rounded = (std::uint64_t{cb} + (HEAP_ALIGN - 1)) & ~std::uint64_t{HEAP_ALIGN - 1};
-        cb = static_cast<DWORD>(std::min<std::uint64_t>(rounded, block->cbFree));
-    }
-    void* result = block->pFree;
-    block->pFree += cb;
-    block->cbFree -= cb;
-    return result;
+    return BLOCKOBJ_Take(block, cb);
 }
 
 void HEAPOBJ_Delete(HEAPOBJ* pHeap) {
