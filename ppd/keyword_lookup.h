@@ -59,7 +59,7 @@ struct Slot {
 // Filled before main (zero, so every lookup misses, until then).
 extern Slot g_slots[kSlots];
 
-inline KEYWORDENTRY* Find(const char* pText, std::size_t cch, bool bJclAlias) {
+[[gnu::always_inline]] inline KEYWORDENTRY* Find(const char* pText, std::size_t cch, bool bJclAlias) {
     if (cch > MAX_KEYWORD_LEN) return nullptr;  // no name is that long
     const NameKey key(pText, cch);
     // 101 of 256 slots are taken: a free slot always ends the probe.
