@@ -14,9 +14,14 @@ std::atomic<psui::ppd::PPDDIAGPROC> g_proc{nullptr};
 void* g_userData = nullptr;
 std::atomic<psui::ppd::PPDENTRYPROC> g_entryProc{nullptr};
 void* g_entryUserData = nullptr;
-thread_local const char* t_skipReason = nullptr;
 
 }  // namespace
+
+namespace psui::ppd::detail {
+
+constinit thread_local const char* t_skipReason = nullptr;
+
+}  // namespace psui::ppd::detail
 
 namespace psui::ppd {
 
@@ -31,15 +36,11 @@ bool PPD_DiagnosticsWanted() {
 }
 
 void PPD_ReportSkip(const char* pstrReason) {
-    if (PPD_DiagnosticsWanted()) t_skipReason = pstrReason;
-}
-
-void PPD_ClearSkipReason() {
-    t_skipReason = nullptr;
+    if (PPD_DiagnosticsWanted()) detail::t_skipReason = pstrReason;
 }
 
 const char* PPD_SkipReason() {
-    return t_skipReason;
+    return detail::t_skipReason;
 }
 
 void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal) {

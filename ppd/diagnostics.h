@@ -7,8 +7,16 @@
 namespace psui::ppd {
 
 bool PPD_DiagnosticsWanted();
-// Forgets the reason a handler gave for the previous entry.
-void PPD_ClearSkipReason();
+namespace detail {
+// The reason a handler gave for the current entry, per thread (diagnostics.cpp).
+extern constinit thread_local const char* t_skipReason;
+}  // namespace detail
+
+// Forgets the reason a handler gave for the previous entry. Inline: the
+// dispatcher calls it for every entry.
+inline void PPD_ClearSkipReason() {
+    detail::t_skipReason = nullptr;
+}
 // The reason a handler or value parser gave for the current entry, or null.
 const char* PPD_SkipReason();
 // Reports the parser's current entry with its line number.

@@ -109,8 +109,9 @@ DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
     // The keyword table's seen bits are process-wide: one parse at a time.
     assert(psui::platform::threads::HeldByThisThread(&psuiSemaphore) && "parse without the module lock");
-    FILEOBJ* file = FILEOBJ_Create(pwstrPath, &ppd->wChecksum);
-    if (file == nullptr) {
+    FILEOBJ fileObj;
+    FILEOBJ* file = &fileObj;
+    if (!FILEOBJ_Open(file, pwstrPath, &ppd->wChecksum)) {
         psui::ppd::PPD_ReportFile("cannot read the file (missing, unreadable, empty or not a regular file)");
         return FALSE;
     }
@@ -126,7 +127,7 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
                                        code == PPDERR_FATAL);
         }
     } while (code == PPDERR_NONE || code == PPDERR_SYNTAX);
-    FILEOBJ_Delete(file);
+    FILEOBJ_Close(file);
     if (code != PPDERR_EOF) SetLastError(ERROR_INVALID_DATA);
     return code == PPDERR_EOF ? TRUE : FALSE;
 }

@@ -63,6 +63,10 @@ BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DW
 
 FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum);
 void FILEOBJ_Delete(FILEOBJ* pFile);
+// The same for a file object the caller holds (the parse keeps it on its
+// stack); a file object that failed to open needs no close.
+BOOL FILEOBJ_Open(FILEOBJ* pFile, const WCHAR* pwstrPath, WORD* pwChecksum);
+void FILEOBJ_Close(FILEOBJ* pFile);
 DWORD FILEOBJ_GetChar(FILEOBJ* pFile, BYTE* pch);
 PARSEROBJ* PARSEROBJ_Create();
 void PARSEROBJ_Delete(PARSEROBJ* pParser);

@@ -64,12 +64,35 @@ std::u16string WidePath(const std::string& path) {
     return out;
 }
 
+namespace {
+
+// A short ASCII path (the usual case) is its own UTF-8: copied into out
+// without the converter or a heap string. False for anything else.
+bool ShortAsciiPath(const WCHAR* pwstrPath, char (&out)[256]) {
+    if (pwstrPath == nullptr) return false;
+    for (std::size_t i = 0; i < sizeof out; ++i) {
+        const WCHAR ch = pwstrPath[i];
+        if (ch >= 0x80) return false;
+        out[i] = static_cast<char>(ch);
+        if (ch == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* pcbSize) {
-    std::string path = NativePath(pwstrPath);
-    if (path.empty()) return Fail(ERROR_INVALID_NAME);
+    char ascii[256];
+    std::string converted;
+    const char* path = ascii;
+    if (!ShortAsciiPath(pwstrPath, ascii)) {
+        converted = NativePath(pwstrPath);
+        path = converted.c_str();
+    }
+    if (path[0] == '\0') return Fail(ERROR_INVALID_NAME);
     // Non-blocking so that a named pipe or device fails the type check below
     // instead of waiting in open(); reads of a regular file are unaffected.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(ErrorFromErrno(errno));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
