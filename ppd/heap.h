@@ -20,6 +20,12 @@ struct BLOCKOBJ {
 };
 static_assert(sizeof(BLOCKOBJ) % HEAP_ALIGN == 0, "block data must start aligned");
 
+// A block behind the head and its free bytes, as the first-fit search reads them.
+struct BEHINDSLOT {
+    BLOCKOBJ* pBlock;
+    DWORD cbFree;
+};
+
 // The head cell of the block chain; itself the first allocation of the first block.
 struct HEAPOBJ {
     BLOCKOBJ* pHead;
@@ -27,6 +33,14 @@ struct HEAPOBJ {
     // request that fits none of them skip the walk without changing which
     // block serves it (large PPDs chain hundreds of nearly full blocks).
     DWORD cbFreeBehindBound;
+    // The blocks behind the head, oldest first (the chain's order reversed),
+    // on the process heap: the search reads this array instead of chasing the
+    // chain through a block header per 4 KB (the search's share of the parse
+    // of cnprc650x1g: 1.9 -> 1.0 %, perf). Null when it could not be had; the
+    // chain is then walked, with the same answers.
+    BEHINDSLOT* pBehind;
+    DWORD cBehind;
+    DWORD cBehindMax;
 };
 
 BLOCKOBJ* BLOCKOBJ_Create(DWORD cb);
