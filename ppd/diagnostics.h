@@ -2,6 +2,8 @@
 // entries and fatal errors here; without a hook every call is a cheap no-op.
 #pragma once
 
+#include <atomic>
+
 #include "ppd/parser.h"
 
 namespace psui::ppd {
@@ -10,6 +12,9 @@ bool PPD_DiagnosticsWanted();
 namespace detail {
 // The reason a handler gave for the current entry, per thread (diagnostics.cpp).
 extern constinit thread_local const char* t_skipReason;
+// The entry hook, or null (diagnostics.cpp).
+extern std::atomic<PPDENTRYPROC> g_entryProc;
+void ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord);
 }  // namespace detail
 
 // Forgets the reason a handler gave for the previous entry. Inline: the
@@ -23,7 +28,10 @@ const char* PPD_SkipReason();
 void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal);
 // Reports a failure that concerns the whole file (line 0).
 void PPD_ReportFile(const char* pstrReason);
-// Reports a list entry the handler has just stored (the entry hook).
-void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord);
+// Reports a list entry the handler has just stored (the entry hook). Inline:
+// handlers call it for every constraint, and nearly always without a hook.
+inline void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord) {
+    if (detail::g_entryProc.load(std::memory_order_relaxed) != nullptr) detail::ReportStoredEntry(pParser, pRecord);
+}
 
 }  // namespace psui::ppd
