@@ -173,6 +173,14 @@ std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
     return answer;
 }
 
+// Published at once, so that the page under a dialog the module opens shows
+// the choice the dialog is about.
+void BrowserFrontEnd::ItemChanged(const SheetView& view, int) {
+    std::lock_guard lock(mu_);
+    SetView(view);
+    Publish();
+}
+
 void BrowserFrontEnd::ViewChanged(const SheetView& view, const std::vector<int>&) {
     std::lock_guard lock(mu_);
     SetView(view);

@@ -39,6 +39,7 @@ public:
     psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView& view) override;
     bool ActionRefused(const psui::platform::sheets::UserAction& action, const std::string& reason) override;
     std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& dialog) override;
+    void ItemChanged(const psui::platform::sheets::SheetView& view, int index) override;
     void ViewChanged(const psui::platform::sheets::SheetView& view, const std::vector<int>& redrawn) override;
     void SheetFailed(const std::string& reason) override;
     void SheetClosed(LRESULT result, bool aborted) override;

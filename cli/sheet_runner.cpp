@@ -63,6 +63,7 @@ public:
     UserAction NextAction(const SheetView& view) override { return inner_.NextAction(view); }
     bool ActionRefused(const UserAction& a, const std::string& why) override { return inner_.ActionRefused(a, why); }
     std::optional<int> AnswerDialog(const DialogView& d) override { return inner_.AnswerDialog(d); }
+    void ItemChanged(const SheetView& view, int index) override { inner_.ItemChanged(view, index); }
     void ViewChanged(const SheetView& view, const std::vector<int>& redrawn) override {
         inner_.ViewChanged(view, redrawn);
     }

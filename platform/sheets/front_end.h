@@ -57,6 +57,13 @@ public:
     // The command (control id, or ID* of a message box) the user gives the
     // open dialog. No answer ends the run once the module returns.
     virtual std::optional<int> AnswerDialog(const DialogView& dialog) = 0;
+    // The user changed item `index` (a selection, a number or its check box)
+    // and it is drawn so, before the module hears of it: a dialog the module
+    // opens from its callback shows over the new choice.
+    virtual void ItemChanged(const SheetView& view, int index) {
+        (void)view;
+        (void)index;
+    }
     // Items were redrawn (`redrawn` their indices) after a callback or Undo.
     virtual void ViewChanged(const SheetView& view, const std::vector<int>& redrawn) {
         (void)view;

@@ -309,6 +309,7 @@ void SheetSession::Change(int index, WORD reason, LONG oldSel) {
     item.Flags |= OPTIF_CHANGEONCE;
     view_.items[index] = BuildItemView(*sheet_, index);
     LinkItemTree(view_.items, view_.pageSet);
+    frontEnd_.ItemChanged(view_, index);
     if ((item.Flags & OPTIF_CALLBACK) == 0) return;
     LONG answer = Callback(reason, &item, oldSel);
     Report(reason, index, oldSel, answer);

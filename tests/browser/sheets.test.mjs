@@ -136,6 +136,8 @@ test("document sheet: paper size, copies, a ruled-out tray through Resolve, Canc
 
   await feeder.click();
   const dialog = await expectConflict(page);
+  // Under the dialog the list shows the choice the dialog is about.
+  assert.equal(await selected(page, "Paper Source").textContent(), "Envelope Feeder");
   await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "conflicts-dialog.png") });
   await dialog.getByRole("button", { name: "Resolve" }).click();

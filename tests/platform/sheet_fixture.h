@@ -230,13 +230,27 @@ public:
         this->redrawn.push_back(redrawn);
         (void)view;
     }
-    void CallbackDone(const psui::platform::sheets::CallbackEvent& e) override { script_.CallbackDone(e); }
+    void ItemChanged(const psui::platform::sheets::SheetView& view, int index) override {
+        itemChanges.push_back({index, view.items[static_cast<std::size_t>(index)].sel, callbacksDone});
+    }
+    void CallbackDone(const psui::platform::sheets::CallbackEvent& e) override {
+        ++callbacksDone;
+        script_.CallbackDone(e);
+    }
     void SheetFailed(const std::string& why) override { failure = why; }
     void SheetClosed(LRESULT result, bool aborted) override { script_.SheetClosed(result, aborted); }
 
     std::vector<psui::platform::sheets::SheetView> views;
     std::vector<psui::platform::sheets::DialogView> dialogs;
     std::vector<std::vector<int>> redrawn;
+    struct ItemChange {
+        int index;
+        LONG sel;             // as the view showed it
+        int callbacksBefore;  // callbacks already done then
+        bool operator==(const ItemChange&) const = default;
+    };
+    std::vector<ItemChange> itemChanges;
+    int callbacksDone = 0;
     std::string failure;
 
 private:
@@ -253,6 +267,7 @@ struct SheetRun {
     std::vector<psui::platform::sheets::SheetView> views;
     std::vector<psui::platform::sheets::DialogView> dialogs;
     std::vector<std::vector<int>> redrawn;
+    std::vector<Recorder::ItemChange> itemChanges;
     std::string failure;
 };
 
@@ -274,6 +289,7 @@ inline SheetRun RunSheet(TestSheet& sheet, const std::string& script,
     run.views = std::move(recorder.views);
     run.dialogs = std::move(recorder.dialogs);
     run.redrawn = std::move(recorder.redrawn);
+    run.itemChanges = std::move(recorder.itemChanges);
     run.failure = recorder.failure;
     return run;
 }

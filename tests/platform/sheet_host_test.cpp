@@ -196,6 +196,17 @@ TEST(SheetHost, RedrawsWhatTheCallbackAnswerAsksFor) {
     }
 }
 
+TEST(SheetHost, ShowsTheUsersChangeBeforeTheModuleHearsOfIt) {
+    // A dialog the callback opens must show over the new choice, not the old.
+    TestSheet sheet;
+    sheet.onCallback = [](CPSUICBPARAM&) { return CPSUICB_ACTION_NONE; };
+    SheetRun run = RunSheet(sheet, "select Paper A4\nselect Paper A4\nselect Paper Letter\npress cancel\n");
+    ASSERT_EQ(run.error, "");
+    using Change = sheet_test::Recorder::ItemChange;
+    EXPECT_EQ(run.itemChanges, (std::vector<Change>{{kPaper, 1, 0}, {kPaper, 0, 1}}))
+        << "once per real change, each before its callback";
+}
+
 TEST(SheetHost, NoApplyExitKeepsTheSheetOpen) {
     TestSheet sheet;
     int applies = 0;
