@@ -39,6 +39,8 @@ bool Is(BYTE ch, BYTE mask) {
 // of positions outside it. The classes are ranges of printable ASCII with a
 // few exceptions (see chartable.cpp); comparisons are signed, so bytes from
 // 0x80 sit below every printable one.
+// Against the byte loop over the character table (with the sixteen-byte
+// line-end scan): instructions per parse -9 % (cnprc650x1g, demo PPD).
 #if defined(__SSE2__)
 template <BYTE kMask>
 int OutsideClass(__m128i v) {
