@@ -1,14 +1,16 @@
 // Parse speed of PPDOBJ_Create beside a plain byte-by-byte CRC-16 pass over
 // the same bytes, the floor for any reader that looks at every byte. Runs on
-// the largest corpus PPDs and the demo PPD (whichever are present), and over
-// the whole corpus per iteration (ParseAll).
+// the largest corpus PPDs and the demo PPD (whichever are present), over
+// the whole corpus per iteration (ParseAll), and on a two-line PPD (ParseTiny).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,28 @@ void Crc16(benchmark::State& state, const fs::path& path) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
+// The fixed cost of one PPDOBJ_Create: a two-line PPD, written once to the
+// temporary directory.
+void ParseTiny(benchmark::State& state) {
+    fs::path path = fs::temp_directory_path() / ("psui-bench-tiny-" + std::to_string(getpid()) + ".ppd");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "*PPD-Adobe: \"4.3\"\n*NickName: \"Tiny\"\n";
+    }
+    std::u16string wide = path.u16string();
+    for (auto _ : state) {
+        PPDOBJ* ppd = PPDOBJ_Create(wide.c_str());
+        if (ppd == nullptr) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(ppd->wChecksum);
+        PPDOBJ_Delete(ppd);
+    }
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
 // The module's checksum over the same bytes, in one call.
 void Checksum(benchmark::State& state, const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -76,6 +100,7 @@ void Checksum(benchmark::State& state, const fs::path& path) {
         benchmark::RegisterBenchmark(("Crc16/" + name).c_str(), Crc16, path)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Checksum/" + name).c_str(), Checksum, path)->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("ParseTiny", ParseTiny)->Unit(benchmark::kMicrosecond);
     std::vector<std::u16string> all;
     std::int64_t bytes = 0;
     for (const fs::path& path : psui::bench::CorpusPpds()) {

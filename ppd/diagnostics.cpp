@@ -12,11 +12,16 @@ namespace {
 
 std::atomic<psui::ppd::PPDDIAGPROC> g_proc{nullptr};
 void* g_userData = nullptr;
-std::atomic<psui::ppd::PPDENTRYPROC> g_entryProc{nullptr};
 void* g_entryUserData = nullptr;
-thread_local const char* t_skipReason = nullptr;
 
 }  // namespace
+
+namespace psui::ppd::detail {
+
+constinit thread_local const char* t_skipReason = nullptr;
+std::atomic<PPDENTRYPROC> g_entryProc{nullptr};
+
+}  // namespace psui::ppd::detail
 
 namespace psui::ppd {
 
@@ -31,15 +36,11 @@ bool PPD_DiagnosticsWanted() {
 }
 
 void PPD_ReportSkip(const char* pstrReason) {
-    if (PPD_DiagnosticsWanted()) t_skipReason = pstrReason;
-}
-
-void PPD_ClearSkipReason() {
-    t_skipReason = nullptr;
+    if (PPD_DiagnosticsWanted()) detail::t_skipReason = pstrReason;
 }
 
 const char* PPD_SkipReason() {
-    return t_skipReason;
+    return detail::t_skipReason;
 }
 
 void PPD_ReportEntry(PARSEROBJ* pParser, const char* pstrReason, BOOL bFatal) {
@@ -59,10 +60,10 @@ void PPD_ReportFile(const char* pstrReason) {
 void PPD_SetEntryHook(PPDENTRYPROC pfn, void* pUserData) {
     psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     g_entryUserData = pUserData;
-    g_entryProc.store(pfn);
+    detail::g_entryProc.store(pfn);
 }
 
-void PPD_ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord) {
+void detail::ReportStoredEntry(PARSEROBJ* pParser, const void* pRecord) {
     PPDENTRYPROC proc = g_entryProc.load(std::memory_order_relaxed);
     if (proc == nullptr) return;
     proc(pRecord, PARSEROBJ_EntryLine(pParser), g_entryUserData);

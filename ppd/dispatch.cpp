@@ -6,11 +6,12 @@
 #include "module/module_lock.h"
 #include "ppd/diagnostics.h"
 #include "ppd/handlers.h"
+#include "ppd/keyword_lookup.h"
 
 namespace {
 
 // Why an entry does not have its keyword's shape, or null when it has.
-const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
+inline const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
     bool hasOption = pParser->option.cbUsed > 0;
     bool needsOption = (pEntry->dwFlags & KWF_OPTION) != 0;
     if (needsOption && !hasOption) return "bad shape: option keyword missing";
@@ -34,7 +35,7 @@ const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pParser) {
 }
 
 // A handler's verdict, reported when it skipped the entry or failed the parse.
-DWORD Handled(PARSEROBJ* pParser, DWORD code) {
+[[gnu::noinline, gnu::cold]] DWORD Report(PARSEROBJ* pParser, DWORD code) {
     if (code == PPDERR_SYNTAX) {
         const char* reason = psui::ppd::PPD_SkipReason();
         psui::ppd::PPD_ReportEntry(pParser, reason != nullptr ? reason : "value not accepted", FALSE);
@@ -45,23 +46,21 @@ DWORD Handled(PARSEROBJ* pParser, DWORD code) {
     return code;
 }
 
-// The open generic feature's own option and default entries, or null.
-KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword) {
-    const UIGROUP* group = ppd->pOpenUiGroup;
-    if (group == nullptr) return nullptr;
-    if (std::strcmp(keyword, group->pstrName) == 0) return CommonUiOptionProc;
-    if (std::strncmp(keyword, "Default", 7) == 0 && std::strcmp(keyword + 7, group->pstrName) == 0) {
-        return CommonUiDefaultProc;
-    }
-    return nullptr;
+inline DWORD Handled(PARSEROBJ* pParser, DWORD code) {
+    return code == PPDERR_NONE ? code : Report(pParser, code);
 }
 
-// *JCLOpenUI and *JCLCloseUI declare job-control features; they are read as
-// *OpenUI and *CloseUI, and OpenUiProc marks the feature by the keyword's prefix.
-KEYWORDENTRY* SearchKeywordOrJclAlias(const char* keyword) {
-    if (KEYWORDENTRY* entry = SearchKeyword(keyword)) return entry;
-    if (std::strcmp(keyword, "JCLOpenUI") == 0) return SearchKeyword("OpenUI");
-    if (std::strcmp(keyword, "JCLCloseUI") == 0) return SearchKeyword("CloseUI");
+// The open generic feature's own option and default entries, or null. The
+// first bytes are compared inline: nearly every entry differs there.
+inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
+    const UIGROUP* group = ppd->pOpenUiGroup;
+    if (group == nullptr) return nullptr;
+    const char* name = group->pstrName;
+    if (name[0] == keyword[0] && std::strcmp(keyword, name) == 0) return CommonUiOptionProc;
+    if (cch >= 7 && name[0] == keyword[7] && std::memcmp(keyword, "Default", 7) == 0 &&
+        std::strcmp(keyword + 7, name) == 0) {
+        return CommonUiDefaultProc;
+    }
     return nullptr;
 }
 
@@ -69,7 +68,9 @@ KEYWORDENTRY* SearchKeywordOrJclAlias(const char* keyword) {
 // the linter stays quiet about broken lines of keywords the reader ignores.
 bool WouldBeInterpreted(const PPDOBJ* ppd, const char* keyword) {
     if (keyword[0] == '?' || keyword[0] == '\0') return keyword[0] == '\0';
-    return OpenFeatureProc(ppd, keyword) != nullptr || SearchKeywordOrJclAlias(keyword) != nullptr;
+    const std::size_t cch = std::strlen(keyword);
+    return OpenFeatureProc(ppd, keyword, cch) != nullptr ||
+           psui::ppd::keyword_lookup::Find(keyword, cch, true) != nullptr;
 }
 
 }  // namespace
@@ -88,8 +89,9 @@ DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
     const char* keyword = pParser->keyword.pBuf;
     if (keyword[0] == '?') return PPDERR_NONE;
     psui::ppd::PPD_ClearSkipReason();
-    if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword)) return Handled(pParser, proc(ppd, pParser));
-    KEYWORDENTRY* entry = SearchKeywordOrJclAlias(keyword);
+    const std::size_t cch = pParser->keyword.cbUsed;
+    if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
+    KEYWORDENTRY* entry = psui::ppd::keyword_lookup::Find(keyword, cch, true);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
         psui::ppd::PPD_ReportEntry(pParser, problem, FALSE);
@@ -107,8 +109,9 @@ DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
     // The keyword table's seen bits are process-wide: one parse at a time.
     assert(psui::platform::threads::HeldByThisThread(&psuiSemaphore) && "parse without the module lock");
-    FILEOBJ* file = FILEOBJ_Create(pwstrPath, &ppd->wChecksum);
-    if (file == nullptr) {
+    FILEOBJ fileObj;
+    FILEOBJ* file = &fileObj;
+    if (!FILEOBJ_Open(file, pwstrPath, &ppd->wChecksum)) {
         psui::ppd::PPD_ReportFile("cannot read the file (missing, unreadable, empty or not a regular file)");
         return FALSE;
     }
@@ -124,7 +127,7 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
                                        code == PPDERR_FATAL);
         }
     } while (code == PPDERR_NONE || code == PPDERR_SYNTAX);
-    FILEOBJ_Delete(file);
+    FILEOBJ_Close(file);
     if (code != PPDERR_EOF) SetLastError(ERROR_INVALID_DATA);
     return code == PPDERR_EOF ? TRUE : FALSE;
 }

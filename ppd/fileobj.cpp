@@ -26,27 +26,38 @@ void UNMAPFILE(const BYTE* pView, DWORD cbSize) {
 
 }  // namespace psui::ppd
 
+BOOL FILEOBJ_Open(FILEOBJ* pFile, const WCHAR* pwstrPath, WORD* pwChecksum) {
+    *pFile = FILEOBJ{};
+    DWORD size = 0;
+    if (!MAPFILE(pwstrPath, &pFile->pView, &pFile->pCur, &size)) return FALSE;
+    pFile->cbLeft = size;
+    pFile->cbView = size;
+    pFile->pwChecksum = pwChecksum;
+    *pwChecksum = psui::ppd::Crc16Update(*pwChecksum, pFile->pView, size);
+    return TRUE;
+}
+
+void FILEOBJ_Close(FILEOBJ* pFile) {
+    if (pFile->pView != nullptr) psui::ppd::UNMAPFILE(pFile->pView, static_cast<DWORD>(pFile->cbView));
+    pFile->pView = nullptr;
+}
+
 FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum) {
     auto* file = new (std::nothrow) FILEOBJ{};
     if (file == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    DWORD size = 0;
-    if (!MAPFILE(pwstrPath, &file->pView, &file->pCur, &size)) {
+    if (!FILEOBJ_Open(file, pwstrPath, pwChecksum)) {
         delete file;
         return nullptr;
     }
-    file->cbLeft = size;
-    file->cbView = size;
-    file->pwChecksum = pwChecksum;
-    *pwChecksum = psui::ppd::Crc16Update(*pwChecksum, file->pView, size);
     return file;
 }
 
 void FILEOBJ_Delete(FILEOBJ* pFile) {
     if (pFile == nullptr) return;
-    psui::ppd::UNMAPFILE(pFile->pView, static_cast<DWORD>(pFile->cbView));
+    FILEOBJ_Close(pFile);
     delete pFile;
 }
 

@@ -88,53 +88,84 @@ HEAPOBJ* HEAPOBJ_Create() {
     first->cbFree -= sizeof(HEAPOBJ);
     heap->pHead = first;
     heap->cbFreeBehindBound = 0;
+    heap->pBehind = nullptr;
+    heap->cBehind = 0;
+    heap->cBehindMax = 0;
     return heap;
 }
 
 namespace {
 
-// The first block in chain order with cb bytes free, or null. Tightens the
-// bound when it has looked at every block behind the head.
-BLOCKOBJ* FirstFit(HEAPOBJ* heap, DWORD cb) {
+// The first block in chain order with cb bytes free, or null, and its slot
+// in pBehind (or -1). Tightens the bound when it has looked at every block
+// behind the head.
+BLOCKOBJ* FirstFit(HEAPOBJ* heap, DWORD cb, long* pSlot) {
+    *pSlot = -1;
     BLOCKOBJ* head = heap->pHead;
     if (head->cbFree >= cb) return head;
     if (cb > heap->cbFreeBehindBound) return nullptr;
     DWORD largest = 0;
-    for (BLOCKOBJ* block = head->pNext; block != nullptr; block = block->pNext) {
-        if (block->cbFree >= cb) return block;
-        largest = std::max(largest, block->cbFree);
+    if (const BEHINDSLOT* behind = heap->pBehind) {
+        for (DWORD i = heap->cBehind; i-- > 0;) {
+            if (behind[i].cbFree >= cb) {
+                *pSlot = static_cast<long>(i);
+                return behind[i].pBlock;
+            }
+            largest = std::max(largest, behind[i].cbFree);
+        }
+    } else {
+        for (BLOCKOBJ* block = head->pNext; block != nullptr; block = block->pNext) {
+            if (block->cbFree >= cb) return block;
+            largest = std::max(largest, block->cbFree);
+        }
     }
     heap->cbFreeBehindBound = largest;
     return nullptr;
 }
 
+// Records the head, about to go behind a new block, in pBehind; without
+// memory for that, drops pBehind for good.
+void PutBehind(HEAPOBJ* heap, BLOCKOBJ* block) {
+    if (heap->pBehind == nullptr && heap->cBehindMax != 0) return;  // dropped before
+    if (heap->cBehind == heap->cBehindMax) {
+        const DWORD grown = heap->cBehindMax == 0 ? 64 : heap->cBehindMax * 2;
+        void* mem = grown > heap->cBehindMax ? std::realloc(heap->pBehind, grown * sizeof(BEHINDSLOT)) : nullptr;
+        if (mem == nullptr) {
+            std::free(heap->pBehind);
+            heap->pBehind = nullptr;
+            heap->cBehindMax = 1;  // marks the drop
+            heap->cBehind = 0;
+            return;
+        }
+        heap->pBehind = static_cast<BEHINDSLOT*>(mem);
+        heap->cBehindMax = grown;
+    }
+    heap->pBehind[heap->cBehind++] = BEHINDSLOT{block, block->cbFree};
+}
+
 }  // namespace
 
-void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb) {
-    BLOCKOBJ* block = FirstFit(pHeap, cb);
+void* psui::ppd::HEAPOBJ_AllocBehindHead(HEAPOBJ* pHeap, DWORD cb) {
+    long slot = -1;
+    BLOCKOBJ* block = FirstFit(pHeap, cb, &slot);
     if (block == nullptr) {
         block = BLOCKOBJ_Create(std::max(cb, HEAP_BLOCK_SIZE));
         if (block == nullptr) return nullptr;
         pHeap->cbFreeBehindBound = std::max(pHeap->cbFreeBehindBound, pHeap->pHead->cbFree);
+        PutBehind(pHeap, pHeap->pHead);
         block->pNext = pHeap->pHead;
         pHeap->pHead = block;
     }
-    // Keep the next allocation aligned; a request that fills the block exactly
-    // is not rounded, and rounding never takes more than the block has left.
-    if (cb < block->cbFree) {
-        std::uint64_t rounded = (std::uint64_t{cb} + (HEAP_ALIGN - 1)) & ~std::uint64_t{HEAP_ALIGN - 1};
-        cb = static_cast<DWORD>(std::min<std::uint64_t>(rounded, block->cbFree));
-    }
-    void* result = block->pFree;
-    block->pFree += cb;
-    block->cbFree -= cb;
+    void* result = BLOCKOBJ_Take(block, cb);
+    if (slot >= 0) pHeap->pBehind[slot].cbFree = block->cbFree;
     return result;
 }
 
 void HEAPOBJ_Delete(HEAPOBJ* pHeap) {
     if (pHeap == nullptr) return;
-    // The cell lives in the last block of the chain: read the head first.
+    // The cell lives in the last block of the chain: read it first.
     BLOCKOBJ* block = pHeap->pHead;
+    std::free(pHeap->pBehind);
     while (block != nullptr) {
         BLOCKOBJ* next = block->pNext;
         BLOCKOBJ_Delete(block);

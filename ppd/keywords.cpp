@@ -1,10 +1,11 @@
 // The keywords the reader knows, with their handlers and shape flags, and the
-// process-wide hash table over them.
+// process-wide lookup table over them (keyword_lookup.h).
 #include <cassert>
 #include <cstring>
 
 #include "module/module_lock.h"
 #include "ppd/handlers.h"
+#include "ppd/keyword_lookup.h"
 
 // Row order only decides where keywords land in the hash table.
 KEYWORDENTRY keywordTable[NUM_KEYWORDS] = {
@@ -109,22 +110,45 @@ KEYWORDENTRY keywordTable[NUM_KEYWORDS] = {
     {"End", NullProc, 0x00100018},
 };
 
+namespace psui::ppd::keyword_lookup {
+
+Slot g_slots[kSlots];
+
+}  // namespace psui::ppd::keyword_lookup
+
 namespace {
 
-constexpr WORD kEmptySlot = NUM_KEYWORDS;
+namespace kl = psui::ppd::keyword_lookup;
 
-HASHSLOT g_hashTable[NUM_HASHSLOTS];
-bool g_hashTableBuilt = false;
-
-void BuildHashTable() {
-    for (HASHSLOT& slot : g_hashTable) slot = HASHSLOT{0, kEmptySlot};
-    for (WORD row = 0; row < NUM_KEYWORDS; ++row) {
-        DWORD h = HashKeyword(keywordTable[row].pstrKeyword);
-        DWORD i = h % NUM_HASHSLOTS;
-        while (g_hashTable[i].wRow != kEmptySlot) i = (i + 1) % NUM_HASHSLOTS;
-        g_hashTable[i] = HASHSLOT{h, row};
-    }
+void Place(const char* name, WORD rowPlus1) {
+    const kl::NameKey key(name, std::strlen(name));
+    DWORD i = key.Slot();
+    while (kl::g_slots[i].wRowPlus1 != 0) i = (i + 1) % kl::kSlots;
+    kl::g_slots[i] = kl::Slot{key.a, key.b, name, rowPlus1, static_cast<BYTE>(key.cch)};
 }
+
+// *JCLOpenUI and *JCLCloseUI declare job-control features; they are read as
+// *OpenUI and *CloseUI, and OpenUiProc marks the feature by the keyword's prefix.
+bool g_built = false;  // constant-initialized: false before any dynamic initializer runs
+
+void Build() {
+    if (g_built) return;
+    g_built = true;
+    WORD openUi = 0, closeUi = 0;
+    for (WORD row = 0; row < NUM_KEYWORDS; ++row) {
+        const char* name = keywordTable[row].pstrKeyword;
+        Place(name, static_cast<WORD>(row + 1));
+        if (std::strcmp(name, "OpenUI") == 0) openUi = row;
+        if (std::strcmp(name, "CloseUI") == 0) closeUi = row;
+    }
+    Place("JCLOpenUI", static_cast<WORD>((openUi + 1) | kl::kAliasBit));
+    Place("JCLCloseUI", static_cast<WORD>((closeUi + 1) | kl::kAliasBit));
+}
+
+// Before main, so that lookups outside a parse find every row; a parse that
+// starts earlier (a static initializer elsewhere) builds it in InitKeywordTable.
+// keywordTable is constant-initialized, so it is complete either way.
+[[maybe_unused]] const bool g_builtBeforeMain = (Build(), true);
 
 }  // namespace
 
@@ -137,29 +161,17 @@ DWORD HashKeyword(const char* pstrText) {
 void InitKeywordTable() {
     assert(psui::platform::threads::HeldByThisThread(&psuiSemaphore) && "the keyword table is process-wide");
     for (KEYWORDENTRY& row : keywordTable) row.dwFlags &= ~KWF_SEEN;
-    if (g_hashTableBuilt) return;
-    BuildHashTable();
-    g_hashTableBuilt = true;
+    Build();
 }
 
 KEYWORDENTRY* SearchKeyword(const char* pstrKeyword) {
-    DWORD h = HashKeyword(pstrKeyword);
-    // 99 rows in 127 slots: an empty slot ends the probe once the table is
-    // built; before that (all slots zero) the bound ends it.
-    DWORD i = h % NUM_HASHSLOTS;
-    for (DWORD probes = 0; probes < NUM_HASHSLOTS; ++probes, i = (i + 1) % NUM_HASHSLOTS) {
-        const HASHSLOT& slot = g_hashTable[i];
-        if (slot.wRow >= NUM_KEYWORDS) return nullptr;
-        KEYWORDENTRY* row = &keywordTable[slot.wRow];
-        if (slot.dwHash == h && std::strcmp(row->pstrKeyword, pstrKeyword) == 0) return row;
-    }
-    return nullptr;
+    return kl::Find(pstrKeyword, std::strlen(pstrKeyword), false);
 }
 
 namespace psui::ppd {
 
-const HASHSLOT* KeywordHashTable() {
-    return g_hashTable;
+KEYWORDENTRY* SearchKeywordSpan(const char* pText, std::size_t cch, BOOL bJclAlias) {
+    return keyword_lookup::Find(pText, cch, bJclAlias != FALSE);
 }
 
 }  // namespace psui::ppd

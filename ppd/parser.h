@@ -33,15 +33,21 @@ struct FILEOBJ {
     std::size_t cbView;  // mapped length, for unmapping
 };
 
+// Storage of the keyword and option buffers: room for their longest text and
+// the terminator, rounded up so that the tokenizer may copy in whole words.
+constexpr DWORD SHORT_BUF_SIZE = 48;
+static_assert(SHORT_BUF_SIZE > MAX_KEYWORD_LEN && SHORT_BUF_SIZE > MAX_OPTION_LEN);
+
 struct PARSEROBJ {
     BUFOBJ keyword;
     BUFOBJ option;
     BUFOBJ xlation;
-    BUFOBJ value;
+    BUFOBJ value;  // in valueBuf until a value outgrows it, then on the process heap
     DWORD dwValueType;
-    char keywordBuf[MAX_KEYWORD_LEN + 1];
-    char optionBuf[MAX_OPTION_LEN + 1];
+    char keywordBuf[SHORT_BUF_SIZE];
+    char optionBuf[SHORT_BUF_SIZE];
     char xlationBuf[MAX_XLATION_LEN + 1];
+    char valueBuf[VALUE_BUF_STEP + 1];
 
     // For diagnostics only: where the current entry's '*' is, why the
     // tokenizer rejected it, and a cache that makes line numbers cheap to
@@ -57,9 +63,17 @@ BOOL MAPFILE(const WCHAR* pwstrPath, const BYTE** ppView, const BYTE** ppCur, DW
 
 FILEOBJ* FILEOBJ_Create(const WCHAR* pwstrPath, WORD* pwChecksum);
 void FILEOBJ_Delete(FILEOBJ* pFile);
+// The same for a file object the caller holds (the parse keeps it on its
+// stack); a file object that failed to open needs no close.
+BOOL FILEOBJ_Open(FILEOBJ* pFile, const WCHAR* pwstrPath, WORD* pwChecksum);
+void FILEOBJ_Close(FILEOBJ* pFile);
 DWORD FILEOBJ_GetChar(FILEOBJ* pFile, BYTE* pch);
 PARSEROBJ* PARSEROBJ_Create();
 void PARSEROBJ_Delete(PARSEROBJ* pParser);
+// The same for a parser object the caller holds (PPDOBJ_Create keeps it on
+// its stack): readies it, and releases what its value grew into.
+void PARSEROBJ_Initialize(PARSEROBJ* pParser);
+void PARSEROBJ_Release(PARSEROBJ* pParser);
 DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile);
 
 void BUFOBJ_Initialize(BUFOBJ* pBuf, char* pStorage, DWORD cbMax);
@@ -99,12 +113,6 @@ constexpr DWORD KWF_MULTIPLE = 0x00100000;
 constexpr DWORD KWF_SEEN = 0x80000000;
 
 constexpr DWORD NUM_KEYWORDS = 99;
-constexpr DWORD NUM_HASHSLOTS = 127;
-
-struct HASHSLOT {
-    DWORD dwHash;  // full hash of the row's keyword
-    WORD wRow;     // row in keywordTable; NUM_KEYWORDS marks an empty slot
-};
 
 // Process-wide and mutable (the seen bits): only touched under psuiSemaphore.
 extern KEYWORDENTRY keywordTable[NUM_KEYWORDS];
@@ -144,8 +152,9 @@ void UNMAPFILE(const BYTE* pView, DWORD cbSize);
 // The checksum of cb more bytes, continuing from crc (Crc16Table's polynomial).
 WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb);
 
-// The built table (valid after the first InitKeywordTable), for inspection.
-const HASHSLOT* KeywordHashTable();
+// The row of the cch-byte name at pText (not NUL-terminated), or null. With
+// bJclAlias, *JCLOpenUI and *JCLCloseUI give the rows of *OpenUI and *CloseUI.
+KEYWORDENTRY* SearchKeywordSpan(const char* pText, std::size_t cch, BOOL bJclAlias);
 
 // Optional diagnostics hook for tools (a linter); the module leaves it unset.
 struct PPDDIAG {

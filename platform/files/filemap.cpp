@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 namespace psui::platform::files {
 
@@ -32,6 +34,43 @@ DWORD ErrorFromErrno(int err) {
 BOOL Fail(DWORD err) {
     SetLastError(err);
     return FALSE;
+}
+
+// The last released view is kept for the next file, when it is no larger
+// than kKeptViewMax: a fresh heap block of a PPD's size per parse made the C
+// heap merge its free chunks every time (a malloc cost 4,400 instructions for
+// the demo PPD, about 1 % of its parse). Under AddressSanitizer nothing is
+// kept, so a read of a released view is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kKeptViewMax = 0;
+#else
+constexpr std::size_t kKeptViewMax = 1 << 20;
+#endif
+std::mutex g_keptLock;
+BYTE* g_keptView = nullptr;
+std::size_t g_keptSize = 0;  // bytes it holds at least
+
+BYTE* TakeView(std::size_t size) {
+    BYTE* view = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_keptLock);
+        if (g_keptView != nullptr && g_keptSize >= size) {
+            view = g_keptView;
+            g_keptView = nullptr;
+        }
+    }
+    return view != nullptr ? view : static_cast<BYTE*>(std::malloc(size));
+}
+
+void ReleaseView(BYTE* view, std::size_t size) {
+    if (size <= kKeptViewMax) {
+        std::lock_guard<std::mutex> lock(g_keptLock);
+        if (g_keptView == nullptr || g_keptSize < size) {
+            std::swap(view, g_keptView);
+            g_keptSize = size;
+        }
+    }
+    std::free(view);
 }
 
 }  // namespace
@@ -64,12 +103,35 @@ std::u16string WidePath(const std::string& path) {
     return out;
 }
 
+namespace {
+
+// A short ASCII path (the usual case) is its own UTF-8: copied into out
+// without the converter or a heap string. False for anything else.
+bool ShortAsciiPath(const WCHAR* pwstrPath, char (&out)[256]) {
+    if (pwstrPath == nullptr) return false;
+    for (std::size_t i = 0; i < sizeof out; ++i) {
+        const WCHAR ch = pwstrPath[i];
+        if (ch >= 0x80) return false;
+        out[i] = static_cast<char>(ch);
+        if (ch == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* pcbSize) {
-    std::string path = NativePath(pwstrPath);
-    if (path.empty()) return Fail(ERROR_INVALID_NAME);
+    char ascii[256];
+    std::string converted;
+    const char* path = ascii;
+    if (!ShortAsciiPath(pwstrPath, ascii)) {
+        converted = NativePath(pwstrPath);
+        path = converted.c_str();
+    }
+    if (path[0] == '\0') return Fail(ERROR_INVALID_NAME);
     // Non-blocking so that a named pipe or device fails the type check below
     // instead of waiting in open(); reads of a regular file are unaffected.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(ErrorFromErrno(errno));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -85,7 +147,7 @@ BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* p
     // next read past the end of a file that another process shrinks, while a
     // copy keeps what was read. A file that shrank gives what it still held.
     auto size = static_cast<std::size_t>(st.st_size);
-    auto* view = static_cast<BYTE*>(std::malloc(size));
+    BYTE* view = TakeView(size);
     if (view == nullptr) {
         close(fd);
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -99,7 +161,7 @@ BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* p
     }
     close(fd);
     if (got == 0) {
-        std::free(view);
+        ReleaseView(view, size);
         return Fail(ERROR_INVALID_DATA);
     }
     *ppView = view;
@@ -107,8 +169,8 @@ BOOL MapFileReadOnly(const WCHAR* pwstrPath, const BYTE** ppView, std::size_t* p
     return TRUE;
 }
 
-void UnmapFileView(const BYTE* pView, std::size_t) {
-    std::free(const_cast<BYTE*>(pView));
+void UnmapFileView(const BYTE* pView, std::size_t cbSize) {
+    ReleaseView(const_cast<BYTE*>(pView), cbSize);
 }
 
 }  // namespace psui::platform::files

@@ -22,12 +22,19 @@ TEST(Keywords, EveryRowIsFoundThroughTheHashTable) {
         EXPECT_EQ(SearchKeyword(row.pstrKeyword), &row) << row.pstrKeyword;
     }
     EXPECT_EQ(names.size(), NUM_KEYWORDS);
-    // Some rows share a home slot: linear probing must still find each one.
-    std::set<DWORD> homes;
-    for (const KEYWORDENTRY& row : keywordTable) homes.insert(HashKeyword(row.pstrKeyword) % NUM_HASHSLOTS);
-    EXPECT_LT(homes.size(), NUM_KEYWORDS);
-    EXPECT_EQ(SearchKeyword("Nickname"), nullptr);
-    EXPECT_EQ(SearchKeyword(""), nullptr);
+    // Names that share the length and the first and last eight bytes of a
+    // row (the part the lookup hashes), differ in case, or are a prefix.
+    for (const char* miss : {"Nickname", "", "N", "Jo", "Endx", "DefaultColorRenderDict300x",
+                             "DefaultColorRenderXict1200", "DefaultColorRenderDict1201", "ColorRenderDict30",
+                             "DefaultPageRegion", "SuggestedJobTimeouT", "HalftoneType301", "JCLOpenUI"}) {
+        EXPECT_EQ(SearchKeyword(miss), nullptr) << miss;
+    }
+    // A span need not end in a NUL; only job-control aliases stand for another row.
+    EXPECT_EQ(psui::ppd::SearchKeywordSpan("FontX", 4, FALSE), SearchKeyword("Font"));
+    EXPECT_EQ(psui::ppd::SearchKeywordSpan("JCLOpenUI", 9, TRUE), SearchKeyword("OpenUI"));
+    EXPECT_EQ(psui::ppd::SearchKeywordSpan("JCLCloseUI", 10, TRUE), SearchKeyword("CloseUI"));
+    EXPECT_EQ(psui::ppd::SearchKeywordSpan("JCLCloseUI", 10, FALSE), nullptr);
+    EXPECT_EQ(psui::ppd::SearchKeywordSpan("JCLFont", 7, TRUE), nullptr);
     EXPECT_EQ(HashKeyword("ab"), (DWORD{'a'} << 1) ^ 'b');
 }
 

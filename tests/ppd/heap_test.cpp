@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct HeapDeleter {
@@ -58,6 +61,38 @@ TEST(Heap, RefusedBlockGivesNull) {
     psui::ppd::HEAPOBJ_SetFailAfter(-1);
     EXPECT_EQ(p, nullptr);
     EXPECT_NE(q, nullptr);
+}
+
+// Blocks left with 96, 40 and 200 free bytes (oldest first), then a full head:
+// each request goes to the newest block with room, and what it takes is
+// seen by the next request.
+TEST(Heap, RequestsBehindTheHeadGoToTheNewestBlockWithRoom) {
+    std::unique_ptr<HEAPOBJ, HeapDeleter> heap(HEAPOBJ_Create());
+    std::vector<BLOCKOBJ*> blocks;
+    for (DWORD left : {96u, 40u, 200u, 0u}) {
+        // The first block is filled down to what is left; each later one is
+        // opened by a request that fits no block so far.
+        HEAPOBJ_Alloc(heap.get(), blocks.empty() ? heap->pHead->cbFree - left : HEAP_BLOCK_SIZE - left);
+        ASSERT_EQ(heap->pHead->cbFree, left);
+        blocks.push_back(heap->pHead);
+    }
+    ASSERT_EQ(blocks[3]->pNext, blocks[2]);
+    struct Case {
+        DWORD cb;
+        int block;  // index into blocks, -1: a new one
+    };
+    const Case cases[] = {{48, 2}, {152, 2}, {48, 0}, {40, 1}, {48, 0}, {8, -1}};
+    for (const Case& c : cases) {
+        BLOCKOBJ* head = heap->pHead;
+        auto* p = static_cast<BYTE*>(HEAPOBJ_Alloc(heap.get(), c.cb));
+        ASSERT_NE(p, nullptr);
+        BLOCKOBJ* want = c.block < 0 ? heap->pHead : blocks[static_cast<std::size_t>(c.block)];
+        if (c.block < 0) {
+            EXPECT_NE(want, head) << c.cb;
+        }
+        auto* data = reinterpret_cast<BYTE*>(want + 1);
+        EXPECT_TRUE(p >= data && p < data + want->cbBlock) << c.cb;
+    }
 }
 
 }  // namespace

@@ -129,13 +129,15 @@ TEST(Tokenizer, ChecksumCoversEveryByte) {
 }
 
 TEST(Tokenizer, ChecksumOfAnyLengthAndStartEqualsTheByteUpdate) {
-    // Long buffers take the folding path, short ones and the tails the tables.
+    // Long buffers take a folding path (16- or 32-byte registers, by length and
+    // processor), short ones and the tails the tables.
     std::string data(5000, '\0');
     std::uint32_t seed = 12345;
     for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
     const auto* bytes = reinterpret_cast<const BYTE*>(data.data());
     for (WORD start : {0x0000, 0xFFFF, 0x1D0F}) {
-        for (std::size_t len : {0, 1, 15, 16, 17, 63, 64, 127, 128, 129, 191, 192, 255, 256, 1000, 4097, 5000}) {
+        for (std::size_t len : {0, 1, 15, 16, 17, 63, 64, 127, 128, 129, 191, 192, 255, 256, 257, 271, 383, 384,
+                                511, 512, 1000, 4097, 5000}) {
             WORD slow = start;
             for (std::size_t i = 0; i < len; ++i)
                 slow = static_cast<WORD>((slow << 8) ^ Crc16Table()[(slow >> 8) ^ bytes[i]]);
