@@ -117,11 +117,11 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
     }
     DWORD code;
     do {
-        code = PARSEROBJ_ParseEntry(pParser, file);
-        if (code == PPDERR_NONE) {
-            code = PPDOBJ_InterpretEntry(ppd, pParser);
-        } else if (code == PPDERR_FATAL || (code == PPDERR_SYNTAX && psui::ppd::PPD_DiagnosticsWanted() &&
-                                            WouldBeInterpreted(ppd, pParser->keyword.pBuf))) {
+        BOOL fromTokenizer = FALSE;
+        code = psui::ppd::PARSEROBJ_ReadEntries(ppd, pParser, file, &fromTokenizer);
+        if (fromTokenizer &&
+            (code == PPDERR_FATAL || (code == PPDERR_SYNTAX && psui::ppd::PPD_DiagnosticsWanted() &&
+                                      WouldBeInterpreted(ppd, pParser->keyword.pBuf)))) {
             psui::ppd::PPD_ReportEntry(pParser,
                                        pParser->pstrError != nullptr ? pParser->pstrError : "malformed entry",
                                        code == PPDERR_FATAL);

@@ -142,6 +142,12 @@ BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwVal
 
 namespace psui::ppd {
 
+// PARSEROBJ_ParseEntry and PPDOBJ_InterpretEntry in turn, the cursor kept in
+// registers between entries, until the tokenizer returns anything but
+// PPDERR_NONE or a handler anything but PPDERR_NONE or PPDERR_SYNTAX. Returns
+// that code; *pbFromTokenizer tells whose it is.
+DWORD PARSEROBJ_ReadEntries(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer);
+
 // Line number (from 1) of the current entry; counts line ends lazily from the
 // last position asked about, so asking in file order costs one pass in total.
 DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser);
