@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ppd/dispatch_step.h"
 #include "ppd/parser.h"
 
 namespace {
@@ -362,7 +363,7 @@ namespace psui::ppd {
         }
         // The file object is the tokenizer's alone: the handlers never see
         // it, so it is brought up to date only when the loop stops.
-        code = PPDOBJ_InterpretEntry(ppd, pParser);
+        code = dispatch_step::InterpretEntry(ppd, pParser);
         if (code != PPDERR_NONE && code != PPDERR_SYNTAX) {
             Advance(pFile, c);
             *pbFromTokenizer = FALSE;
