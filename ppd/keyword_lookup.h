@@ -1,15 +1,22 @@
 // The reader's lookup of keyword names in the keyword table, inline so that
 // the dispatcher pays no call for the one lookup of each entry.
 //
-// 101 names (the rows and the two job-control aliases) in 256 slots, found by
-// a hash of the name's length and its first and last eight bytes (fewer,
-// overlapping, for shorter names), which takes a handful of instructions
-// whatever the length. Those bytes and the length cover a name of up to 16
-// bytes exactly, so a probe compares them as two words and only longer names
-// compare their middle bytes. Against the earlier 127-slot table probed with
-// HashKeyword and strcmp: instructions per parse -7 % (cnprc650x1g), -6 %
-// (demo PPD); inlined into the dispatcher with its cold paths out of line,
-// -3.5 % more.
+// 101 names (the rows and the two job-control aliases), found by a hash of
+// the name's length and its first and last eight bytes (fewer, overlapping,
+// for shorter names), which takes a handful of instructions whatever the
+// length. Those bytes and the length cover a name of up to 16 bytes exactly,
+// so a probe compares them as two words and only longer names compare their
+// middle bytes. Against the earlier 127-slot table probed with HashKeyword
+// and strcmp: instructions per parse -7 % (cnprc650x1g), -6 % (demo PPD);
+// inlined into the dispatcher with its cold paths out of line, -3.5 % more.
+//
+// The hash's seed was chosen (offline, by trying seeds in turn) so that the
+// 101 names take 101 different slots of 512: a known name is found at the
+// first probe, and an unknown one nearly always at the first or second. The
+// 512 slots are bytes that index the names, so the table stays within 4 KB.
+// With the earlier 256 slots of names the probes clustered: against them,
+// instructions per parse -0.7 % (demo PPD), -0.1 % (cnprc650x1g). Linear
+// probing stays, so a name added later that collides is still found.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +26,9 @@
 
 namespace psui::ppd::keyword_lookup {
 
-constexpr DWORD kSlots = 256;
+constexpr DWORD kSlots = 512;
+constexpr DWORD kNames = NUM_KEYWORDS + 2;
+constexpr std::uint64_t kSeed = 396112;  // see above
 constexpr WORD kAliasBit = 0x8000;  // an alias: the row it is read as
 
 // The words a name is hashed and compared by; reads only the cch bytes at p.
@@ -42,30 +51,34 @@ struct NameKey {
     }
 
     DWORD Slot() const {
-        std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ cch;
+        std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ cch ^ kSeed;
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<DWORD>(h >> 56);  // kSlots == 256
+        return static_cast<DWORD>(h >> 55);  // kSlots == 512
     }
 };
 
-struct Slot {
+struct Name {
     std::uint64_t a, b;
     const char* pstrName;
-    WORD wRowPlus1;  // 1 + row in keywordTable, with kAliasBit for an alias; 0 when free
+    WORD wRowPlus1;  // 1 + row in keywordTable, with kAliasBit for an alias
     BYTE cch;
 };
 
-// Filled before main (zero, so every lookup misses, until then).
-extern Slot g_slots[kSlots];
+// Filled before main (zero, so every lookup misses, until then): the names,
+// and per slot 1 + the index of its name, or 0 when the slot is free.
+extern Name g_names[kNames];
+extern BYTE g_slots[kSlots];
+static_assert(kNames < 256, "slots index names by a byte");
 
 [[gnu::always_inline]] inline KEYWORDENTRY* Find(const char* pText, std::size_t cch, bool bJclAlias) {
     if (cch > MAX_KEYWORD_LEN) return nullptr;  // no name is that long
     const NameKey key(pText, cch);
-    // 101 of 256 slots are taken: a free slot always ends the probe.
+    // 101 of 512 slots are taken: a free slot always ends the probe.
     for (DWORD i = key.Slot();; i = (i + 1) % kSlots) {
-        const Slot& slot = g_slots[i];
-        if (slot.wRowPlus1 == 0) return nullptr;
+        const BYTE taken = g_slots[i];
+        if (taken == 0) return nullptr;
+        const Name& slot = g_names[taken - 1];
         if (slot.a == key.a && slot.b == key.b && slot.cch == cch &&
             (cch <= 16 || std::memcmp(slot.pstrName + 8, pText + 8, cch - 16) == 0)) {
             if ((slot.wRowPlus1 & kAliasBit) != 0 && !bJclAlias) return nullptr;

@@ -112,7 +112,8 @@ KEYWORDENTRY keywordTable[NUM_KEYWORDS] = {
 
 namespace psui::ppd::keyword_lookup {
 
-Slot g_slots[kSlots];
+Name g_names[kNames];
+BYTE g_slots[kSlots];
 
 }  // namespace psui::ppd::keyword_lookup
 
@@ -120,11 +121,15 @@ namespace {
 
 namespace kl = psui::ppd::keyword_lookup;
 
+DWORD g_placed = 0;
+
 void Place(const char* name, WORD rowPlus1) {
+    assert(g_placed < kl::kNames);
     const kl::NameKey key(name, std::strlen(name));
     DWORD i = key.Slot();
-    while (kl::g_slots[i].wRowPlus1 != 0) i = (i + 1) % kl::kSlots;
-    kl::g_slots[i] = kl::Slot{key.a, key.b, name, rowPlus1, static_cast<BYTE>(key.cch)};
+    while (kl::g_slots[i] != 0) i = (i + 1) % kl::kSlots;
+    kl::g_names[g_placed] = kl::Name{key.a, key.b, name, rowPlus1, static_cast<BYTE>(key.cch)};
+    kl::g_slots[i] = static_cast<BYTE>(++g_placed);
 }
 
 // *JCLOpenUI and *JCLCloseUI declare job-control features; they are read as
