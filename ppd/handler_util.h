@@ -112,6 +112,9 @@ inline DWORD HashBytes(const char* text, std::size_t cch) {
     return h;
 }
 
+// CreateUiGroup of a name of cch bytes (no terminator among them, one after).
+DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_t cch, UIGROUP** ppGroup);
+
 // The option named by the entry in built-in slot wIndex, as its record kind.
 template <typename T>
 DWORD OptionInSlot(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, T** ppOption) {

@@ -6,6 +6,7 @@
 #include "ppd/diagnostics.h"
 #include "ppd/handler_util.h"
 #include "ppd/handlers.h"
+#include "ppd/keyword_lookup.h"
 #include "ppd/list_cache.h"
 
 using namespace psui::ppd;
@@ -61,8 +62,9 @@ PSUI_HANDLER(OpenUiProc) {
     const char* pstrName = StripKeywordChar(pParser->option.pBuf);
     if (pstrName == nullptr) return Skip("empty feature name");
 
+    const std::size_t cchName = pParser->option.cbUsed - static_cast<std::size_t>(pstrName - pParser->option.pBuf);
     WORD wSlot = UIGRP_GENERIC;
-    if (const KEYWORDENTRY* pRow = SearchKeyword(pstrName)) {
+    if (const KEYWORDENTRY* pRow = psui::ppd::keyword_lookup::Find(pstrName, cchName, false)) {
         if (HasOwnBuiltinGroup(pRow)) return PPDERR_NONE;
         wSlot = static_cast<WORD>(pRow->dwFlags & KWF_GROUPMASK);
         if (wSlot > UIGRP_GENERIC) wSlot = UIGRP_GENERIC;
@@ -71,7 +73,7 @@ PSUI_HANDLER(OpenUiProc) {
     SearchStringTable(uitypeStrs, pParser->value.pBuf, &wUiType);
 
     UIGROUP* pGroup = nullptr;
-    DWORD code = CreateUiGroup(ppd, wSlot, pstrName, &pGroup);
+    DWORD code = CreateUiGroupOf(ppd, wSlot, pstrName, cchName, &pGroup);
     if (code != PPDERR_NONE) return code;
     pGroup->wUiType = wUiType;
     // A generic feature opens its block even when its translation is unusable,
@@ -121,7 +123,7 @@ PSUI_HANDLER(CommonUiDefaultProc) {
     const char* pstrFeature = pstrKeyword + cchDefaultPrefix;
     UIGROUP* pGroup = ppd->pOpenUiGroup;
     if (pGroup == nullptr || std::strcmp(pGroup->pstrName, pstrFeature) != 0) {
-        DWORD code = CreateUiGroup(ppd, UIGRP_GENERIC, pstrFeature, &pGroup);
+        DWORD code = CreateUiGroupOf(ppd, UIGRP_GENERIC, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix, &pGroup);
         if (code != PPDERR_NONE) return code;
     }
     return StoreString(&pGroup->pstrDefault, ppd, &pParser->value, FALSE);
