@@ -2,6 +2,7 @@
 // group, order dependencies, constraints and language extensions.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ppd/diagnostics.h"
 #include "ppd/handler_util.h"
@@ -17,11 +18,35 @@ const STRTABLE uitypeStrs[] = {
     {"PickOne", UITYPE_PICKONE}, {"PickMany", UITYPE_PICKMANY}, {"Boolean", UITYPE_BOOLEAN}, {nullptr, UITYPE_PICKONE},
 };
 
-const STRTABLE sectionStrs[] = {
-    {"ExitServer", ODS_EXITSERVER}, {"Prolog", ODS_PROLOG},     {"DocumentSetup", ODS_DOCSETUP},
-    {"PageSetup", ODS_PAGESETUP},   {"JCLSetup", ODS_JCLSETUP}, {"AnySetup", ODS_ANYSETUP},
-    {nullptr, ODS_ANYSETUP},
+// The sections of *OrderDependency with their names' lengths: the section is
+// a word found in place, so a row is compared only when its length matches
+// (the table search compared the word with each row in turn, and AnySetup,
+// the most frequent, is the last: 120 instructions an entry).
+struct SectionRow {
+    const char* name;
+    std::size_t cch;
+    WORD value;
 };
+constexpr SectionRow sectionRows[] = {
+    {"ExitServer", 10, ODS_EXITSERVER}, {"Prolog", 6, ODS_PROLOG},     {"DocumentSetup", 13, ODS_DOCSETUP},
+    {"PageSetup", 9, ODS_PAGESETUP},    {"JCLSetup", 8, ODS_JCLSETUP}, {"AnySetup", 8, ODS_ANYSETUP},
+};
+
+static_assert([] {
+    for (const SectionRow& row : sectionRows) {
+        if (std::char_traits<char>::length(row.name) != row.cch) return false;
+    }
+    return true;
+}());
+
+// Any other word is AnySetup. A word cut at MAX_WORD_LEN - 1 bytes is longer
+// than every name, as the whole word is.
+WORD SectionOf(const char* text, std::size_t cch) {
+    for (const SectionRow& row : sectionRows) {
+        if (row.cch == cch && std::memcmp(row.name, text, cch) == 0) return row.value;
+    }
+    return ODS_ANYSETUP;
+}
 
 const STRTABLE extensionStrs[] = {
     {"DPS", EXTENSION_DPS}, {"CMYK", EXTENSION_CMYK}, {"Composite", EXTENSION_COMPOSITE},
@@ -168,15 +193,22 @@ T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, 
 PSUI_HANDLER(OrderDepProc) {
     WordSpan words[4];
     ValueWords(&pParser->value, words, 4);
-    // The order is read from the word as GetWordStr would have copied it out.
-    char order[MAX_WORD_LEN];
-    std::memcpy(order, words[0].text, words[0].cch);
-    order[words[0].cch] = '\0';
+    // The order is read from the word as GetWordStr would have copied it out:
+    // in place when it was not cut short (a number ends at the word's end).
     PSREAL psrOrder = 0;
-    if (words[0].cch == 0 || GetRealValue(&psrOrder, order) != PPDERR_NONE) return Skip("missing or bad order");
-    WORD wSection = ODS_ANYSETUP;
+    if (words[0].cch == 0) return Skip("missing or bad order");
+    DWORD code;
+    if (words[0].cch < MAX_WORD_LEN - 1) {
+        code = GetRealValue(&psrOrder, words[0].text);
+    } else {
+        char order[MAX_WORD_LEN];
+        std::memcpy(order, words[0].text, words[0].cch);
+        order[words[0].cch] = '\0';
+        code = GetRealValue(&psrOrder, order);
+    }
+    if (code != PPDERR_NONE) return Skip("missing or bad order");
     if (words[1].cch == 0) return Skip("missing section");
-    SearchStringTable(sectionStrs, words[1].text, &wSection);  // its words are far shorter than 39 bytes
+    const WORD wSection = SectionOf(words[1].text, words[1].cch);
     const WordSpan feature = StripKeywordSpan(words[2]);
     if (feature.cch == 0) return Skip("missing feature");
 
