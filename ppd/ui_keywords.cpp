@@ -94,8 +94,12 @@ PSUI_HANDLER(OpenUiProc) {
         wSlot = static_cast<WORD>(pRow->dwFlags & KWF_GROUPMASK);
         if (wSlot > UIGRP_GENERIC) wSlot = UIGRP_GENERIC;
     }
+    // Most features are PickOne, the first row: a value that is just that word
+    // is taken without the table search (60 instructions a feature).
     WORD wUiType = UITYPE_PICKONE;
-    SearchStringTable(uitypeStrs, pParser->value.pBuf, &wUiType);
+    const BUFOBJ& type = pParser->value;
+    if (!(type.cbUsed == 7 && std::memcmp(type.pBuf, uitypeStrs[0].pstr, 7) == 0))
+        SearchStringTable(uitypeStrs, type.pBuf, &wUiType);
 
     UIGROUP* pGroup = nullptr;
     DWORD code = CreateUiGroupOf(ppd, wSlot, pstrName, cchName, &pGroup);
