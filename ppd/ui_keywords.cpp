@@ -196,7 +196,7 @@ T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, 
 // feature name (right after it) and the option take one allocation.
 PSUI_HANDLER(OrderDepProc) {
     WordSpan words[4];
-    ValueWords(&pParser->value, words, 4);
+    ValueWords(&pParser->value, words);
     // The order is read from the word as GetWordStr would have copied it out:
     // in place when it was not cut short (a number ends at the word's end).
     PSREAL psrOrder = 0;
@@ -239,7 +239,7 @@ PSUI_HANDLER(OrderDepProc) {
 // the last word, cut with terminators, rather than four copies.
 PSUI_HANDLER(UiConstraintsProc) {
     WordSpan words[4];
-    ValueWords(&pParser->value, words, 4);
+    ValueWords(&pParser->value, words);
     const WordSpan feature1 = StripKeywordSpan(words[0]);
     if (feature1.cch == 0) return Skip("missing first feature");
     const WordSpan* next = &words[1];

@@ -108,7 +108,7 @@ TEST(Values, ValueWordsSplitAsGetWordStrDoes) {
         };
         for (const BUFOBJ& buf : bufs) {
             psui::ppd::WordSpan words[5];
-            psui::ppd::ValueWords(&buf, words, 5);
+            psui::ppd::ValueWords(&buf, words);
             for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(std::string(words[i].text, words[i].cch), expected[i]) << text << " word " << i << " of a buffer of " << buf.cbMax;
         }
