@@ -116,7 +116,7 @@ TEST(Values, ValueWordsSplitAsGetWordStrDoes) {
 }
 
 TEST(Values, HashBytesIsHashKeywordOfThoseBytes) {
-    // Folded four bytes at a time, with a byte loop for the rest: every length
+    // Folded four bytes at a time, the last one to three in one step: every length
     // up to past 32, where the first bytes have been shifted out, and high bytes.
     std::string text;
     for (int n = 0; n <= 70; ++n) {
