@@ -79,20 +79,44 @@ bool TranslationDecodes(const char* text, std::size_t cch) {
     return true;
 }
 
-// HashKeyword of each built-in group's name: names are matched by hash first.
-const std::array<DWORD, MAX_BUILTIN_GROUPS>& BuiltinHashes() {
-    static const std::array<DWORD, MAX_BUILTIN_GROUPS> hashes = [] {
-        std::array<DWORD, MAX_BUILTIN_GROUPS> h{};
-        for (WORD w = 0; w < MAX_BUILTIN_GROUPS; ++w) h[w] = HashKeyword(uigrpInfo[w].name);
-        return h;
-    }();
-    return hashes;
+// The built-in groups' names by HashKeyword in a small open-addressed table:
+// every feature opened, every default of a built-in feature and every option
+// of a feature that is not open is matched against them, and comparing the
+// hash with each of the 24 in turn cost about 90 instructions a name.
+struct BuiltinNames {
+    static constexpr DWORD kSlots = 64;  // a power of two, over twice the groups
+    std::array<DWORD, MAX_BUILTIN_GROUPS> hash{};
+    std::array<BYTE, MAX_BUILTIN_GROUPS> cch{};
+    std::array<BYTE, kSlots> slot{};  // group index + 1; 0: empty
+    static DWORD SlotOf(DWORD h) { return (h * 0x9E3779B1u) >> 26; }
+};
+
+BuiltinNames MakeBuiltins() {
+    BuiltinNames n;
+    for (WORD w = 0; w < MAX_BUILTIN_GROUPS; ++w) {
+        const std::size_t len = std::strlen(uigrpInfo[w].name);
+        n.hash[w] = psui::ppd::HashBytes(uigrpInfo[w].name, len);
+        n.cch[w] = static_cast<BYTE>(len);
+        DWORD k = BuiltinNames::SlotOf(n.hash[w]);
+        while (n.slot[k] != 0) k = (k + 1) % BuiltinNames::kSlots;
+        n.slot[k] = static_cast<BYTE>(w + 1);
+    }
+    return n;
 }
 
-WORD BuiltinIndex(const char* pstrName, DWORD dwHash) {
-    const auto& hashes = BuiltinHashes();
-    for (WORD w = 0; w < MAX_BUILTIN_GROUPS; ++w) {
-        if (hashes[w] == dwHash && std::strcmp(uigrpInfo[w].name, pstrName) == 0) return w;
+// Filled before main from uigrpInfo (constant-initialized, so already there):
+// a function-local static cost a guard check and a call on every lookup.
+const BuiltinNames g_builtins = MakeBuiltins();
+
+const BuiltinNames& Builtins() { return g_builtins; }
+
+// The built-in group named by cch bytes (dwHash their HashKeyword), or UIGRP_GENERIC.
+WORD BuiltinIndex(const char* pstrName, std::size_t cch, DWORD dwHash) {
+    const BuiltinNames& names = Builtins();
+    for (DWORD k = BuiltinNames::SlotOf(dwHash); names.slot[k] != 0; k = (k + 1) % BuiltinNames::kSlots) {
+        const WORD w = static_cast<WORD>(names.slot[k] - 1);
+        if (names.hash[w] == dwHash && names.cch[w] == cch && std::memcmp(uigrpInfo[w].name, pstrName, cch) == 0)
+            return w;
     }
     return UIGRP_GENERIC;
 }
@@ -119,9 +143,11 @@ UIOPTION* NewOption(HEAPOBJ* pHeap, const BUFOBJ& name, const BUFOBJ& xlation, D
 
 }  // namespace
 
-// The record and a copy of its name in one allocation.
-UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
-    const std::size_t cchName = std::strlen(pInfo->name) + 1;
+namespace {
+
+// The record and a copy of its name (cch bytes) in one allocation.
+UIGROUP* NewGroup(PPDOBJ* ppd, const UIGROUPINFO* pInfo, std::size_t cch) {
+    const std::size_t cchName = cch + 1;
     auto* p = static_cast<char*>(HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(UIGROUP) + cchName)));
     if (p == nullptr) return nullptr;
     auto* group = reinterpret_cast<UIGROUP*>(p);
@@ -136,12 +162,20 @@ UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
         group->bInstallable = ppd->bInInstallable;
     }
     group->pstrName = p + sizeof(UIGROUP);
-    std::memcpy(group->pstrName, pInfo->name, cchName);
+    std::memcpy(group->pstrName, pInfo->name, cch);
+    group->pstrName[cch] = '\0';
     return group;
 }
 
+}  // namespace
+
+UIGROUP* UIGROUP_Create(PPDOBJ* ppd, const UIGROUPINFO* pInfo) {
+    return NewGroup(ppd, pInfo, std::strlen(pInfo->name));
+}
+
 WORD GetUiGroupIndex(const char* pstrName) {
-    return BuiltinIndex(pstrName, HashKeyword(pstrName));
+    const std::size_t cch = std::strlen(pstrName);
+    return BuiltinIndex(pstrName, cch, psui::ppd::HashBytes(pstrName, cch));
 }
 
 void GetUiGroupInfo(UIGROUPINFO* pInfo, WORD wIndex, const char* pstrName) {
@@ -158,14 +192,22 @@ void GetUiGroupInfo(UIGROUPINFO* pInfo, WORD wIndex, const char* pstrName) {
 // Looking it up there, and matching built-in names by hash first, took most
 // of the cost of the option entries of the built-in features.
 DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** ppGroup) {
+    return psui::ppd::CreateUiGroupOf(ppd, wIndex, pstrName, std::strlen(pstrName), ppGroup);
+}
+
+namespace psui::ppd {
+
+// The handlers know the name's length from the tokenizer: hashing it four
+// bytes at a time and copying it without strlen.
+DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_t cch, UIGROUP** ppGroup) {
     if (wIndex < MAX_BUILTIN_GROUPS && ppd->apBuiltinGroups[wIndex] != nullptr) {
         *ppGroup = ppd->apBuiltinGroups[wIndex];
         return PPDERR_NONE;
     }
     DWORD hash = 0;
     if (wIndex >= MAX_BUILTIN_GROUPS) {
-        hash = HashKeyword(pstrName);
-        wIndex = BuiltinIndex(pstrName, hash);
+        hash = HashBytes(pstrName, cch);
+        wIndex = BuiltinIndex(pstrName, cch, hash);
     }
     UIGROUPINFO info;
     if (wIndex < MAX_BUILTIN_GROUPS) {
@@ -174,26 +216,28 @@ DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** pp
             return PPDERR_NONE;
         }
         info = uigrpInfo[wIndex];
-        hash = BuiltinHashes()[wIndex];
+        hash = Builtins().hash[wIndex];
+        cch = Builtins().cch[wIndex];
     } else {
         info = UIGROUPINFO{pstrName, CB_UIOPTION, UITYPE_PICKONE, UIGRP_GENERIC};
     }
     WORD position;
-    psui::ppd::LISTEND end;
-    auto* group = reinterpret_cast<UIGROUP*>(
-        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(ppd->pUiGroups), info.name, hash, &position, &end));
+    LISTEND end;
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_FindHashed(AsList(ppd->pUiGroups), info.name, hash, &position, &end));
     if (group == nullptr) {
         if (end.count >= MAX_LIST_ITEMS) {
-            psui::ppd::PPD_ReportSkip("more than 65,535 features");
+            PPD_ReportSkip("more than 65,535 features");
             return PPDERR_FATAL;
         }
-        group = UIGROUP_Create(ppd, &info);
+        group = NewGroup(ppd, &info, cch);
         if (group == nullptr) return PPDERR_FATAL;
-        psui::ppd::LISTOBJ_AddAt(psui::ppd::AsListHead(&ppd->pUiGroups), psui::ppd::AsList(group), hash, end);
+        LISTOBJ_AddAt(AsListHead(&ppd->pUiGroups), AsList(group), hash, end);
     }
     *ppGroup = group;
     return PPDERR_NONE;
 }
+
+}  // namespace psui::ppd
 
 UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* pstrXlation, DWORD cbOption) {
     std::size_t cbNative = psui::ppd::NativeOptionSize(cbOption);
@@ -220,7 +264,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     // it, after comparing the name with every built-in group's (ParseAll: 5 %).
     UIGROUP* group = ppd->pOpenUiGroup;
     if (wIndex != UIGRP_GENERIC || group == nullptr || std::strcmp(group->pstrName, pParser->keyword.pBuf) != 0) {
-        DWORD code = CreateUiGroup(ppd, wIndex, pParser->keyword.pBuf, &group);
+        DWORD code = psui::ppd::CreateUiGroupOf(ppd, wIndex, pParser->keyword.pBuf, pParser->keyword.cbUsed, &group);
         if (code != PPDERR_NONE) return code;
     }
     // The tokenizer's option and translation hold no terminator before cbUsed.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -53,7 +54,8 @@ void ValueWordsLoop(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n);
 // instead of byte loops (constraints: 10 % fewer instructions; inline, the words stay in registers). The loads stay
 // inside the value buffer (cbMax + 1 bytes, at least 64); bytes past the
 // terminator count as word ends.
-inline void ValueWords(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n) {
+template <std::size_t N>
+inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N]) {
 #if defined(__SSE2__)
     if (pBuf->cbUsed < 64 && pBuf->cbMax >= 63) {
         const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), zero = _mm_setzero_si128();
@@ -71,23 +73,34 @@ inline void ValueWords(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n) {
         take(1);
         take(2);
         take(3);
-        // Past the terminator (cbUsed < 64) nothing is a blank and all ends words.
+        // Words are the runs of bytes before the first terminator (an embedded
+        // one, or the one at cbUsed < 64) that are not blanks; each run's
+        // start and end are the set bits of two masks, taken lowest first.
+        // With the N words written out, against a loop that scanned from each
+        // word's end to the next start and end: a parse of cnprc650x1g
+        // 8.67M -> 8.57M instructions (callgrind).
         const std::uint64_t past = ~std::uint64_t{0} << pBuf->cbUsed;
-        blank &= ~past;
-        const std::uint64_t stop = blank | nul | past;
-        std::uint64_t from = ~std::uint64_t{0};  // positions not yet passed
-        for (std::size_t i = 0; i < n; ++i) {
-            // The terminator is neither blank nor passed: both scans find a bit.
-            const auto start = static_cast<unsigned>(__builtin_ctzll(~blank & from));
-            const std::uint64_t rest = ~std::uint64_t{0} << start;
-            const auto end = static_cast<unsigned>(__builtin_ctzll(stop & rest));
+        const auto term = static_cast<unsigned>(__builtin_ctzll(nul | past));  // at most cbUsed
+        const std::uint64_t word = ~blank & ((std::uint64_t{1} << term) - 1);
+        std::uint64_t starts = word & ~(word << 1);
+        std::uint64_t ends = ~word & (word << 1);  // the run that ends at term has its bit
+        const auto take_word = [&](std::size_t i) {
+            if (starts == 0) {
+                pWords[i] = {pBuf->pBuf + term, 0};  // where the scan stops: at the terminator
+                return;
+            }
+            const auto start = static_cast<unsigned>(__builtin_ctzll(starts));
+            const auto end = static_cast<unsigned>(__builtin_ctzll(ends));
+            starts &= starts - 1;
+            ends &= ends - 1;
             pWords[i] = {pBuf->pBuf + start, std::min<std::size_t>(end - start, MAX_WORD_LEN - 1)};
-            from = ~std::uint64_t{0} << end;
-        }
+        };
+        // Written out N times, as the loads are: the loop was not unrolled.
+        [&]<std::size_t... I>(std::index_sequence<I...>) { (take_word(I), ...); }(std::make_index_sequence<N>{});
         return;
     }
 #endif
-    ValueWordsLoop(pBuf, pWords, n);
+    ValueWordsLoop(pBuf, pWords, N);
 }
 
 
@@ -108,9 +121,26 @@ inline DWORD HashBytes(const char* text, std::size_t cch) {
         const DWORD t = (DWORD{p[i]} << 3) ^ (DWORD{p[i + 1]} << 2) ^ (DWORD{p[i + 2]} << 1) ^ DWORD{p[i + 3]};
         h = (h << 4) ^ t;
     }
-    for (; i < cch; ++i) h = (h << 1) ^ p[i];
+    // The last one to three bytes in one step too, instead of a byte loop (a
+    // parse of cnprc650x1g: 8.57M -> 8.40M instructions, callgrind).
+    switch (cch - i) {
+        case 3:
+            h = (h << 3) ^ (DWORD{p[i]} << 2) ^ (DWORD{p[i + 1]} << 1) ^ DWORD{p[i + 2]};
+            break;
+        case 2:
+            h = (h << 2) ^ (DWORD{p[i]} << 1) ^ DWORD{p[i + 1]};
+            break;
+        case 1:
+            h = (h << 1) ^ DWORD{p[i]};
+            break;
+        default:
+            break;
+    }
     return h;
 }
+
+// CreateUiGroup of a name of cch bytes (no terminator among them, one after).
+DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_t cch, UIGROUP** ppGroup);
 
 // The option named by the entry in built-in slot wIndex, as its record kind.
 template <typename T>

@@ -58,6 +58,14 @@ struct ParseLists {
     DWORD used = 0;
     const LISTOBJ* lastFirst = nullptr;  // the last list looked up
     ListIndex* lastIndex = nullptr;      // its index, or null
+    // The last short list appended to, its tail and its length: runs of
+    // entries append to one list (order dependencies, fonts), and each append
+    // walked the list to its tail until it was indexed (about 60 instructions
+    // an entry). The tail is still the tail while nothing follows it, since
+    // only these functions link items.
+    const LISTOBJ* tailFirst = nullptr;
+    LISTOBJ* tail = nullptr;
+    DWORD tailCount = 0;
 };
 
 thread_local ParseLists* t_lists = nullptr;
@@ -236,11 +244,21 @@ void LISTOBJ_AddHashed(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash) {
         return;
     }
     if (ListIndex* index = IndexOf(*ppHead)) return AppendIndexed(*index, pItem);
+    ParseLists* lists = t_lists;
     DWORD count = 1;
     LISTOBJ* last = *ppHead;
-    for (; last->pNext != nullptr; last = last->pNext) ++count;
+    if (lists != nullptr && lists->tailFirst == *ppHead && lists->tail->pNext == nullptr) {
+        last = lists->tail;
+        count = lists->tailCount;
+    } else {
+        for (; last->pNext != nullptr; last = last->pNext) ++count;
+    }
     last->pNext = pItem;
-    if (t_lists != nullptr && count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
+    if (lists == nullptr) return;
+    lists->tailFirst = *ppHead;
+    lists->tail = pItem;
+    lists->tailCount = count + 1;
+    if (count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
 }
 
 void LISTOBJ_AddAt(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash, const LISTEND& end) {

@@ -62,17 +62,25 @@ const char* WordAt(const char** ppCursor) {
 // Encoding and character set from "<encoding> "<version>" <charset> <status>".
 // The words are matched where they stand: the tables' words are far shorter
 // than the 39 bytes GetWordStr would keep of a word.
+// "Standard" is the encoding and the character set of nearly every font, and
+// the first row, numbered 0, of both tables: an eight-byte word is compared
+// with it at once instead of byte by byte in the table search (FontProc:
+// about 130 of its 745 instructions, 1.5 % of a parse of the demo PPD).
+bool IsStandardWord(const char* word, const char* end) {
+    return end - word == 8 && std::memcmp(word, "Standard", 8) == 0;
+}
+
 void ParseFontValue(const char* pstrValue, WORD* pwEncoding, WORD* pwCharSet) {
     const char* cursor = pstrValue;
     *pwEncoding = 0;
     *pwCharSet = 0;
     const char* word = WordAt(&cursor);
     if (*word == '\0') return;
-    GetFontEncoding(pwEncoding, word);
+    if (!IsStandardWord(word, cursor)) GetFontEncoding(pwEncoding, word);
     if (*pwEncoding >= FONTENC_NOMATCH) return;  // unknown encoding: the rest is not read
     SkipQuotedVersion(&cursor);
     word = WordAt(&cursor);
-    if (*word != '\0') GetCharSet(pwCharSet, word);
+    if (*word != '\0' && !IsStandardWord(word, cursor)) GetCharSet(pwCharSet, word);
 }
 
 // Whether the font numbered wFontIndex is listed already. Only fonts of the

@@ -2,10 +2,12 @@
 // group, order dependencies, constraints and language extensions.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ppd/diagnostics.h"
 #include "ppd/handler_util.h"
 #include "ppd/handlers.h"
+#include "ppd/keyword_lookup.h"
 #include "ppd/list_cache.h"
 
 using namespace psui::ppd;
@@ -16,11 +18,35 @@ const STRTABLE uitypeStrs[] = {
     {"PickOne", UITYPE_PICKONE}, {"PickMany", UITYPE_PICKMANY}, {"Boolean", UITYPE_BOOLEAN}, {nullptr, UITYPE_PICKONE},
 };
 
-const STRTABLE sectionStrs[] = {
-    {"ExitServer", ODS_EXITSERVER}, {"Prolog", ODS_PROLOG},     {"DocumentSetup", ODS_DOCSETUP},
-    {"PageSetup", ODS_PAGESETUP},   {"JCLSetup", ODS_JCLSETUP}, {"AnySetup", ODS_ANYSETUP},
-    {nullptr, ODS_ANYSETUP},
+// The sections of *OrderDependency with their names' lengths: the section is
+// a word found in place, so a row is compared only when its length matches
+// (the table search compared the word with each row in turn, and AnySetup,
+// the most frequent, is the last: 120 instructions an entry).
+struct SectionRow {
+    const char* name;
+    std::size_t cch;
+    WORD value;
 };
+constexpr SectionRow sectionRows[] = {
+    {"ExitServer", 10, ODS_EXITSERVER}, {"Prolog", 6, ODS_PROLOG},     {"DocumentSetup", 13, ODS_DOCSETUP},
+    {"PageSetup", 9, ODS_PAGESETUP},    {"JCLSetup", 8, ODS_JCLSETUP}, {"AnySetup", 8, ODS_ANYSETUP},
+};
+
+static_assert([] {
+    for (const SectionRow& row : sectionRows) {
+        if (std::char_traits<char>::length(row.name) != row.cch) return false;
+    }
+    return true;
+}());
+
+// Any other word is AnySetup. A word cut at MAX_WORD_LEN - 1 bytes is longer
+// than every name, as the whole word is.
+WORD SectionOf(const char* text, std::size_t cch) {
+    for (const SectionRow& row : sectionRows) {
+        if (row.cch == cch && std::memcmp(row.name, text, cch) == 0) return row.value;
+    }
+    return ODS_ANYSETUP;
+}
 
 const STRTABLE extensionStrs[] = {
     {"DPS", EXTENSION_DPS}, {"CMYK", EXTENSION_CMYK}, {"Composite", EXTENSION_COMPOSITE},
@@ -61,17 +87,22 @@ PSUI_HANDLER(OpenUiProc) {
     const char* pstrName = StripKeywordChar(pParser->option.pBuf);
     if (pstrName == nullptr) return Skip("empty feature name");
 
+    const std::size_t cchName = pParser->option.cbUsed - static_cast<std::size_t>(pstrName - pParser->option.pBuf);
     WORD wSlot = UIGRP_GENERIC;
-    if (const KEYWORDENTRY* pRow = SearchKeyword(pstrName)) {
+    if (const KEYWORDENTRY* pRow = psui::ppd::keyword_lookup::Find(pstrName, cchName, false)) {
         if (HasOwnBuiltinGroup(pRow)) return PPDERR_NONE;
         wSlot = static_cast<WORD>(pRow->dwFlags & KWF_GROUPMASK);
         if (wSlot > UIGRP_GENERIC) wSlot = UIGRP_GENERIC;
     }
+    // Most features are PickOne, the first row: a value that is just that word
+    // is taken without the table search (60 instructions a feature).
     WORD wUiType = UITYPE_PICKONE;
-    SearchStringTable(uitypeStrs, pParser->value.pBuf, &wUiType);
+    const BUFOBJ& type = pParser->value;
+    if (!(type.cbUsed == 7 && std::memcmp(type.pBuf, uitypeStrs[0].pstr, 7) == 0))
+        SearchStringTable(uitypeStrs, type.pBuf, &wUiType);
 
     UIGROUP* pGroup = nullptr;
-    DWORD code = CreateUiGroup(ppd, wSlot, pstrName, &pGroup);
+    DWORD code = CreateUiGroupOf(ppd, wSlot, pstrName, cchName, &pGroup);
     if (code != PPDERR_NONE) return code;
     pGroup->wUiType = wUiType;
     // A generic feature opens its block even when its translation is unusable,
@@ -121,7 +152,7 @@ PSUI_HANDLER(CommonUiDefaultProc) {
     const char* pstrFeature = pstrKeyword + cchDefaultPrefix;
     UIGROUP* pGroup = ppd->pOpenUiGroup;
     if (pGroup == nullptr || std::strcmp(pGroup->pstrName, pstrFeature) != 0) {
-        DWORD code = CreateUiGroup(ppd, UIGRP_GENERIC, pstrFeature, &pGroup);
+        DWORD code = CreateUiGroupOf(ppd, UIGRP_GENERIC, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix, &pGroup);
         if (code != PPDERR_NONE) return code;
     }
     return StoreString(&pGroup->pstrDefault, ppd, &pParser->value, FALSE);
@@ -165,16 +196,23 @@ T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, 
 // feature name (right after it) and the option take one allocation.
 PSUI_HANDLER(OrderDepProc) {
     WordSpan words[4];
-    ValueWords(&pParser->value, words, 4);
-    // The order is read from the word as GetWordStr would have copied it out.
-    char order[MAX_WORD_LEN];
-    std::memcpy(order, words[0].text, words[0].cch);
-    order[words[0].cch] = '\0';
+    ValueWords(&pParser->value, words);
+    // The order is read from the word as GetWordStr would have copied it out:
+    // in place when it was not cut short (a number ends at the word's end).
     PSREAL psrOrder = 0;
-    if (words[0].cch == 0 || GetRealValue(&psrOrder, order) != PPDERR_NONE) return Skip("missing or bad order");
-    WORD wSection = ODS_ANYSETUP;
+    if (words[0].cch == 0) return Skip("missing or bad order");
+    DWORD code;
+    if (words[0].cch < MAX_WORD_LEN - 1) {
+        code = GetRealValue(&psrOrder, words[0].text);
+    } else {
+        char order[MAX_WORD_LEN];
+        std::memcpy(order, words[0].text, words[0].cch);
+        order[words[0].cch] = '\0';
+        code = GetRealValue(&psrOrder, order);
+    }
+    if (code != PPDERR_NONE) return Skip("missing or bad order");
     if (words[1].cch == 0) return Skip("missing section");
-    SearchStringTable(sectionStrs, words[1].text, &wSection);  // its words are far shorter than 39 bytes
+    const WORD wSection = SectionOf(words[1].text, words[1].cch);
     const WordSpan feature = StripKeywordSpan(words[2]);
     if (feature.cch == 0) return Skip("missing feature");
 
@@ -201,7 +239,7 @@ PSUI_HANDLER(OrderDepProc) {
 // the last word, cut with terminators, rather than four copies.
 PSUI_HANDLER(UiConstraintsProc) {
     WordSpan words[4];
-    ValueWords(&pParser->value, words, 4);
+    ValueWords(&pParser->value, words);
     const WordSpan feature1 = StripKeywordSpan(words[0]);
     if (feature1.cch == 0) return Skip("missing first feature");
     const WordSpan* next = &words[1];

@@ -149,6 +149,9 @@ TEST(PrinterKeywords, FontsOfTheStandardList) {
 *Font Times-Roman: Unknown "(001.000)" OldStandard ROM
 *Font Helvetica-Condensed-BoldObl: ISOLatin1 "(001.000)" Frob Disk
 *Font ZapfDingbats: Expert
+*Font Times-Bold: StandardX "(001.000)" Standard ROM
+*Font Times-Italic: Standard "(001.000)" Standardx ROM
+*Font Times-BoldItalic: Standard	"(001.000)"	Standard
 *Font Foo: Standard "(001.000)" Standard ROM
 *Font Courier: Special "(009.000)" Special ROM
 *Font Arial:)PPD");
@@ -164,6 +167,10 @@ TEST(PrinterKeywords, FontsOfTheStandardList) {
         {"Times-Roman", 65, 9, 0, ""},  // unknown encoding: the character set is not read
         {"Helvetica-Condensed-BoldObl", 32, 2, 12, ""},
         {"ZapfDingbats", 79, 3, 0, ""},  // no version, no character set
+        // Words that begin like Standard are not Standard.
+        {"Times-Bold", 62, 9, 0, ""},
+        {"Times-Italic", 64, 0, 12, ""},
+        {"Times-BoldItalic", 63, 0, 0, ""},  // tabs, and the last word of the value
     };
     DEVFONT* font = ppd->pDevFonts;
     for (const Expected& e : expected) {

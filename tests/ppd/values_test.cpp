@@ -108,7 +108,7 @@ TEST(Values, ValueWordsSplitAsGetWordStrDoes) {
         };
         for (const BUFOBJ& buf : bufs) {
             psui::ppd::WordSpan words[5];
-            psui::ppd::ValueWords(&buf, words, 5);
+            psui::ppd::ValueWords(&buf, words);
             for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(std::string(words[i].text, words[i].cch), expected[i]) << text << " word " << i << " of a buffer of " << buf.cbMax;
         }
@@ -116,7 +116,7 @@ TEST(Values, ValueWordsSplitAsGetWordStrDoes) {
 }
 
 TEST(Values, HashBytesIsHashKeywordOfThoseBytes) {
-    // Folded four bytes at a time, with a byte loop for the rest: every length
+    // Folded four bytes at a time, the last one to three in one step: every length
     // up to past 32, where the first bytes have been shifted out, and high bytes.
     std::string text;
     for (int n = 0; n <= 70; ++n) {
@@ -144,6 +144,42 @@ TEST(Values, StringCopiesKeepTheFirstValue) {
     char* malformed = nullptr;
     EXPECT_EQ(GetStringValue(&malformed, &buf3, heap, TRUE), PPDERR_SYNTAX);
     EXPECT_EQ(malformed, nullptr);
+    HEAPOBJ_Delete(heap);
+}
+
+// The copy ends at the first terminator within cbUsed, and only a '<' before
+// it asks for decoding: both are found 16 bytes at a time, so the cases put
+// them on either side of a 16-byte boundary.
+TEST(Values, StringCopiesEndAtTheFirstTerminator) {
+    struct Case {
+        std::string text;
+        const char* stored;  // with decoding asked for; null: malformed
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"fifteen bytes..", "fifteen bytes.."},
+        {"sixteen bytes...", "sixteen bytes..."},
+        {"seventeen bytes..<41>", "seventeen bytes..A"},
+        {"fifteen bytes..<41>", "fifteen bytes..A"},
+        {std::string("sixteen bytes...\0<zz>", 22), "sixteen bytes..."},
+        {std::string("fifteen bytes..\0<zz>", 21), "fifteen bytes.."},
+        {std::string("short\0<zz>", 10), "short"},
+        {std::string("thirty-two bytes of text, then.\0<zz>", 37), "thirty-two bytes of text, then."},
+        {"thirty-one bytes of text here, <zz>", nullptr},
+    };
+    HEAPOBJ* heap = HEAPOBJ_Create();
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        BUFOBJ buf{static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size()), text.data()};
+        char* field = nullptr;
+        const DWORD code = GetStringValue(&field, &buf, heap, TRUE);
+        if (c.stored == nullptr) {
+            EXPECT_EQ(code, PPDERR_SYNTAX) << c.text;
+            continue;
+        }
+        ASSERT_EQ(code, PPDERR_NONE) << c.text;
+        EXPECT_STREQ(field, c.stored) << c.text;
+    }
     HEAPOBJ_Delete(heap);
 }
 
