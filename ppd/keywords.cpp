@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "module/module_lock.h"
+#include "ppd/handler_util.h"
 #include "ppd/handlers.h"
 #include "ppd/keyword_lookup.h"
 
@@ -157,10 +158,9 @@ void Build() {
 
 }  // namespace
 
+// The same value as the byte loop h = (h << 1) ^ c, four bytes a step.
 DWORD HashKeyword(const char* pstrText) {
-    DWORD h = 0;
-    for (const auto* p = reinterpret_cast<const BYTE*>(pstrText); *p != '\0'; ++p) h = (h << 1) ^ *p;
-    return h;
+    return psui::ppd::HashBytes(pstrText, std::strlen(pstrText));
 }
 
 void InitKeywordTable() {

@@ -115,12 +115,19 @@ TEST(Values, ValueWordsSplitAsGetWordStrDoes) {
     }
 }
 
-TEST(Values, HashBytesIsHashKeywordOfThoseBytes) {
+TEST(Values, HashBytesIsTheByteLoopHash) {
     // Folded four bytes at a time, the last one to three in one step: every length
     // up to past 32, where the first bytes have been shifted out, and high bytes.
+    // The stored dwHash values are the byte loop's: binary PPD files keep them.
+    auto byteLoop = [](const std::string& t) {
+        DWORD h = 0;
+        for (unsigned char c : t) h = (h << 1) ^ c;
+        return h;
+    };
     std::string text;
     for (int n = 0; n <= 70; ++n) {
-        EXPECT_EQ(psui::ppd::HashBytes(text.data(), text.size()), HashKeyword(text.c_str())) << n;
+        EXPECT_EQ(psui::ppd::HashBytes(text.data(), text.size()), byteLoop(text)) << n;
+        EXPECT_EQ(HashKeyword(text.c_str()), byteLoop(text)) << n;
         text.push_back(static_cast<char>(n % 3 == 0 ? 0xE9 - n : 'A' + n % 26));
     }
 }
