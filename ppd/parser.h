@@ -49,6 +49,12 @@ struct PARSEROBJ {
     char xlationBuf[MAX_XLATION_LEN + 1];
     char valueBuf[VALUE_BUF_STEP + 1];
 
+    // Constraints and order dependencies stored so far: a binary PPD file
+    // counts each in 16 bits, so the parse refuses the 65,536th rather than
+    // let the image lose the rest without a word.
+    DWORD cConstraints;
+    DWORD cOrderDeps;
+
     // For diagnostics only: where the current entry's '*' is, why the
     // tokenizer rejected it, and a cache that makes line numbers cheap to
     // compute on demand (they are never counted while reading).

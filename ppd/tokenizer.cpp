@@ -294,6 +294,8 @@ void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
     BUFOBJ_Initialize(&pParser->xlation, pParser->xlationBuf, MAX_XLATION_LEN);
     BUFOBJ_Initialize(&pParser->value, pParser->valueBuf, VALUE_BUF_STEP);
     pParser->dwValueType = VALUETYPE_NONE;
+    pParser->cConstraints = 0;
+    pParser->cOrderDeps = 0;
     pParser->pEntry = nullptr;
     pParser->pstrError = nullptr;
     pParser->pLineMark = nullptr;

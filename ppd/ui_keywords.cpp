@@ -215,6 +215,10 @@ PSUI_HANDLER(OrderDepProc) {
     const WORD wSection = SectionOf(words[1].text, words[1].cch);
     const WordSpan feature = StripKeywordSpan(words[2]);
     if (feature.cch == 0) return Skip("missing feature");
+    if (pParser->cOrderDeps >= MAX_LIST_ITEMS) {
+        psui::ppd::PPD_ReportSkip("more than 65,535 order dependencies");
+        return PPDERR_FATAL;
+    }
 
     char* pstrOption = nullptr;
     char* pstrName = nullptr;
@@ -226,6 +230,7 @@ PSUI_HANDLER(OrderDepProc) {
     pDep->wSection = wSection;
     psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep),
                                  HashBytes(feature.text, feature.cch));
+    ++pParser->cOrderDeps;
     psui::ppd::PPD_ReportStoredEntry(pParser, pDep);
     return PPDERR_NONE;
 }
@@ -252,6 +257,10 @@ PSUI_HANDLER(UiConstraintsProc) {
     const WordSpan feature2 = StripKeywordSpan(*next);
     if (feature2.cch == 0) return Skip("missing second feature");
     const WordSpan option2 = next[1];
+    if (pParser->cConstraints >= MAX_LIST_ITEMS) {
+        psui::ppd::PPD_ReportSkip("more than 65,535 constraints");
+        return PPDERR_FATAL;
+    }
 
     // The names point into one copy of the value from the first name on (so
     // that it is stored right after the record), cut at each word's end.
@@ -275,6 +284,7 @@ PSUI_HANDLER(UiConstraintsProc) {
     if (option2.cch) pConstraint->pstrOption2 = place(option2);
     psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint),
                                  HashBytes(feature1.text, feature1.cch));
+    ++pParser->cConstraints;
     psui::ppd::PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;
 }

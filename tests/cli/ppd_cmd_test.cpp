@@ -384,4 +384,55 @@ TEST_F(PpdCommand, MoreThan65535FeaturesOrOptionsAreRefused) {
     }
 }
 
+// Constraints and order dependencies are counted in 16 bits too: the
+// 65,536th is refused with its line, where the image used to keep the first
+// 65,535 and drop the rest without a word.
+TEST_F(PpdCommand, MoreThan65535ConstraintsOrOrderDependenciesAreRefused) {
+    const std::string head =
+        "*PPD-Adobe: \"4.3\"\n*NickName: \"Ruled\"\n"
+        "*OpenUI *A: PickOne\n*A X: \"x\"\n*A Y: \"y\"\n*CloseUI: *A\n"
+        "*OpenUI *B: PickOne\n*B X: \"x\"\n*B Y: \"y\"\n*CloseUI: *B\n";
+    auto repeated = [&](const std::string& line, int n) {
+        std::string text = head;
+        for (int i = 0; i < n; ++i) text += line;
+        return text;
+    };
+    const std::string constraint = "*UIConstraints: *A X *B Y\n";
+    const std::string order = "*OrderDependency: 10 AnySetup *A\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* array;    // the image's array that holds them
+        const char* refusal;  // null: loads
+    };
+    const Case cases[] = {
+        {"constraints65535.ppd", repeated(constraint, 65535), "pConstraints", nullptr},
+        {"constraints65536.ppd", repeated(constraint, 65536), "pConstraints",
+         "line 65546: more than 65,535 constraints (*UIConstraints)"},
+        {"orders65535.ppd", repeated(order, 65535), "pOrderDeps", nullptr},
+        {"orders65536.ppd", repeated(order, 65536), "pOrderDeps",
+         "line 65546: more than 65,535 order dependencies (*OrderDependency)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ppd = Write(c.name, c.text);
+        const std::string bpd = ppd.substr(0, ppd.size() - 3) + "BPD";
+        const CommandResult check = Psui("ppd check -q " + ppd);
+        const CommandResult compile = Psui("ppd compile " + ppd);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(check.status, 0) << check.out;
+            ASSERT_EQ(compile.status, 0) << compile.out;
+            const CommandResult dump = Psui("ppd dump " + ppd, false);
+            ASSERT_EQ(dump.status, 0);
+            EXPECT_EQ(nlohmann::json::parse(dump.out)[c.array]["wCount"], 65535);
+        } else {
+            EXPECT_EQ(check.status, 1);
+            EXPECT_NE(check.out.find(c.refusal), std::string::npos) << check.out;
+            EXPECT_EQ(compile.status, 1);
+            EXPECT_NE(compile.out.find(c.refusal), std::string::npos) << compile.out;
+            EXPECT_FALSE(std::filesystem::exists(bpd));
+        }
+    }
+}
+
 }  // namespace
