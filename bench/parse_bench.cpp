@@ -68,16 +68,7 @@ void ParseTiny(benchmark::State& state) {
         std::ofstream out(path, std::ios::binary);
         out << "*PPD-Adobe: \"4.3\"\n*NickName: \"Tiny\"\n";
     }
-    std::u16string wide = path.u16string();
-    for (auto _ : state) {
-        PPDOBJ* ppd = PPDOBJ_Create(wide.c_str());
-        if (ppd == nullptr) {
-            state.SkipWithError("parse failed");
-            break;
-        }
-        benchmark::DoNotOptimize(ppd->wChecksum);
-        PPDOBJ_Delete(ppd);
-    }
+    Parse(state, path);
     std::error_code ec;
     fs::remove(path, ec);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -30,6 +31,32 @@ protected:
         std::string path = (dir.path() / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
+    }
+    // A PPD at or past one of the 16-bit limits: with no refusal it loads,
+    // compiles and dumps from its binary file, and `loaded` checks the image;
+    // otherwise check and compile fail naming the refusal, and no binary file
+    // is written.
+    void ExpectLoadedOrRefused(const char* name, const std::string& text, const char* refusal,
+                               const std::function<void(const nlohmann::json&)>& loaded) {
+        SCOPED_TRACE(name);
+        const std::string ppd = Write(name, text);
+        const std::string bpd = ppd.substr(0, ppd.size() - 3) + "BPD";
+        const CommandResult check = Psui("ppd check -q " + ppd);
+        const CommandResult compile = Psui("ppd compile " + ppd);
+        if (refusal == nullptr) {
+            EXPECT_EQ(check.status, 0) << check.out;
+            EXPECT_EQ(check.out, ppd + ": loaded\n");
+            ASSERT_EQ(compile.status, 0) << compile.out;
+            const CommandResult dump = Psui("ppd dump " + ppd, false);
+            ASSERT_EQ(dump.status, 0);
+            loaded(nlohmann::json::parse(dump.out));
+        } else {
+            EXPECT_EQ(check.status, 1);
+            EXPECT_NE(check.out.find(refusal), std::string::npos) << check.out;
+            EXPECT_EQ(compile.status, 1);
+            EXPECT_NE(compile.out.find(refusal), std::string::npos) << compile.out;
+            EXPECT_FALSE(std::filesystem::exists(bpd));
+        }
     }
     psui::test::TempDir dir;
 };
@@ -361,26 +388,9 @@ TEST_F(PpdCommand, MoreThan65535FeaturesOrOptionsAreRefused) {
         {"options65536.ppd", options(65536), "line 65539: more than 65,535 options in one feature (*Big)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string ppd = Write(c.name, c.text);
-        const std::string bpd = ppd.substr(0, ppd.size() - 3) + "BPD";
-        const CommandResult check = Psui("ppd check -q " + ppd);
-        const CommandResult compile = Psui("ppd compile " + ppd);
-        if (c.refusal == nullptr) {
-            EXPECT_EQ(check.status, 0) << check.out;
-            EXPECT_EQ(check.out, ppd + ": loaded\n");
-            ASSERT_EQ(compile.status, 0) << compile.out;
-            const CommandResult dump = Psui("ppd dump " + ppd, false);
-            ASSERT_EQ(dump.status, 0);
-            const auto image = nlohmann::json::parse(dump.out);
+        ExpectLoadedOrRefused(c.name, c.text, c.refusal, [&c](const nlohmann::json& image) {
             EXPECT_EQ(image["cGroups"], c.name[0] == 'f' ? 65535 : 1);
-        } else {
-            EXPECT_EQ(check.status, 1);
-            EXPECT_NE(check.out.find(c.refusal), std::string::npos) << check.out;
-            EXPECT_EQ(compile.status, 1);
-            EXPECT_NE(compile.out.find(c.refusal), std::string::npos) << compile.out;
-            EXPECT_FALSE(std::filesystem::exists(bpd));
-        }
+        });
     }
 }
 
@@ -414,24 +424,9 @@ TEST_F(PpdCommand, MoreThan65535ConstraintsOrOrderDependenciesAreRefused) {
          "line 65546: more than 65,535 order dependencies (*OrderDependency)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string ppd = Write(c.name, c.text);
-        const std::string bpd = ppd.substr(0, ppd.size() - 3) + "BPD";
-        const CommandResult check = Psui("ppd check -q " + ppd);
-        const CommandResult compile = Psui("ppd compile " + ppd);
-        if (c.refusal == nullptr) {
-            EXPECT_EQ(check.status, 0) << check.out;
-            ASSERT_EQ(compile.status, 0) << compile.out;
-            const CommandResult dump = Psui("ppd dump " + ppd, false);
-            ASSERT_EQ(dump.status, 0);
-            EXPECT_EQ(nlohmann::json::parse(dump.out)[c.array]["wCount"], 65535);
-        } else {
-            EXPECT_EQ(check.status, 1);
-            EXPECT_NE(check.out.find(c.refusal), std::string::npos) << check.out;
-            EXPECT_EQ(compile.status, 1);
-            EXPECT_NE(compile.out.find(c.refusal), std::string::npos) << compile.out;
-            EXPECT_FALSE(std::filesystem::exists(bpd));
-        }
+        ExpectLoadedOrRefused(c.name, c.text, c.refusal, [&c](const nlohmann::json& image) {
+            EXPECT_EQ(image[c.array]["wCount"], 65535);
+        });
     }
 }
 
