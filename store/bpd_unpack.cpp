@@ -483,10 +483,19 @@ struct FreeBlock {
 };
 using Block = std::unique_ptr<BYTE, FreeBlock>;
 
+// malloc may map a block this large on its own, and then raises the size it
+// maps from to that of the block when it is freed. A block shrunk after
+// mapping is freed smaller than the next load of the same file asks for, so
+// every load mapped fresh pages and faulted each one in: 340 us instead of
+// 140 us for the largest corpus PPD's binary file. Such a block keeps its
+// slack instead.
+constexpr std::size_t kMayBeMapped = 128 * 1024;
+
 // Verifies the packed image and builds the native one in block (from
-// malloc, or null), which must be grown to the image's size; the image's
-// bytes are either in their place in the block already or copied there.
-PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
+// malloc, or null; capacity bytes), which is grown to the image's size when
+// it is smaller; the image's bytes are either in their place in the block
+// already or copied there.
+PPDOBJ* Unpack(Block block, std::size_t capacity, std::span<const BYTE> image, std::string* error) {
     Plan plan;
     try {
         Verifier verifier(image, error);
@@ -495,10 +504,12 @@ PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
         Builder(measure, plan, image).Build();
         const bool inPlace = block != nullptr;
         // Resizing the block that holds the bytes keeps them, wherever it ends up.
-        void* grown = std::realloc(block.get(), measure.Used());
-        if (grown == nullptr) throw std::bad_alloc();
-        block.release();
-        block.reset(static_cast<BYTE*>(grown));
+        if (measure.Used() > capacity || capacity < kMayBeMapped) {
+            void* grown = std::realloc(block.get(), measure.Used());
+            if (grown == nullptr) throw std::bad_alloc();
+            block.release();
+            block.reset(static_cast<BYTE*>(grown));
+        }
         if (inPlace) image = {block.get() + kPackedBytesAt, image.size()};
         psui::store::BlockCarver fill(block.get());
         Builder builder(fill, plan, image);
@@ -519,24 +530,26 @@ PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
 
 }  // namespace
 
-PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) { return Unpack(nullptr, image, error); }
+PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) { return Unpack(nullptr, 0, image, error); }
 
 PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
     Block block;
+    std::size_t capacity = 0;
     const std::size_t size = ReadBinaryPpdFile(
         ppdPath,
-        [&block](std::size_t n) {
-            // Room for the native records too: the largest corpus PPDs need
-            // 0.5 to 0.65 times the file's size. Growing the block later mostly
-            // moved it (the verifier's lists are allocated after it), a copy
-            // of the whole file; shrinking it stays in place.
-            block.reset(static_cast<BYTE*>(std::malloc(kPackedBytesAt + 2 * n + 4096)));
+        [&block, &capacity](std::size_t n) {
+            // Room for the native records too: corpus PPDs need 0.25 to 1.1
+            // times the file's size. Growing the block later mostly moved it
+            // (the verifier's lists are allocated after it), a copy of the
+            // whole file; what is left over is given back or kept (Unpack).
+            capacity = kPackedBytesAt + 2 * n + 4096;
+            block.reset(static_cast<BYTE*>(std::malloc(capacity)));
             return block ? block.get() + kPackedBytesAt : nullptr;
         },
         why);
     if (size == 0) return nullptr;
     const std::span<const BYTE> image(block.get() + kPackedBytesAt, size);
-    return Unpack(std::move(block), image, why);
+    return Unpack(std::move(block), capacity, image, why);
 }
 
 void PpdDelete(PPDOBJ* image) {
