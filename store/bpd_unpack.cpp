@@ -8,6 +8,7 @@
 #include "store/ppd_image.h"
 
 #include <bit>
+#include <cstdint>
 #include <cassert>
 #include <cstddef>
 #include <cstdlib>
@@ -18,9 +19,62 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace psui::store::bpd;
 
 namespace {
+
+// The first NUL at or after at, or n. Most strings are a few bytes to a few
+// dozen, where a call to memchr per string cost more than the scan itself.
+inline std::size_t FindNul(const BYTE* p, std::size_t at, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 16 && at <= n - 16; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        if (const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
+            return at + static_cast<std::size_t>(std::countr_zero(nul));
+    }
+#endif
+    while (at < n && p[at] != 0) ++at;
+    return at;
+}
+
+// Eight bytes, the first one lowest.
+inline std::uint64_t LoadEight(const BYTE* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    return x;
+}
+
+// For the eight bytes of x, first byte lowest, the XOR of byte j shifted
+// left by 7 - j: eight steps of (hash << 1) ^ byte, folded pairwise.
+inline std::uint64_t FoldEight(std::uint64_t x) {
+    const std::uint64_t pairs = ((x & 0x00FF00FF00FF00FFull) << 1) ^ ((x >> 8) & 0x00FF00FF00FF00FFull);
+    const std::uint64_t quads = ((pairs & 0x0000FFFF0000FFFFull) << 2) ^ ((pairs >> 16) & 0x0000FFFF0000FFFFull);
+    return ((quads & 0xFFFFFFFFull) << 4) ^ (quads >> 32);
+}
+
+// A name's hash, (hash << 1) ^ byte over p[from .. end), eight bytes at a
+// time; n bounds the loads. The same value as the byte loop, which the
+// names' hash fields were computed with.
+inline DWORD NameHash(const BYTE* p, std::size_t from, std::size_t end, std::size_t n) {
+    DWORD hash = 0;
+    std::size_t at = from;
+    for (; at + 8 <= end; at += 8) {
+        hash = (hash << 8) ^ static_cast<DWORD>(FoldEight(LoadEight(p + at)));
+    }
+    const std::size_t k = end - at;
+    if (k != 0 && n >= 8 && at <= n - 8) {
+        const std::uint64_t x = LoadEight(p + at) & ((std::uint64_t{1} << (8 * k)) - 1);
+        return (hash << k) ^ static_cast<DWORD>(FoldEight(x) >> (8 - k));
+    }
+    for (; at < end; ++at) hash = (hash << 1) ^ p[at];
+    return hash;
+}
 
 // A group's options are options[first .. first + count) of the plan: one
 // list for all groups saves an allocation per group.
@@ -76,36 +130,59 @@ private:
     template <typename T>
     T Get(DWORD at) const { return LoadLE<T>(p_ + at); }
 
+    // The checks made for every record and string come in two halves: the
+    // test of the sound case, inline, and out of line the same checks again
+    // in their order, for the reason. With the reasons inline, each call
+    // saved and restored most registers around a few compares.
+
     // A record of this size at off: 4-aligned, after the header, inside the image.
     bool Record(DWORD off, DWORD size, const char* what) {
-        if (off % 4 != 0 || off < CB_PPDHEADER || off > n_ || size > n_ - off)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " lies outside the image");
-        return true;
+        if (off % 4 == 0 && off >= CB_PPDHEADER && off <= n_ && size <= n_ - off) return true;
+        return RecordFailed(off, what);
     }
+    [[gnu::cold, gnu::noinline]] bool RecordFailed(DWORD off, const char* what) {
+        return Fail(std::string(what) + " at offset " + std::to_string(off) + " lies outside the image");
+    }
+
     bool String(DWORD off, bool required, const char* what) {
-        if (off == 0) return required ? Fail(std::string(what) + " is missing") : true;
-        const void* nul = off < CB_PPDHEADER || off >= n_ ? nullptr : std::memchr(p_ + off, 0, n_ - off);
-        if (nul == nullptr)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " is not a string inside the image");
-        if (off < end_)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " overlaps an earlier piece");
-        end_ = static_cast<DWORD>(static_cast<const BYTE*>(nul) - p_) + 1;
-        return true;
+        if (off == 0 && !required) return true;
+        if (off >= CB_PPDHEADER && off < n_ && off >= end_) {
+            const std::size_t nul = FindNul(p_, off, n_);
+            if (nul < n_) {
+                end_ = static_cast<DWORD>(nul) + 1;
+                return true;
+            }
+        }
+        return StringFailed(off, what);
     }
-    // The name is scanned once: its hash is taken while looking for its end.
+    [[gnu::cold, gnu::noinline]] bool StringFailed(DWORD off, const char* what) {
+        if (off == 0) return Fail(std::string(what) + " is missing");
+        const std::size_t nul = off < CB_PPDHEADER || off >= n_ ? n_ : FindNul(p_, off, n_);
+        if (nul >= n_)
+            return Fail(std::string(what) + " at offset " + std::to_string(off) + " is not a string inside the image");
+        return Fail(std::string(what) + " at offset " + std::to_string(off) + " overlaps an earlier piece");
+    }
+
+    // The name is scanned once for its end, then hashed.
     bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
         const DWORD name = Get<DWORD>(off + nameField);
-        if (name == 0) return String(name, true, what);
-        DWORD hash = 0, at = name < CB_PPDHEADER ? static_cast<DWORD>(n_) : name;
-        for (; at < n_ && p_[at] != 0; ++at) hash = (hash << 1) ^ p_[at];
+        if (name >= CB_PPDHEADER && name < n_ && name >= end_) {
+            const std::size_t at = FindNul(p_, name, n_);
+            if (at < n_ && Get<DWORD>(off + hashField) == NameHash(p_, name, at, n_)) {
+                end_ = static_cast<DWORD>(at) + 1;
+                return true;
+            }
+        }
+        return NamedRecordFailed(off, name, what);
+    }
+    [[gnu::cold, gnu::noinline]] bool NamedRecordFailed(DWORD off, DWORD name, const char* what) {
+        if (name == 0) return StringFailed(name, what);
+        const std::size_t at = name < CB_PPDHEADER || name >= n_ ? n_ : FindNul(p_, name, n_);
         if (at >= n_)
             return Fail(std::string(what) + " at offset " + std::to_string(name) + " is not a string inside the image");
         if (name < end_)
             return Fail(std::string(what) + " at offset " + std::to_string(name) + " overlaps an earlier piece");
-        end_ = at + 1;
-        if (Get<DWORD>(off + hashField) != hash)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
-        return true;
+        return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
     }
     // The body holds every piece once, in the stored order (the header's
     // strings; each group, its strings, then its options each followed by
