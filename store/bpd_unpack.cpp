@@ -101,7 +101,7 @@ public:
     // Everything but the constraint entries, which the index build checks
     // in its own walk over them (ConstraintsFailed then gives the reason).
     bool Run(Plan* plan) {
-        return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) &&
+        return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) && SettleLast() &&
                Counts(plan) && OrderDeps(plan, plan->optionCounts) &&
                Array(kConstraints, CB_UICONSTRAINTENTRY, "constraint array", &plan->constraints);
     }
@@ -120,6 +120,8 @@ private:
     // that a rejected file can be told apart from another.
     bool Fail(const std::string& what) {
         if (!error_) return false;
+        // A string checked before this one comes first, as it stands first.
+        if (pending_.off != 0 && !SettleByScan()) return false;
         std::string where;
         if (group_ != kNowhere) where = "group " + std::to_string(group_);
         if (option_ != kNowhere) where += ", option " + std::to_string(option_);
@@ -146,15 +148,49 @@ private:
 
     bool String(DWORD off, bool required, const char* what) {
         if (off == 0 && !required) return true;
-        if (off >= CB_PPDHEADER && off < n_ && off >= end_) {
-            const std::size_t nul = FindNul(p_, off, n_);
-            if (nul < n_) {
-                end_ = static_cast<DWORD>(nul) + 1;
+        if (off >= CB_PPDHEADER && off < n_) {
+            if (!Settle(off)) return false;
+            if (off >= end_) {
+                pending_ = {off, what, group_, option_, font_};
+                end_ = off + 1;
                 return true;
             }
         }
         return StringFailed(off, what);
     }
+
+    // A string that starts well is scanned for its NUL only when the piece
+    // after it does not settle the question: a NUL just before that piece
+    // bounds the string, without reading the long invocation strings that
+    // make up most of an image's bytes. Until then end_ is the string's first
+    // byte and one.
+    struct PendingString {
+        DWORD off = 0;  // 0: none
+        const char* what = nullptr;
+        DWORD group, option, font;  // the record it belongs to, for the reason
+    };
+    // Before the piece at next is checked.
+    bool Settle(std::size_t next) {
+        if (pending_.off == 0) return true;
+        if (next > pending_.off && next <= n_ && p_[next - 1] == 0) {
+            pending_.off = 0;
+            return true;
+        }
+        return SettleByScan();
+    }
+    [[gnu::noinline]] bool SettleByScan() {
+        const PendingString s = std::exchange(pending_, PendingString{});
+        const std::size_t nul = FindNul(p_, s.off, n_);
+        if (nul < n_) {
+            end_ = static_cast<DWORD>(nul) + 1;
+            return true;
+        }
+        group_ = s.group;
+        option_ = s.option;
+        font_ = s.font;
+        return Fail(std::string(s.what) + " at offset " + std::to_string(s.off) + " is not a string inside the image");
+    }
+    bool SettleLast() { return pending_.off == 0 || SettleByScan(); }
     [[gnu::cold, gnu::noinline]] bool StringFailed(DWORD off, const char* what) {
         if (off == 0) return Fail(std::string(what) + " is missing");
         const std::size_t nul = off < CB_PPDHEADER || off >= n_ ? n_ : FindNul(p_, off, n_);
@@ -166,8 +202,9 @@ private:
     // The name is scanned once for its end, then hashed.
     bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
         const DWORD name = Get<DWORD>(off + nameField);
-        if (name >= CB_PPDHEADER && name < n_ && name >= end_) {
-            const std::size_t at = FindNul(p_, name, n_);
+        if (name >= CB_PPDHEADER && name < n_) {
+            if (!Settle(name)) return false;
+            const std::size_t at = name >= end_ ? FindNul(p_, name, n_) : n_;
             if (at < n_ && Get<DWORD>(off + hashField) == NameHash(p_, name, at, n_)) {
                 end_ = static_cast<DWORD>(at) + 1;
                 return true;
@@ -224,7 +261,7 @@ private:
         if (size != OptionSizeForSlot(slot)) return Fail("option record size does not match its group");
         option_ = 0;
         for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext), ++option_) {
-            if (!Record(off, size, "option")) return false;
+            if (!Settle(off) || !Record(off, size, "option")) return false;
             if (off < end_) return Fail("option list links backwards");
             end_ = off + size;
             if (!NamedRecord(off, kOptName, kOptHash, "option name") ||
@@ -252,7 +289,7 @@ private:
         DWORD count = 0;
         for (DWORD off = Get<DWORD>(kUiGroups); off != 0; off = Get<DWORD>(off + kGrpNext), ++count) {
             group_ = count;
-            if (!Record(off, CB_UIGROUP, "group")) return false;
+            if (!Settle(off) || !Record(off, CB_UIGROUP, "group")) return false;
             if (off < end_) return Fail("group list links backwards");
             end_ = off + CB_UIGROUP;
             if (count == cDoc + cInst) return Fail("more groups than cGroups and cInstallableGroups count");
@@ -279,7 +316,7 @@ private:
     bool Fonts(Plan* plan) {
         font_ = 0;
         for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext), ++font_) {
-            if (!Record(off, CB_DEVFONT, "font")) return false;
+            if (!Settle(off) || !Record(off, CB_DEVFONT, "font")) return false;
             if (off < end_) return Fail("font list links backwards");
             end_ = off + CB_DEVFONT;
             if (!NamedRecord(off, kFontName, kFontHash, "font name") ||
@@ -343,6 +380,7 @@ private:
     DWORD end_ = CB_PPDHEADER;  // where the pieces checked so far end
     static constexpr DWORD kNowhere = ~0u;
     DWORD group_ = kNowhere, option_ = kNowhere, font_ = kNowhere;  // the record being checked
+    PendingString pending_;
 };
 
 // The native entries of the two arrays are the stored ones, field for field:
