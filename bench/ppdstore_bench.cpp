@@ -89,13 +89,23 @@ void ReadFile(benchmark::State& state, std::u16string path) {
     if (!CreateImage(path)) return state.SkipWithError("PPD does not load");  // writes the binary PPD file
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (!GenerateBpdFilename(bpdPath, path.c_str())) return state.SkipWithError("no binary PPD file name");
-    std::vector<BYTE> bytes;
+    // Into a 64-byte aligned buffer, as LoadBpd reads: the kernel's copy is
+    // several times slower into some other alignments.
+    std::unique_ptr<BYTE, decltype(&std::free)> buffer(nullptr, &std::free);
+    std::size_t capacity = 0, size = 0;
+    const auto into = [&](std::size_t n) {
+        if (n > capacity) {
+            capacity = (n + 63) & ~std::size_t{63};
+            buffer.reset(static_cast<BYTE*>(std::aligned_alloc(64, capacity)));
+        }
+        return buffer.get();
+    };
     for (auto _ : state) {
-        if (!psui::platform::files::ReadWholeFile(bpdPath, BPD_MAX_FILE_SIZE, &bytes, nullptr))
+        if (!psui::platform::files::ReadWholeFileInto(bpdPath, BPD_MAX_FILE_SIZE, into, &size, nullptr, nullptr))
             return state.SkipWithError("binary PPD file not read");
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(buffer.get());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
 void ParsePack(benchmark::State& state, std::u16string path) {

@@ -399,9 +399,13 @@ constexpr bool kNativeIsStored<ORDERDEPENTRY> =
     offsetof(ORDERDEPENTRY, wSection) == 8 && offsetof(ORDERDEPENTRY, wPad) == 10 &&
     sizeof(PSREAL) == 4 && std::is_trivially_copyable_v<ORDERDEPENTRY>;
 
-// Where the packed bytes sit in the image block: right after the header
-// record, as Builder takes them.
-constexpr std::size_t kPackedBytesAt = (sizeof(PPDOBJ) + 7) & ~std::size_t{7};
+// Where the packed bytes sit in the image block: after the header record, at
+// a multiple of kReadAlign, as Builder takes them. A binary PPD file is read
+// into a block aligned to it: the kernel's copy into a destination 8 or 16
+// bytes past a 32-byte boundary ran seven times slower on our machines (140
+// us instead of 20 for the largest corpus PPD's binary file).
+constexpr std::size_t kReadAlign = 64;
+constexpr std::size_t kPackedBytesAt = (sizeof(PPDOBJ) + kReadAlign - 1) & ~(kReadAlign - 1);
 
 // Lays out the native image in one block; with a measuring carver it only
 // sizes it. The packed bytes come right after the header record, where a
@@ -415,7 +419,7 @@ public:
 
     PPDOBJ* Build() {
         auto* ppd = c_.TakeArray<PPDOBJ>(1);
-        bytes_ = static_cast<BYTE*>(c_.Take(image_.size(), 8));
+        bytes_ = static_cast<BYTE*>(c_.Take(image_.size(), kReadAlign));
         assert(!c_.Filling() || bytes_ == reinterpret_cast<BYTE*>(ppd) + kPackedBytesAt);
         auto* groups = c_.TakeArray<UIGROUP>(plan_.groups.size());
         std::vector<UIOPTION*> options;
@@ -657,8 +661,8 @@ PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why)
             // times the file's size. Growing the block later mostly moved it
             // (the verifier's lists are allocated after it), a copy of the
             // whole file; what is left over is given back or kept (Unpack).
-            capacity = kPackedBytesAt + 2 * n + 4096;
-            block.reset(static_cast<BYTE*>(std::malloc(capacity)));
+            capacity = (kPackedBytesAt + 2 * n + 4096 + kReadAlign - 1) & ~(kReadAlign - 1);
+            block.reset(static_cast<BYTE*>(std::aligned_alloc(kReadAlign, capacity)));
             return block ? block.get() + kPackedBytesAt : nullptr;
         },
         why);

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -59,7 +60,13 @@ BYTE* TakeView(std::size_t size) {
             g_keptView = nullptr;
         }
     }
-    return view != nullptr ? view : static_cast<BYTE*>(std::malloc(size));
+    if (view != nullptr) return view;
+    // 64-byte aligned: the kernel's copy into a destination 8 or 16 bytes
+    // past a 32-byte boundary, where malloc's blocks often start, ran seven
+    // to nine times slower on our machines (about 400 us instead of 48 for
+    // the largest corpus PPD).
+    constexpr std::size_t kAlign = 64;
+    return static_cast<BYTE*>(std::aligned_alloc(kAlign, (std::max<std::size_t>(size, 1) + kAlign - 1) & ~(kAlign - 1)));
 }
 
 void ReleaseView(BYTE* view, std::size_t size) {
