@@ -110,8 +110,13 @@ TEST(BpdVerify, ValidImageUnpacksWithEveryFieldInPlace) {
     EXPECT_EQ(image->pConstraintArray->wCount, 2);
     EXPECT_EQ((*image->pConstraintArray)[0].wFeature1, 2);
     EXPECT_EQ((*image->pOrderDepArray)[0].wSection, ODS_DOCSETUP);
-    ASSERT_TRUE(image->pConstraintIndex);
-    EXPECT_EQ(image->pConstraintIndex->cFeatures, 3u);
+    // The index is built by the first constraint question, once.
+    EXPECT_EQ(psui::store::BuiltConstraintIndex(image.get()), nullptr);
+    const psui::store::ConstraintTables* index = psui::store::ConstraintIndex(image.get());
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->cFeatures, 3u);
+    EXPECT_EQ(psui::store::BuiltConstraintIndex(image.get()), index);
+    EXPECT_EQ(psui::store::ConstraintIndex(image.get()), index);
 }
 
 struct Corruption {
