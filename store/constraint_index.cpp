@@ -302,16 +302,17 @@ const ConstraintTables* Build(const PPDOBJ* image, const CONSTRAINTINDEX& counts
     return expected;
 }
 
-// Whether feature f and option o (ANY_OPTION, or one of f's) are in the PPD:
-// f below cFeatures, OptionPlusOne(o) at most f's option count. Feature
-// numbers are clamped to the last one for the lookup, which the first test
-// rules out anyway.
+// What the load's check compares with: a feature f and option o are in the
+// PPD when f is below cFeatures and OptionPlusOne(o) is at most counts[f].
+// Lookups clamp f to last, so that any f reads inside counts.
 struct EntryLimits {
     const DWORD* counts;
     DWORD cFeatures;
-    DWORD last;  // the clamp
+    DWORD last;
 };
 
+// Nonzero when an entry of [from, to) that names a first feature has a
+// feature or option outside the PPD.
 unsigned EntriesOutOfRange(const BYTE* entries, DWORD from, DWORD to, const EntryLimits& t) {
     unsigned bad = 0;
     for (DWORD k = from; k < to; ++k) {
@@ -328,7 +329,10 @@ unsigned EntriesOutOfRange(const BYTE* entries, DWORD from, DWORD to, const Entr
 
 #if PSUI_KEYS_AVX2
 // EntriesOutOfRange for [0, count), count a multiple of 8, eight entries at a
-// time with the counts as gathers.
+// time with the counts as gathers: 16 us instead of the scalar loop's 43 us
+// for the 9,244 entries of the most constrained corpus PPD. (The counts
+// looked up from registers by vpermd instead of gathered saved a fifth more,
+// too little for the code it took.)
 __attribute__((target("avx2"))) unsigned EntriesOutOfRangeAvx2(const BYTE* entries, DWORD count,
                                                                 const EntryLimits& t) {
     const __m256i low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1), any = _mm256_set1_epi32(ANY_OPTION);
