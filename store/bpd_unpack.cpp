@@ -539,8 +539,9 @@ PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why)
 }
 
 void PpdDelete(PPDOBJ* image) {
-    // An image is one block with no arena; a parsed object is released with
-    // PPDOBJ_Delete, which frees its arena.
+    // An image is one block with no arena, and its constraint index once a
+    // question has built it; a parsed object is released with PPDOBJ_Delete,
+    // which frees its arena.
     assert((image == nullptr || image->pHeap == nullptr) && "PpdDelete given a parsed PPD object");
     if (image) psui::store::FreeConstraintTables(image->pConstraintIndex);
     std::free(image);

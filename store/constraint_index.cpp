@@ -1,8 +1,9 @@
 // The constraint index: entries grouped by the feature and option they rule
 // out, then ordered by the ruling feature, so one question is a binary search
 // and a short walk. Groups keep array order among equal ruling features. Also
-// the load's range check of the stored entries, which the build relies on
-// only for its answers: it never reads outside its tables whatever an entry holds.
+// the load's range check of the stored entries: the index's answers equal the
+// walk's only for entries that pass it, but the build never reads outside its
+// tables whatever an entry holds.
 #include "store/constraint_index.h"
 
 #include "store/bpd_layout.h"
