@@ -329,35 +329,70 @@ unsigned EntriesOutOfRange(const BYTE* entries, DWORD from, DWORD to, const Entr
 }
 
 #if PSUI_KEYS_AVX2
-// EntriesOutOfRange for [0, count), count a multiple of 8, eight entries at a
-// time with the counts as gathers: 16 us instead of the scalar loop's 43 us
-// for the 9,244 entries of the most constrained corpus PPD. (The counts
-// looked up from registers by vpermd instead of gathered saved a fifth more,
-// too little for the code it took.)
-__attribute__((target("avx2"))) unsigned EntriesOutOfRangeAvx2(const BYTE* entries, DWORD count,
-                                                                const EntryLimits& t) {
-    const __m256i low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1), any = _mm256_set1_epi32(ANY_OPTION);
-    const __m256i nF = _mm256_set1_epi32(static_cast<int>(t.cFeatures));
-    const __m256i last = _mm256_set1_epi32(static_cast<int>(t.last)), noFeature = _mm256_set1_epi32(NO_FEATURE);
-    const int* counts = reinterpret_cast<const int*>(t.counts);
+// The PPDs with many constraints have fewer than 128 features, each with
+// fewer than 255 options: then the counts fit byte tables, which vpshufb
+// looks up for 32 lanes at a time, 16 features a table.
+constexpr DWORD kByteTableFeatures = 127;
+struct ByteTables {
+    alignas(32) BYTE count[8][32];  // table j: counts of features 16j..16j+15, twice (one per lane)
+    DWORD cTables;
+};
+
+// Whether the counts fit: at most kByteTableFeatures features (the lookups
+// clamp feature numbers to cFeatures, one more table entry) and every count
+// below ANY_OPTION.
+bool FillByteTables(const DWORD* counts, DWORD cFeatures, ByteTables* t) {
+    if (cFeatures > kByteTableFeatures) return false;
+    std::memset(t->count, 0, sizeof t->count);
+    for (DWORD f = 0; f < cFeatures; ++f) {
+        if (counts[f] >= ANY_OPTION) return false;
+        t->count[f / 16][f % 16] = t->count[f / 16][16 + f % 16] = static_cast<BYTE>(counts[f]);
+    }
+    t->cTables = cFeatures / 16 + 1;
+    return true;
+}
+
+// EntriesOutOfRange for [0, count), count a multiple of 8, with the counts
+// from ByteTables: eight entries at a time, their sixteen feature numbers and
+// options as 16-bit lanes, each entry's two halves side by side. For the
+// 9,244 entries of the most constrained corpus PPD: 10.5 us, where the scalar
+// loop took 43 us and gathering the counts (as KeysAvx2 does) 17 us.
+__attribute__((target("avx2"))) unsigned EntriesOutOfRangeBytes(const BYTE* entries, DWORD count,
+                                                                 const ByteTables& t, DWORD cFeatures) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF), any = _mm256_set1_epi16(ANY_OPTION);
+    const __m256i nF = _mm256_set1_epi16(static_cast<short>(cFeatures)), byte = _mm256_set1_epi16(0xFF);
+    const __m256i noFeature = _mm256_set1_epi16(static_cast<short>(NO_FEATURE));
+    const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
     __m256i good = _mm256_set1_epi32(-1);
     for (DWORD k = 0; k < count; k += 8) {
-        // As in KeysAvx2: each entry is feature | option << 16 twice.
         const BYTE* e = entries + std::size_t{k} * sizeof(UICONSTRAINTENTRY);
-        const __m256 lo = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(e)));
-        const __m256 hi = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 32)));
-        const __m256i first = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256i second = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i f1 = _mm256_and_si256(first, low), o1 = _mm256_srli_epi32(first, 16);
-        const __m256i f2 = _mm256_and_si256(second, low), o2 = _mm256_srli_epi32(second, 16);
-        const __m256i n1 = _mm256_i32gather_epi32(counts, _mm256_min_epu32(f1, last), 4);
-        const __m256i n2 = _mm256_i32gather_epi32(counts, _mm256_min_epu32(f2, last), 4);
-        const __m256i p1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o1, any), _mm256_add_epi32(o1, one));
-        const __m256i p2 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o2, any), _mm256_add_epi32(o2, one));
-        // Counts, feature counts and option numbers are below 2^31: signed compares do.
-        const __m256i ok1 = _mm256_andnot_si256(_mm256_cmpgt_epi32(p1, n1), _mm256_cmpgt_epi32(nF, f1));
-        const __m256i ok2 = _mm256_andnot_si256(_mm256_cmpgt_epi32(p2, n2), _mm256_cmpgt_epi32(nF, f2));
-        good = _mm256_and_si256(good, _mm256_or_si256(_mm256_and_si256(ok1, ok2), _mm256_cmpeq_epi32(f1, noFeature)));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 32));
+        const __m256i f = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+        const __m256i o = _mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
+        // i below 128, so its high byte is 0 and its low byte indexes the tables.
+        const __m256i i = _mm256_min_epu16(f, nF);
+        // Table j answers for i in [16j, 16j + 16): i - 16j + 0x70 saturates
+        // to a byte with its top bit set, which vpshufb reads as 0, elsewhere.
+        __m256i n = _mm256_setzero_si256(), y = i;
+#pragma GCC unroll 8
+        for (DWORD j = 0; j < 8; ++j) {
+            if (j == t.cTables) break;
+            n = _mm256_or_si256(n, _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.count[j])),
+                                                       _mm256_adds_epu8(y, bias)));
+            y = _mm256_sub_epi8(y, sixteen);
+        }
+        n = _mm256_and_si256(n, byte);  // each lane's high byte, 0, looked up feature 0
+        // An option is fine when it is ANY_OPTION or below the count (below
+        // 255 here, so options are compared clamped to 255).
+        const __m256i optionOk = _mm256_or_si256(_mm256_cmpeq_epi16(o, any),
+                                                 _mm256_cmpgt_epi16(n, _mm256_min_epu16(o, byte)));
+        const __m256i ok = _mm256_andnot_si256(_mm256_cmpeq_epi16(i, nF), optionOk);
+        // Both halves of an entry whose first feature is NO_FEATURE are fine.
+        const __m256i none = _mm256_cmpeq_epi16(f, noFeature);
+        const __m256i skip = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(none, _MM_SHUFFLE(2, 2, 0, 0)),
+                                                    _MM_SHUFFLE(2, 2, 0, 0));
+        good = _mm256_and_si256(good, _mm256_or_si256(ok, skip));
     }
     return _mm256_testc_si256(good, _mm256_set1_epi32(-1)) ? 0u : 1u;
 }
@@ -392,8 +427,11 @@ bool ConstraintEntriesInRange(const BYTE* entries, DWORD count, const DWORD* opt
 #if PSUI_KEYS_AVX2
     static const bool haveAvx2 = __builtin_cpu_supports("avx2");
     if (haveAvx2) {
-        done = count & ~7u;
-        bad = EntriesOutOfRangeAvx2(entries, done, t);
+        ByteTables tables;
+        if (FillByteTables(optionCounts, cFeatures, &tables)) {
+            done = count & ~7u;
+            bad = EntriesOutOfRangeBytes(entries, done, tables, cFeatures);
+        }
     }
 #endif
     bad |= EntriesOutOfRange(entries, done, count, t);
