@@ -1,6 +1,7 @@
 // The PPD store's costs: a load through a valid binary PPD file beside the
 // parse it replaces (LoadBpd/ParsePack on the largest corpus PPDs; UnpackBpd
-// is LoadBpd without reading the file), a cache
+// is LoadBpd without reading the file; FirstConstraintQuestion is LoadBpd and
+// the question that builds the image's constraint index), a cache
 // hit including the spooler query (LoadCacheHit), and the constraint question
 // for every option of every document feature of the most constrained corpus
 // PPD, through the index and by the plain walk (MarkSheet/MarkSheetWalk).
@@ -81,6 +82,17 @@ void UnpackBpd(benchmark::State& state, std::u16string path) {
         ImagePtr image(UnpackPpdData(bytes));
         if (!image) return state.SkipWithError("binary PPD file rejected");
         benchmark::DoNotOptimize(image.get());
+    }
+}
+
+// A load and then one constraint question, the first on the image: the
+// difference to LoadBpd is the index build, which only such callers pay.
+void FirstConstraintQuestion(benchmark::State& state, std::u16string path) {
+    if (!CreateImage(path)) return state.SkipWithError("PPD does not load");  // writes the binary PPD file
+    for (auto _ : state) {
+        ImagePtr image = CreateImage(path);
+        if (!image) return state.SkipWithError("binary PPD file not used");
+        benchmark::DoNotOptimize(SearchUiConstraints(image.get(), 0, 0, 1, 0));
     }
 }
 
@@ -195,6 +207,8 @@ bool Register() {
         benchmark::RegisterBenchmark(("LoadBpd/" + name).c_str(), LoadBpd, copy)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("UnpackBpd/" + name).c_str(), UnpackBpd, copy)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ReadFile/" + name).c_str(), ReadFile, copy)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("FirstConstraintQuestion/" + name).c_str(), FirstConstraintQuestion, copy)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ParsePack/" + name).c_str(), ParsePackFresh, copy)
             ->Unit(benchmark::kMillisecond);
     }

@@ -1,8 +1,8 @@
 // Unpacking: a packed image is verified in full (every offset, record, string,
-// list and count; the constraint entries in the index build's walk over them)
-// and only then turned into the native image, one allocation holding a copy
-// of the packed bytes, which the strings and the two arrays point into, the
-// native records and the constraint index.
+// list, count and constraint entry) and only then turned into the native
+// image, one allocation holding a copy of the packed bytes, which the strings
+// and the two arrays point into, the native records and the slot of the
+// constraint index, which the first constraint question fills.
 #include "store/bpd_layout.h"
 #include "store/constraint_index.h"
 #include "store/ppd_image.h"
@@ -98,8 +98,8 @@ class Verifier {
 public:
     Verifier(std::span<const BYTE> image, std::string* error) : p_(image.data()), n_(image.size()), error_(error) {}
 
-    // Everything but the constraint entries, which the index build checks
-    // in its own walk over them (ConstraintsFailed then gives the reason).
+    // Everything but the constraint entries, which ConstraintEntriesInRange
+    // checks on its own (ConstraintsFailed then gives the reason).
     bool Run(Plan* plan) {
         return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) && SettleLast() &&
                Counts(plan) && OrderDeps(plan, plan->optionCounts) &&
@@ -442,16 +442,13 @@ public:
             ppd->pOrderDepArray = FillOrderDeps(orderDeps, cOrderDeps);
             ppd->pConstraintArray = FillConstraints(constraints, cConstraints);
         }
-        const std::size_t cOptions = plan_.options.size();
-        const CONSTRAINTINDEX* index =
-            psui::store::BuildConstraintIndex(c_, ppd, static_cast<DWORD>(plan_.groups.size()),
-                                              static_cast<DWORD>(cOptions), cConstraints, &constraintsBad_);
-        if (c_.Filling()) ppd->pConstraintIndex = index;
+        auto* index = c_.TakeArray<CONSTRAINTINDEX>(1);
+        if (c_.Filling())
+            ppd->pConstraintIndex = new (index) CONSTRAINTINDEX{static_cast<DWORD>(plan_.groups.size()),
+                                                                static_cast<DWORD>(plan_.options.size()),
+                                                                cConstraints, {nullptr}};
         return ppd;
     }
-
-    // Whether the index build found a constraint entry the verifier rejects.
-    bool ConstraintsBad() const { return constraintsBad_; }
 
 private:
     // Every offset read here was checked by the verifier; these only restate it.
@@ -590,7 +587,6 @@ private:
     const Plan& plan_;
     std::span<const BYTE> image_;
     BYTE* bytes_ = nullptr;
-    bool constraintsBad_ = false;
 };
 
 }  // namespace
@@ -619,6 +615,13 @@ PPDOBJ* Unpack(Block block, std::size_t capacity, std::span<const BYTE> image, s
     try {
         Verifier verifier(image, error);
         if (!verifier.Run(&plan)) return nullptr;
+        if (!psui::store::ConstraintEntriesInRange(image.data() + plan.constraints + kArrayEntries,
+                                                   LoadLE<WORD>(image.data() + plan.constraints + kArrayCount),
+                                                   plan.optionCounts.data(),
+                                                   static_cast<DWORD>(plan.optionCounts.size()))) {
+            verifier.ConstraintsFailed(plan);
+            return nullptr;
+        }
         psui::store::BlockCarver measure(nullptr);
         Builder(measure, plan, image).Build();
         const bool inPlace = block != nullptr;
@@ -635,10 +638,6 @@ PPDOBJ* Unpack(Block block, std::size_t capacity, std::span<const BYTE> image, s
         PPDOBJ* ppd = builder.Build();
         // The filling pass takes exactly what the measuring pass sized.
         assert(fill.Used() == measure.Used());
-        if (builder.ConstraintsBad()) {
-            Verifier(image, error).ConstraintsFailed(plan);  // the bytes may have moved
-            return nullptr;
-        }
         block.release();
         return ppd;
     } catch (const std::bad_alloc&) {
@@ -672,8 +671,10 @@ PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why)
 }
 
 void PpdDelete(PPDOBJ* image) {
-    // An image is one block with no arena; a parsed object is released with
-    // PPDOBJ_Delete, which frees its arena.
+    // An image is one block with no arena, and its constraint index once a
+    // question has built it; a parsed object is released with PPDOBJ_Delete,
+    // which frees its arena.
     assert((image == nullptr || image->pHeap == nullptr) && "PpdDelete given a parsed PPD object");
+    if (image) psui::store::FreeConstraintTables(image->pConstraintIndex);
     std::free(image);
 }

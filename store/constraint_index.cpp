@@ -1,10 +1,17 @@
 // The constraint index: entries grouped by the feature and option they rule
 // out, then ordered by the ruling feature, so one question is a binary search
-// and a short walk. Groups keep array order among equal ruling features.
+// and a short walk. Groups keep array order among equal ruling features. Also
+// the load's range check of the stored entries: the index's answers equal the
+// walk's only for entries that pass it, but the build never reads outside its
+// tables whatever an entry holds.
 #include "store/constraint_index.h"
 
+#include "store/bpd_layout.h"
+
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,7 +32,7 @@ bool IsSwitchedOffName(const char* name) {
                     (name[0] == 'F' && std::strcmp(name, "False") == 0));
 }
 
-bool SwitchedOff(const CONSTRAINTINDEX* x, WORD feature, WORD option) {
+bool SwitchedOff(const ConstraintTables* x, WORD feature, WORD option) {
     // As the walk looks options up: 0xFF finds nothing, so it is not switched off.
     if (feature >= x->cFeatures || option == ANY_OPTION || option >= x->adwOptionCount[feature]) return false;
     return x->abSwitchedOff[x->adwFirstOption[feature] + option] != 0;
@@ -88,38 +95,31 @@ struct KeyTable {
     DWORD dump;  // the key of entries left out
 };
 
-// Each entry's slot (or the dump key) into key[k], for k in [from, to); nonzero
-// when one that names a first feature has a feature or option outside the PPD.
-unsigned Keys(const UICONSTRAINTENTRY* array, DWORD from, DWORD to, const KeyTable& t, DWORD* __restrict key) {
+// Each entry's slot (or the dump key) into key[k], for k in [from, to).
+void Keys(const UICONSTRAINTENTRY* array, DWORD from, DWORD to, const KeyTable& t, DWORD* __restrict key) {
     // Plain locals and restrict pointers: with the stores possibly aliasing
     // the loop's state, the compiler reloaded it for every entry.
     const std::int32_t* __restrict limit = t.limit;
     const std::int32_t* __restrict base = t.base;
     const DWORD nF = t.cFeatures, dump = t.dump;
-    unsigned bad = 0;
     for (DWORD k = from; k < to; ++k) {
         const UICONSTRAINTENTRY e = array[k];
-        const DWORD i1 = std::min<DWORD>(e.wFeature1, nF), i2 = std::min<DWORD>(e.wFeature2, nF);
+        const DWORD i2 = std::min<DWORD>(e.wFeature2, nF);
         const DWORD o2 = OptionPlusOne(e.wOption2);
-        const unsigned ok1 = OptionPlusOne(e.wOption1) < static_cast<DWORD>(limit[i1]);
-        const unsigned ok2 = o2 < static_cast<DWORD>(limit[i2]);
-        const unsigned usable = ok2 & (e.wFeature1 < nF);
+        const unsigned usable = (o2 < static_cast<DWORD>(limit[i2])) & (e.wFeature1 < nF);
         key[k] = Select(usable, static_cast<DWORD>(base[i2]) + o2, dump);
-        bad |= (e.wFeature1 != NO_FEATURE) & ((ok1 & ok2) ^ 1u);
     }
-    return bad;
 }
 
 #if PSUI_KEYS_AVX2
-// Keys for eight entries at a time, the lookups as gathers: the same answers
+// Keys for eight entries at a time, the lookup as a gather: the same answers
 // as Keys for [0, count), count a multiple of 8. The scalar walk took about
 // two thirds of the index build for the most constrained corpus PPD.
-__attribute__((target("avx2"))) unsigned KeysAvx2(const UICONSTRAINTENTRY* array, DWORD count, const KeyTable& t,
-                                                   DWORD* key) {
+__attribute__((target("avx2"))) void KeysAvx2(const UICONSTRAINTENTRY* array, DWORD count, const KeyTable& t,
+                                               DWORD* key) {
     const __m256i low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1), any = _mm256_set1_epi32(ANY_OPTION);
     const __m256i nF = _mm256_set1_epi32(static_cast<int>(t.cFeatures));
-    const __m256i dump = _mm256_set1_epi32(static_cast<int>(t.dump)), noFeature = _mm256_set1_epi32(NO_FEATURE);
-    __m256i bad = _mm256_setzero_si256();
+    const __m256i dump = _mm256_set1_epi32(static_cast<int>(t.dump));
     for (DWORD k = 0; k < count; k += 8) {
         // Each entry is two dwords, feature | option << 16: its first and
         // second half. Lanes come out as entries 0 1 4 5 2 3 6 7.
@@ -127,36 +127,29 @@ __attribute__((target("avx2"))) unsigned KeysAvx2(const UICONSTRAINTENTRY* array
         const __m256 hi = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(array + k + 4)));
         const __m256i first = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
         const __m256i second = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i f1 = _mm256_and_si256(first, low), o1 = _mm256_srli_epi32(first, 16);
+        const __m256i f1 = _mm256_and_si256(first, low);
         const __m256i f2 = _mm256_and_si256(second, low), o2 = _mm256_srli_epi32(second, 16);
-        const __m256i i1 = _mm256_min_epu32(f1, nF), i2 = _mm256_min_epu32(f2, nF);
-        // Two gathers instead of three, the second half's limit and base in
-        // one: the gathers are most of the walk's time.
-        const __m256i limit1 = _mm256_i32gather_epi32(t.limit, i1, 4);
+        const __m256i i2 = _mm256_min_epu32(f2, nF);
+        // The second half's limit and base in one gather: the gathers are
+        // most of the walk's time.
         const __m256i both2 = _mm256_i32gather_epi32(t.both, i2, 4);
         const __m256i limit2 = _mm256_srli_epi32(both2, 16), base2 = _mm256_and_si256(both2, low);
-        const __m256i p1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o1, any), _mm256_add_epi32(o1, one));
         const __m256i p2 = _mm256_andnot_si256(_mm256_cmpeq_epi32(o2, any), _mm256_add_epi32(o2, one));
         // Limits and option numbers are below 2^31: signed compares do.
-        const __m256i ok1 = _mm256_cmpgt_epi32(limit1, p1), ok2 = _mm256_cmpgt_epi32(limit2, p2);
-        const __m256i good = _mm256_or_si256(_mm256_and_si256(ok1, ok2), _mm256_cmpeq_epi32(f1, noFeature));
-        bad = _mm256_or_si256(bad, _mm256_xor_si256(good, _mm256_set1_epi32(-1)));
+        const __m256i ok2 = _mm256_cmpgt_epi32(limit2, p2);
         const __m256i usable = _mm256_and_si256(ok2, _mm256_cmpgt_epi32(nF, f1));
         const __m256i slot = _mm256_blendv_epi8(dump, _mm256_add_epi32(base2, p2), usable);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + k), _mm256_permute4x64_epi64(slot, _MM_SHUFFLE(3, 1, 2, 0)));
     }
-    return _mm256_testz_si256(bad, bad) ? 0u : 1u;
 }
 #endif
 
 // Places the usable entries into their slots, each slot ordered by
 // wFeature1 and then by array order: a stable counting pass by slot over the
 // array, then each slot that is out of order sorted on its own. Unusable
-// entries go to a last slot, past slotStart[cSlots]. The same walk checks
-// every entry for the unpacker: *anyBad when one that names a first feature
-// has a feature or option outside the PPD.
-void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWORD cAll, DWORD cSlots,
-                   DWORD* slotStart, UICONSTRAINTENTRY* out, bool* anyBad) {
+// entries go to a last slot, past slotStart[cSlots].
+void SortIntoSlots(const ConstraintTables* x, const UICONSTRAINTENTRY* array, DWORD cAll, DWORD cSlots,
+                   DWORD* slotStart, UICONSTRAINTENTRY* out) {
     const DWORD cF = x->cFeatures;
     // Per feature: one more than its option count, and where its slots
     // start; the last entries, 0, stand for every feature number outside the
@@ -181,20 +174,19 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWO
         table.both[f] = static_cast<std::int32_t>(static_cast<DWORD>(table.base[f]) |
                                                   (static_cast<DWORD>(table.limit[f]) << 16));
 
-    // Pass 1: each entry's slot (or cSlots) and its check, eight at a time
-    // where the processor can, then each stream's count of each slot.
+    // Pass 1: each entry's slot (or cSlots), eight at a time where the
+    // processor can, then each stream's count of each slot.
     const DWORD len = cAll / kStreams;  // of streams 0..2; stream 3 takes the rest
-    unsigned bad = 0;
     {
         DWORD done = 0;
 #if PSUI_KEYS_AVX2
         static const bool haveAvx2 = __builtin_cpu_supports("avx2");
         if (haveAvx2 && cSlots < 0xFFFFu) {
             done = cAll & ~7u;
-            bad = KeysAvx2(array, done, table, key);
+            KeysAvx2(array, done, table, key);
         }
 #endif
-        bad |= Keys(array, done, cAll, table, key);
+        Keys(array, done, cAll, table, key);
         DWORD* __restrict keys = key;
         DWORD* __restrict c0 = counts;
         DWORD* __restrict c1 = counts + stride;
@@ -208,8 +200,6 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWO
         }
         for (DWORD k = kStreams * len; k < cAll; ++k) ++c3[keys[k]];
     }
-    if (anyBad) *anyBad = bad != 0;
-
     // Counts become each stream's first position in its slot.
     DWORD at = 0;
     for (DWORD s = 0; s <= cSlots; ++s) {
@@ -250,16 +240,16 @@ void SortIntoSlots(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY* array, DWO
     }
 }
 
-EntryRun Slot(const CONSTRAINTINDEX* x, DWORD slot) {
+EntryRun Slot(const ConstraintTables* x, DWORD slot) {
     return {x->aEntries + x->adwSlot[slot], x->aEntries + x->adwSlot[slot + 1]};
 }
 
-}  // namespace
-
-const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* image, DWORD cFeatures,
-                                            DWORD cOptions, DWORD cConstraints, bool* anyBad) {
+// Lays out the tables in the carver's block; with a measuring carver it only
+// sizes them and does not touch the image.
+const ConstraintTables* Carve(BlockCarver& carver, const PPDOBJ* image, const CONSTRAINTINDEX& counts) {
+    const DWORD cFeatures = counts.cFeatures, cOptions = counts.cOptions, cConstraints = counts.cConstraints;
     const DWORD cSlots = cOptions + cFeatures;
-    auto* index = carver.TakeArray<CONSTRAINTINDEX>(1);
+    auto* index = carver.TakeArray<ConstraintTables>(1);
     auto* groups = carver.TakeArray<UIGROUP*>(cFeatures);
     auto* optionCount = carver.TakeArray<DWORD>(cFeatures);
     auto* firstOption = carver.TakeArray<DWORD>(cFeatures);
@@ -276,15 +266,179 @@ const CONSTRAINTINDEX* BuildConstraintIndex(BlockCarver& carver, const PPDOBJ* i
         for (const UIOPTION* o = g->pOptions; o && flag < cOptions; o = o->pNext, ++optionCount[f])
             switchedOff[flag++] = IsSwitchedOffName(o->pstrName) ? 1 : 0;
     }
-    auto* x = new (index) CONSTRAINTINDEX{f, groups, optionCount, firstOption, switchedOff, slots, entries};
+    auto* x = new (index) ConstraintTables{f, groups, optionCount, firstOption, switchedOff, slots, entries};
     const UICONSTRAINTARRAY* array = image->pConstraintArray;
     const DWORD cAll = array ? std::min<DWORD>(array->wCount, cConstraints) : 0;
     SortIntoSlots(x, array ? array->Entries() : nullptr, cAll,
-                  x->cFeatures ? firstOption[f - 1] + optionCount[f - 1] + f : 0, slots, entries, anyBad);
+                  x->cFeatures ? firstOption[f - 1] + optionCount[f - 1] + f : 0, slots, entries);
     return x;
 }
 
-void IndexCandidates(const CONSTRAINTINDEX* x, WORD f2, WORD o2, EntryRun* named, EntryRun* any) {
+// The tables in one allocation of their own (std::free); null when memory ran out.
+const ConstraintTables* Build(const PPDOBJ* image, const CONSTRAINTINDEX& counts) {
+    BlockCarver measure(nullptr);
+    Carve(measure, image, counts);
+    BYTE* block = static_cast<BYTE*>(std::malloc(measure.Used()));
+    if (block == nullptr) return nullptr;
+    try {
+        BlockCarver fill(block);
+        const ConstraintTables* tables = Carve(fill, image, counts);
+        assert(fill.Used() == measure.Used() && static_cast<const void*>(tables) == block);
+        return tables;
+    } catch (const std::bad_alloc&) {  // the build's scratch
+        std::free(block);
+        return nullptr;
+    }
+}
+
+// The first question's way: build, then publish unless another thread was
+// quicker, whose tables are then the ones everybody uses.
+[[gnu::noinline]] const ConstraintTables* BuildAndPublish(const PPDOBJ* image, const CONSTRAINTINDEX& slot) {
+    const ConstraintTables* mine = Build(image, slot);
+    if (mine == nullptr) return nullptr;
+    const ConstraintTables* expected = nullptr;
+    if (slot.tables.compare_exchange_strong(expected, mine, std::memory_order_acq_rel, std::memory_order_acquire))
+        return mine;
+    std::free(const_cast<ConstraintTables*>(mine));
+    return expected;
+}
+
+// What the load's check compares with: a feature f and option o are in the
+// PPD when f is below cFeatures and OptionPlusOne(o) is at most counts[f].
+// Lookups clamp f to last, so that any f reads inside counts.
+struct EntryLimits {
+    const DWORD* counts;
+    DWORD cFeatures;
+    DWORD last;
+};
+
+// Nonzero when an entry of [from, to) that names a first feature has a
+// feature or option outside the PPD.
+unsigned EntriesOutOfRange(const BYTE* entries, DWORD from, DWORD to, const EntryLimits& t) {
+    unsigned bad = 0;
+    for (DWORD k = from; k < to; ++k) {
+        const BYTE* e = entries + std::size_t{k} * sizeof(UICONSTRAINTENTRY);
+        const WORD f1 = bpd::LoadLE<WORD>(e), f2 = bpd::LoadLE<WORD>(e + 4);
+        const unsigned ok1 = (f1 < t.cFeatures) & (OptionPlusOne(bpd::LoadLE<WORD>(e + 2)) <=
+                                                   t.counts[std::min<DWORD>(f1, t.last)]);
+        const unsigned ok2 = (f2 < t.cFeatures) & (OptionPlusOne(bpd::LoadLE<WORD>(e + 6)) <=
+                                                   t.counts[std::min<DWORD>(f2, t.last)]);
+        bad |= (f1 != NO_FEATURE) & ((ok1 & ok2) ^ 1u);
+    }
+    return bad;
+}
+
+#if PSUI_KEYS_AVX2
+// The PPDs with many constraints have fewer than 128 features, each with
+// fewer than 255 options: then the counts fit byte tables, which vpshufb
+// looks up for 32 lanes at a time, 16 features a table.
+constexpr DWORD kByteTableFeatures = 127;
+struct ByteTables {
+    alignas(32) BYTE count[8][32];  // table j: counts of features 16j..16j+15, twice (one per lane)
+    DWORD cTables;
+};
+
+// Whether the counts fit: at most kByteTableFeatures features (the lookups
+// clamp feature numbers to cFeatures, one more table entry) and every count
+// below ANY_OPTION.
+bool FillByteTables(const DWORD* counts, DWORD cFeatures, ByteTables* t) {
+    if (cFeatures > kByteTableFeatures) return false;
+    std::memset(t->count, 0, sizeof t->count);
+    for (DWORD f = 0; f < cFeatures; ++f) {
+        if (counts[f] >= ANY_OPTION) return false;
+        t->count[f / 16][f % 16] = t->count[f / 16][16 + f % 16] = static_cast<BYTE>(counts[f]);
+    }
+    t->cTables = cFeatures / 16 + 1;
+    return true;
+}
+
+// EntriesOutOfRange for [0, count), count a multiple of 8, with the counts
+// from ByteTables: eight entries at a time, their sixteen feature numbers and
+// options as 16-bit lanes, each entry's two halves side by side. For the
+// 9,244 entries of the most constrained corpus PPD: 10.5 us, where the scalar
+// loop took 43 us and gathering the counts (as KeysAvx2 does) 17 us.
+__attribute__((target("avx2"))) unsigned EntriesOutOfRangeBytes(const BYTE* entries, DWORD count,
+                                                                 const ByteTables& t, DWORD cFeatures) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF), any = _mm256_set1_epi16(ANY_OPTION);
+    const __m256i nF = _mm256_set1_epi16(static_cast<short>(cFeatures)), byte = _mm256_set1_epi16(0xFF);
+    const __m256i noFeature = _mm256_set1_epi16(static_cast<short>(NO_FEATURE));
+    const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
+    __m256i good = _mm256_set1_epi32(-1);
+    for (DWORD k = 0; k < count; k += 8) {
+        const BYTE* e = entries + std::size_t{k} * sizeof(UICONSTRAINTENTRY);
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 32));
+        const __m256i f = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+        const __m256i o = _mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
+        // i below 128, so its high byte is 0 and its low byte indexes the tables.
+        const __m256i i = _mm256_min_epu16(f, nF);
+        // Table j answers for i in [16j, 16j + 16): i - 16j + 0x70 saturates
+        // to a byte with its top bit set, which vpshufb reads as 0, elsewhere.
+        __m256i n = _mm256_setzero_si256(), y = i;
+#pragma GCC unroll 8
+        for (DWORD j = 0; j < 8; ++j) {
+            if (j == t.cTables) break;
+            n = _mm256_or_si256(n, _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.count[j])),
+                                                       _mm256_adds_epu8(y, bias)));
+            y = _mm256_sub_epi8(y, sixteen);
+        }
+        n = _mm256_and_si256(n, byte);  // each lane's high byte, 0, looked up feature 0
+        // An option is fine when it is ANY_OPTION or below the count (below
+        // 255 here, so options are compared clamped to 255).
+        const __m256i optionOk = _mm256_or_si256(_mm256_cmpeq_epi16(o, any),
+                                                 _mm256_cmpgt_epi16(n, _mm256_min_epu16(o, byte)));
+        const __m256i ok = _mm256_andnot_si256(_mm256_cmpeq_epi16(i, nF), optionOk);
+        // Both halves of an entry whose first feature is NO_FEATURE are fine.
+        const __m256i none = _mm256_cmpeq_epi16(f, noFeature);
+        const __m256i skip = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(none, _MM_SHUFFLE(2, 2, 0, 0)),
+                                                    _MM_SHUFFLE(2, 2, 0, 0));
+        good = _mm256_and_si256(good, _mm256_or_si256(ok, skip));
+    }
+    return _mm256_testc_si256(good, _mm256_set1_epi32(-1)) ? 0u : 1u;
+}
+#endif
+
+}  // namespace
+
+static_assert(std::atomic<const ConstraintTables*>::is_always_lock_free);
+
+const ConstraintTables* ConstraintIndex(const PPDOBJ* ppd) {
+    const CONSTRAINTINDEX* slot = ppd->pConstraintIndex;
+    if (slot == nullptr) return nullptr;
+    if (const ConstraintTables* tables = slot->tables.load(std::memory_order_acquire)) return tables;
+    return BuildAndPublish(ppd, *slot);
+}
+
+const ConstraintTables* BuiltConstraintIndex(const PPDOBJ* ppd) {
+    const CONSTRAINTINDEX* slot = ppd->pConstraintIndex;
+    return slot ? slot->tables.load(std::memory_order_acquire) : nullptr;
+}
+
+void FreeConstraintTables(const CONSTRAINTINDEX* slot) {
+    if (slot == nullptr) return;
+    std::free(const_cast<ConstraintTables*>(slot->tables.exchange(nullptr, std::memory_order_acquire)));
+}
+
+bool ConstraintEntriesInRange(const BYTE* entries, DWORD count, const DWORD* optionCounts, DWORD cFeatures) {
+    static constexpr DWORD kNoOptions = 0;
+    const EntryLimits t{cFeatures ? optionCounts : &kNoOptions, cFeatures, cFeatures ? cFeatures - 1 : 0};
+    DWORD done = 0;
+    unsigned bad = 0;
+#if PSUI_KEYS_AVX2
+    static const bool haveAvx2 = __builtin_cpu_supports("avx2");
+    if (haveAvx2) {
+        ByteTables tables;
+        if (FillByteTables(optionCounts, cFeatures, &tables)) {
+            done = count & ~7u;
+            bad = EntriesOutOfRangeBytes(entries, done, tables, cFeatures);
+        }
+    }
+#endif
+    bad |= EntriesOutOfRange(entries, done, count, t);
+    return bad == 0;
+}
+
+void IndexCandidates(const ConstraintTables* x, WORD f2, WORD o2, EntryRun* named, EntryRun* any) {
     *named = *any = {x->aEntries, x->aEntries};
     if (f2 >= x->cFeatures) return;
     const DWORD base = x->adwFirstOption[f2] + f2, count = x->adwOptionCount[f2];
@@ -294,11 +448,11 @@ void IndexCandidates(const CONSTRAINTINDEX* x, WORD f2, WORD o2, EntryRun* named
     if (o2 < count) *named = Slot(x, base + 1 + o2);
 }
 
-bool IndexFirstMatches(const CONSTRAINTINDEX* x, const UICONSTRAINTENTRY& e, WORD o1) {
+bool IndexFirstMatches(const ConstraintTables* x, const UICONSTRAINTENTRY& e, WORD o1) {
     return e.wOption1 == o1 || (e.wOption1 == ANY_OPTION && !SwitchedOff(x, e.wFeature1, o1));
 }
 
-BOOL IndexSearchUiConstraints(const CONSTRAINTINDEX* x, WORD f1, WORD o1, WORD f2, WORD o2) {
+BOOL IndexSearchUiConstraints(const ConstraintTables* x, WORD f1, WORD o1, WORD f2, WORD o2) {
     if (f1 == NO_FEATURE) return FALSE;
     EntryRun runs[2];
     IndexCandidates(x, f2, o2, &runs[0], &runs[1]);

@@ -13,7 +13,8 @@ BOOL PpdFindFeatureSelection(const PPDOBJ* ppd, WORD feature, WORD option, UIGRO
     *ppOption = nullptr;
     if (feature == NO_FEATURE || option == ANY_OPTION) return FALSE;
     UIGROUP* group = nullptr;
-    if (const CONSTRAINTINDEX* index = ppd->pConstraintIndex) {
+    // Not a constraint question itself: it uses the tables only once built.
+    if (const psui::store::ConstraintTables* index = psui::store::BuiltConstraintIndex(ppd)) {
         if (feature < index->cFeatures) group = index->apGroups[feature];
     } else {
         group = ppd->pUiGroups;
@@ -52,7 +53,7 @@ BOOL SearchUiConstraintsLinear(const PPDOBJ* ppd, WORD f1, WORD o1, WORD f2, WOR
 }  // namespace psui::store
 
 BOOL SearchUiConstraints(const PPDOBJ* ppd, WORD f1, WORD o1, WORD f2, WORD o2) {
-    if (const CONSTRAINTINDEX* index = ppd->pConstraintIndex)
+    if (const psui::store::ConstraintTables* index = psui::store::ConstraintIndex(ppd))
         return psui::store::IndexSearchUiConstraints(index, f1, o1, f2, o2);
     return psui::store::SearchUiConstraintsLinear(ppd, f1, o1, f2, o2);
 }
@@ -98,7 +99,7 @@ struct Question {
 
 // The two candidate runs merged in ruling-feature order; the first entry
 // whose ruling feature is asked and whose first half holds decides.
-DWORD AskIndex(const CONSTRAINTINDEX* index, const Question& q) {
+DWORD AskIndex(const psui::store::ConstraintTables* index, const Question& q) {
     psui::store::EntryRun named, any;
     psui::store::IndexCandidates(index, q.asked, q.option, &named, &any);
     const UICONSTRAINTENTRY* a = named.begin;
@@ -114,11 +115,12 @@ DWORD AskIndex(const CONSTRAINTINDEX* index, const Question& q) {
     return 0;
 }
 
+// Without the index: the walk for each ruling feature.
 DWORD AskEach(const PPDOBJ* ppd, const Question& q) {
     for (WORD f = 0; f < q.G + q.cInstallable; ++f) {
         BYTE sel;
         DWORD kind;
-        if (q.Selection(f, &sel, &kind) && SearchUiConstraints(ppd, f, sel, q.asked, q.option))
+        if (q.Selection(f, &sel, &kind) && psui::store::SearchUiConstraintsLinear(ppd, f, sel, q.asked, q.option))
             return RuledOut(kind, f, sel);
     }
     return 0;
@@ -132,7 +134,7 @@ DWORD PpdFeatureConstrained(const PPDOBJ* ppd, const BYTE* p, const BYTE* d, WOR
     // The selection arrays hold no more than the records have room for.
     const auto asked = static_cast<WORD>(d ? feature : G + feature);
     const Question q{p, d, G, std::min(G, MAX_SELECTIONS), std::min(N, MAX_SELECTIONS), asked, option};
-    if (const CONSTRAINTINDEX* index = ppd->pConstraintIndex) return AskIndex(index, q);
+    if (const psui::store::ConstraintTables* index = psui::store::ConstraintIndex(ppd)) return AskIndex(index, q);
     return AskEach(ppd, q);
 }
 

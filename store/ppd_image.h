@@ -6,7 +6,9 @@
 // pieces 4-aligned and zero-padded). The native image is one allocation with
 // 64-bit pointers into itself; it keeps the header and record field names,
 // with UIGROUP.dwDefault holding the numeric default and pOrderDepArray /
-// pConstraintArray addressing the two arrays. A binary PPD file is untrusted:
+// pConstraintArray addressing the two arrays. Its constraint index is built
+// by the first constraint question, in an allocation of its own that the
+// image owns (store/constraint_index.h). A binary PPD file is untrusted:
 // UnpackPpdData checks every offset, record, string, list and count first.
 #pragma once
 

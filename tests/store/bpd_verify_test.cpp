@@ -38,9 +38,11 @@ psui::store::PackedPpd Fixture() {
 
 // Nineteen constraints, a few naming no option and one naming a feature
 // the PPD lacks: the unpacker checks entries eight at a time and the rest
-// (here the last three) one by one, and both must agree.
+// (here the last three) one by one, and both must agree. With a feature of
+// 255 options, which the eight-at-a-time check does not take, all are
+// checked one by one.
 constexpr WORD kManyConstraints = 19;
-psui::store::PackedPpd ManyConstraints() {
+psui::store::PackedPpd ManyConstraints(bool wideFeature) {
     PpdBuilder b(u"/drivers/many.ppd");
     UIGROUP* duplex = b.Group("Duplex", UIGRP_DUPLEX, false, "None");
     b.Option(duplex, "None");
@@ -48,6 +50,10 @@ psui::store::PackedPpd ManyConstraints() {
     UIGROUP* tray = b.Group("Tray3", UIGRP_GENERIC, true, "False");
     b.Option(tray, "True");
     b.Option(tray, "False");
+    if (wideFeature) {
+        UIGROUP* bins = b.Group("Bins", UIGRP_GENERIC, false, "Bin0");
+        for (int k = 0; k < 255; ++k) b.Option(bins, ("Bin" + std::to_string(k)).c_str());
+    }
     const char* duplexOptions[] = {"None", "DuplexNoTumble", nullptr};
     const char* trayOptions[] = {"True", "False", nullptr};
     for (int k = 0; k < kManyConstraints; ++k) {
@@ -110,8 +116,13 @@ TEST(BpdVerify, ValidImageUnpacksWithEveryFieldInPlace) {
     EXPECT_EQ(image->pConstraintArray->wCount, 2);
     EXPECT_EQ((*image->pConstraintArray)[0].wFeature1, 2);
     EXPECT_EQ((*image->pOrderDepArray)[0].wSection, ODS_DOCSETUP);
-    ASSERT_TRUE(image->pConstraintIndex);
-    EXPECT_EQ(image->pConstraintIndex->cFeatures, 3u);
+    // The index is built by the first constraint question, once.
+    EXPECT_EQ(psui::store::BuiltConstraintIndex(image.get()), nullptr);
+    const psui::store::ConstraintTables* index = psui::store::ConstraintIndex(image.get());
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->cFeatures, 3u);
+    EXPECT_EQ(psui::store::BuiltConstraintIndex(image.get()), index);
+    EXPECT_EQ(psui::store::ConstraintIndex(image.get()), index);
 }
 
 struct Corruption {
@@ -265,39 +276,50 @@ TEST(BpdVerify, NoSingleByteChangeOrTruncationEscapesTheChecks) {
 }
 
 TEST(BpdVerify, EveryConstraintEntryIsCheckedWhereverItStands) {
-    const psui::store::PackedPpd good = ManyConstraints();
-    const DWORD array = Constraints(good);
-    ASSERT_EQ(LoadLE<WORD>(good.data() + array), kManyConstraints);
-    ASSERT_EQ(LoadLE<WORD>(good.data() + array + 4 + 8 * 3), NO_FEATURE);
-    {
-        std::string error;
-        ImagePtr image(UnpackPpdData(good, &error));
-        ASSERT_TRUE(image) << error;
-    }
-    struct Field {
-        const char* what;
-        DWORD offset;
-        WORD value;
-    };
-    const Field fields[] = {{"first feature", 0, 2},   {"first option", 2, 2},     {"second feature", 4, 9},
-                            {"second option", 6, 300}, {"second feature", 4, NO_FEATURE}};
-    for (WORD k : {0, 1, 5, 7, 8, 15, 16, 18})
-        for (const Field& f : fields) {
-            psui::store::PackedPpd p = good;
-            Set16(p, array + 4 + 8 * k + f.offset, f.value);
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "a feature of 255 options" : "two options each");
+        const psui::store::PackedPpd good = ManyConstraints(wide);
+        const WORD cFeatures = wide ? 3 : 2;
+        const DWORD array = Constraints(good);
+        ASSERT_EQ(LoadLE<WORD>(good.data() + array), kManyConstraints);
+        ASSERT_EQ(LoadLE<WORD>(good.data() + array + 4 + 8 * 3), NO_FEATURE);
+        {
             std::string error;
-            ImagePtr image(UnpackPpdData(p, &error));
-            EXPECT_FALSE(image) << f.what << " of entry " << k;
-            EXPECT_EQ(error, "constraint " + std::to_string(k) + " names a feature or option outside the PPD")
-                << f.what << " of entry " << k;
+            ImagePtr image(UnpackPpdData(good, &error));
+            ASSERT_TRUE(image) << error;
+            ASSERT_EQ(image->cGroups + image->cInstallableGroups, cFeatures);
         }
-    // An entry that names no first feature is not checked further.
-    psui::store::PackedPpd p = good;
-    Set16(p, array + 4 + 8 * 3 + 2, 300);
-    Set16(p, array + 4 + 8 * 3 + 4, 9);
-    std::string error;
-    ImagePtr image(UnpackPpdData(p, &error));
-    EXPECT_TRUE(image) << error;
+        // The entries name the two-option features only, so option 2 is outside.
+        struct Field {
+            const char* what;
+            DWORD offset;
+            WORD value;
+        };
+        const Field fields[] = {{"first feature", 0, cFeatures},
+                                {"first option", 2, 2},
+                                {"first option", 2, 0xFFFF},
+                                {"second feature", 4, static_cast<WORD>(cFeatures + 7)},
+                                {"second option", 6, 300},
+                                {"second option", 6, 0x1FF},
+                                {"second feature", 4, NO_FEATURE}};
+        for (WORD k : {0, 1, 5, 7, 8, 15, 16, 18})
+            for (const Field& f : fields) {
+                psui::store::PackedPpd p = good;
+                Set16(p, array + 4 + 8 * k + f.offset, f.value);
+                std::string error;
+                ImagePtr image(UnpackPpdData(p, &error));
+                EXPECT_FALSE(image) << f.what << " " << f.value << " of entry " << k;
+                EXPECT_EQ(error, "constraint " + std::to_string(k) + " names a feature or option outside the PPD")
+                    << f.what << " " << f.value << " of entry " << k;
+            }
+        // An entry that names no first feature is not checked further.
+        psui::store::PackedPpd p = good;
+        Set16(p, array + 4 + 8 * 3 + 2, 300);
+        Set16(p, array + 4 + 8 * 3 + 4, 9);
+        std::string error;
+        ImagePtr image(UnpackPpdData(p, &error));
+        EXPECT_TRUE(image) << error;
+    }
 }
 
 }  // namespace

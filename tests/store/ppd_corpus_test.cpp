@@ -43,6 +43,10 @@ DWORD OptionCount(const PPDOBJ* ppd, WORD feature) {
 
 // Compares the index with the walk; returns the number of questions asked.
 std::size_t CompareIndexWithWalk(PPDOBJ* image) {
+    if (!psui::store::ConstraintIndex(image)) {
+        ADD_FAILURE() << "no constraint index";
+        return 0;
+    }
     const UICONSTRAINTARRAY& array = *image->pConstraintArray;
     std::set<std::pair<WORD, WORD>> pairs;
     for (WORD k = 0; k < array.wCount; ++k)
@@ -147,17 +151,13 @@ TEST(ConstraintIndex, AgreesWithTheWalkForArraysInAnyOrder) {
     const DWORD cFeatures = image->cGroups + image->cInstallableGroups;
     DWORD cOptions = 0;
     for (WORD f = 0; f < cFeatures; ++f) cOptions += OptionCount(image.get(), f);
-    psui::store::BlockCarver measure(nullptr);
-    psui::store::BuildConstraintIndex(measure, image.get(), cFeatures, cOptions, array.wCount);
-    std::vector<std::max_align_t> block(measure.Used() / sizeof(std::max_align_t) + 1);
-    psui::store::BlockCarver fill(reinterpret_cast<BYTE*>(block.data()));
-    const CONSTRAINTINDEX* ordered =
-        psui::store::BuildConstraintIndex(fill, image.get(), cFeatures, cOptions, array.wCount);
-    ASSERT_NE(ordered, nullptr);
+    // A slot of its own, so that the tables are built from the reordered array.
+    const CONSTRAINTINDEX ordered{cFeatures, cOptions, array.wCount, {nullptr}};
     const CONSTRAINTINDEX* original = image->pConstraintIndex;
-    image->pConstraintIndex = ordered;
+    image->pConstraintIndex = &ordered;
     EXPECT_GT(CompareIndexWithWalk(image.get()), 0u);
     image->pConstraintIndex = original;
+    psui::store::FreeConstraintTables(&ordered);
 }
 
 // Without a corpus there is nothing to instantiate.
