@@ -64,14 +64,14 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
     return seen && !repeatable;
 }
 
-// PPDOBJ_InterpretEntry.
-[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
+// PPDOBJ_InterpretEntry; last carries the keyword lookup from entry to entry.
+[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser, keyword_lookup::LastFind& last) {
     const char* keyword = pParser->keyword.pBuf;
     if (keyword[0] == '?') return PPDERR_NONE;
     PPD_ClearSkipReason();
     const std::size_t cch = pParser->keyword.cbUsed;
     if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
-    KEYWORDENTRY* entry = keyword_lookup::Find(keyword, cch, true);
+    KEYWORDENTRY* entry = keyword_lookup::FindRepeated(keyword, cch, last);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
         PPD_ReportEntry(pParser, problem, FALSE);
