@@ -310,6 +310,7 @@ struct PPDOBJ {
     HEAPOBJ* pHeap;
     UIGROUP* pOpenUiGroup;
     BOOL bInInstallable;
+    UICONSTRAINT* pLastConstraint;  // the tail of pConstraints, appended to without a walk
 
     // Present only in the image: lookup tables built when it is unpacked
     // (null in a parsed object, or in an image built by hand).

@@ -190,6 +190,22 @@ T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, 
     return pRecord;
 }
 
+// Appends a constraint at the tail the handler keeps: the list is only ever
+// appended to while parsing, so it needs neither the walk nor the side index
+// of LISTOBJ_AddHashed (with CopyBytes, cnprc650x1g: 7.81M -> 7.70M
+// instructions a parse). A list changed behind the handler's back (its tail
+// no longer last) takes the walk.
+void AppendConstraint(PPDOBJ* ppd, UICONSTRAINT* pConstraint, DWORD dwHash) {
+    UICONSTRAINT* tail = ppd->pLastConstraint;
+    if (tail != nullptr && tail->pNext == nullptr && ppd->pConstraints != nullptr) {
+        pConstraint->dwHash = dwHash;
+        tail->pNext = pConstraint;
+    } else {
+        psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint), dwHash);
+    }
+    ppd->pLastConstraint = pConstraint;
+}
+
 }  // namespace
 
 // *OrderDependency: <order> <section> *<feature> [<option>]. The record, the
@@ -272,7 +288,7 @@ PSUI_HANDLER(UiConstraintsProc) {
     std::memset(p, 0, sizeof(UICONSTRAINT));
     auto* pConstraint = static_cast<UICONSTRAINT*>(p);
     char* text = reinterpret_cast<char*>(pConstraint + 1);
-    std::memcpy(text, value, cbValue);
+    CopyBytes(text, value, cbValue);
     auto place = [text, value](WordSpan w) {
         char* at = text + (w.text - value);
         at[w.cch] = '\0';
@@ -282,8 +298,7 @@ PSUI_HANDLER(UiConstraintsProc) {
     if (option1.cch) pConstraint->pstrOption1 = place(option1);
     pConstraint->pstrFeature2 = place(feature2);
     if (option2.cch) pConstraint->pstrOption2 = place(option2);
-    psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint),
-                                 HashBytes(feature1.text, feature1.cch));
+    AppendConstraint(ppd, pConstraint, HashBytes(feature1.text, feature1.cch));
     ++pParser->cConstraints;
     psui::ppd::PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;
