@@ -44,14 +44,12 @@ inline DWORD Handled(PARSEROBJ* pParser, DWORD code) {
 }
 
 // The open generic feature's own option and default entries, or null. The
-// first bytes are compared inline: nearly every entry differs there.
+// lengths are compared first: nearly every other entry differs there.
 inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
-    const UIGROUP* group = ppd->pOpenUiGroup;
-    if (group == nullptr) return nullptr;
-    const char* name = group->pstrName;
-    if (name[0] == keyword[0] && std::strcmp(keyword, name) == 0) return CommonUiOptionProc;
-    if (cch >= 7 && name[0] == keyword[7] && std::memcmp(keyword, "Default", 7) == 0 &&
-        std::strcmp(keyword + 7, name) == 0) {
+    if (ppd->pOpenUiGroup == nullptr) return nullptr;
+    if (NamesOpenFeature(ppd, keyword, cch)) return CommonUiOptionProc;
+    if (cch == ppd->cchOpenUiName + 7 && std::memcmp(keyword, "Default", 7) == 0 &&
+        NamesOpenFeature(ppd, keyword + 7, cch - 7)) {
         return CommonUiDefaultProc;
     }
     return nullptr;

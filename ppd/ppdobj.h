@@ -309,6 +309,7 @@ struct PPDOBJ {
     // Present only while parsing; not part of the image.
     HEAPOBJ* pHeap;
     UIGROUP* pOpenUiGroup;
+    DWORD cchOpenUiName;  // the length of its name, compared before its bytes
     BOOL bInInstallable;
     UICONSTRAINT* pLastConstraint;  // the tail of pConstraints, appended to without a walk
 

@@ -73,9 +73,9 @@ DWORD SetInstallableState(PPDOBJ* ppd, const PARSEROBJ* pParser, BOOL bState) {
 
 // Option entries of a JCL feature carry job-control text whose hexadecimal
 // substrings (<0A> and the like) are stored decoded.
-bool IsOpenJclFeature(const PPDOBJ* ppd, const char* pstrKeyword) {
+bool IsOpenJclFeature(const PPDOBJ* ppd, const BUFOBJ& keyword) {
     const UIGROUP* pOpen = ppd->pOpenUiGroup;
-    return pOpen != nullptr && (pOpen->wFlags & UIGRPF_JCL) && std::strcmp(pOpen->pstrName, pstrKeyword) == 0;
+    return pOpen != nullptr && (pOpen->wFlags & UIGRPF_JCL) && NamesOpenFeature(ppd, keyword.pBuf, keyword.cbUsed);
 }
 
 }  // namespace
@@ -110,6 +110,7 @@ PSUI_HANDLER(OpenUiProc) {
     if (pGroup->wIndex == UIGRP_GENERIC) {
         if (bJcl) pGroup->wFlags |= UIGRPF_JCL;
         ppd->pOpenUiGroup = pGroup;
+        ppd->cchOpenUiName = static_cast<DWORD>(std::strlen(pGroup->pstrName));
     }
     if (HasXlation(pParser)) return StoreXlation(&pGroup->pstrXlation, ppd, pParser);
     return PPDERR_NONE;
@@ -133,7 +134,7 @@ PSUI_HANDLER(CommonUiOptionProc) {
     UIOPTION* pOption = nullptr;
     DWORD code = CreateUiOption(ppd, pParser, UIGRP_GENERIC, &pOption);
     if (code != PPDERR_NONE) return code;
-    const BOOL bHex = IsOpenJclFeature(ppd, pParser->keyword.pBuf) ? TRUE : FALSE;
+    const BOOL bHex = IsOpenJclFeature(ppd, pParser->keyword) ? TRUE : FALSE;
     return StoreString(&pOption->pstrInvocation, ppd, &pParser->value, bHex);
 }
 
@@ -151,7 +152,7 @@ PSUI_HANDLER(CommonUiDefaultProc) {
     // would find (group names are unique) after hashing and matching the name.
     const char* pstrFeature = pstrKeyword + cchDefaultPrefix;
     UIGROUP* pGroup = ppd->pOpenUiGroup;
-    if (pGroup == nullptr || std::strcmp(pGroup->pstrName, pstrFeature) != 0) {
+    if (!NamesOpenFeature(ppd, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix)) {
         DWORD code = CreateUiGroupOf(ppd, UIGRP_GENERIC, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix, &pGroup);
         if (code != PPDERR_NONE) return code;
     }
