@@ -316,6 +316,29 @@ TEST(UiKeywords, ConstraintsAreKeptWhateverTheyName) {
     EXPECT_EQ(skips.keywords().size(), 3u);
 }
 
+TEST(UiKeywords, OpenFeatureTakesOnlyEntriesOfItsWholeName) {
+    // Names of each length the comparison treats its own way (up to three
+    // bytes, four to seven, whole words, a word and a tail), each opened with
+    // near misses around the real entries: one byte changed at the start, in
+    // the middle or at the end, one byte short, one byte long.
+    for (const std::string name : {"Ab", "Abcde", "Abcdefgh", "Abcdefghijklmnopqrs"}) {
+        std::vector<std::string> misses = {"X" + name.substr(1), name.substr(0, name.size() / 2) + "X" +
+                                                                     name.substr(name.size() / 2 + 1),
+                                           name.substr(0, name.size() - 1) + "X", name.substr(0, name.size() - 1),
+                                           name + "X"};
+        std::string text = "*OpenUI *" + name + ": PickOne\n";
+        for (const std::string& miss : misses) text += "*" + miss + " Miss: \"\"\n*Default" + miss + ": Miss\n";
+        text += "*Default" + name + ": Hit\n*" + name + " Hit: \"hit\"\n*CloseUI: *" + name;
+        auto ppd = ParsePpd(text);
+        ASSERT_TRUE(ppd) << name;
+        UIGROUP* group = FindGroup(ppd.get(), name.c_str());
+        ASSERT_NE(group, nullptr) << name;
+        EXPECT_EQ(OptionNames(group), std::vector<std::string>{"Hit"}) << name;
+        EXPECT_EQ(Str(group->pstrDefault), "Hit") << name;
+        EXPECT_EQ(GroupNames(ppd.get()), std::vector<std::string>{name}) << name;
+    }
+}
+
 TEST(UiKeywords, Extensions) {
     auto ppd = ParsePpd(R"PPD(*Extensions: CMYK DPS
 *Extensions: FileSystem Sparkle)PPD");
