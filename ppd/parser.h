@@ -57,6 +57,15 @@ struct PARSEROBJ {
     DWORD cConstraints;
     DWORD cOrderDeps;
 
+    // The hashes of the last two first features of constraints, with copies
+    // of their names (cch 0: none yet); see FirstFeatureHash (ui_keywords.cpp).
+    struct NAMEHASH {
+        char text[MAX_WORD_LEN];
+        DWORD cch;
+        DWORD dwHash;
+    } aFeatureHashes[2];
+    DWORD iNextFeatureHash;  // the entry replaced next
+
     // For diagnostics only: where the current entry's '*' is, why the
     // tokenizer rejected it, and a cache that makes line numbers cheap to
     // compute on demand (they are never counted while reading).

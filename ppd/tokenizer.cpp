@@ -312,6 +312,8 @@ void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
     pParser->dwValueType = VALUETYPE_NONE;
     pParser->cConstraints = 0;
     pParser->cOrderDeps = 0;
+    for (PARSEROBJ::NAMEHASH& h : pParser->aFeatureHashes) h.cch = 0;
+    pParser->iNextFeatureHash = 0;
     pParser->pEntry = nullptr;
     pParser->pstrError = nullptr;
     pParser->pLineMark = nullptr;

@@ -339,6 +339,31 @@ TEST(UiKeywords, OpenFeatureTakesOnlyEntriesOfItsWholeName) {
     }
 }
 
+TEST(UiKeywords, ConstraintHashesFollowTheirNamesThroughRepeats) {
+    // First features that repeat, alternate, and differ from a recent one
+    // only in length, in one middle byte or in the last byte; the last one is
+    // cut to the word limit (with its '*') like the one before it.
+    const std::string longName(45, 'L');
+    const std::vector<std::string> features = {
+        "OptPCU", "Punch",   "OptPCU", "Punch",      "OptPCV",        "OptPCU",         "OptPC",  "Punch",
+        "A",      "B",       "A",      "Finisher12", "Finisher1X",    "Finisher12345678", "Finisher12345X78",
+        "Punch",  longName, longName + "M",
+    };
+    std::string text;
+    for (const std::string& f : features) text += "*UIConstraints: *" + f + " On *Other Off\n";
+    auto ppd = ParsePpd(text);
+    ASSERT_TRUE(ppd);
+    const UICONSTRAINT* c = ppd->pConstraints;
+    for (const std::string& f : features) {
+        ASSERT_NE(c, nullptr) << f;
+        const std::string stored = f.substr(0, MAX_WORD_LEN - 2);
+        EXPECT_EQ(Str(c->pstrFeature1), stored);
+        EXPECT_EQ(c->dwHash, HashKeyword(stored.c_str())) << f;
+        c = c->pNext;
+    }
+    EXPECT_EQ(c, nullptr);
+}
+
 TEST(UiKeywords, Extensions) {
     auto ppd = ParsePpd(R"PPD(*Extensions: CMYK DPS
 *Extensions: FileSystem Sparkle)PPD");
