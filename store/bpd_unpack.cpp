@@ -8,6 +8,7 @@
 #include "store/ppd_image.h"
 
 #include <bit>
+#include <cstdint>
 #include <cassert>
 #include <cstddef>
 #include <cstdlib>
@@ -18,9 +19,62 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace psui::store::bpd;
 
 namespace {
+
+// The first NUL at or after at, or n. Most strings are a few bytes to a few
+// dozen, where a call to memchr per string cost more than the scan itself.
+inline std::size_t FindNul(const BYTE* p, std::size_t at, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 16 && at <= n - 16; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        if (const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
+            return at + static_cast<std::size_t>(std::countr_zero(nul));
+    }
+#endif
+    while (at < n && p[at] != 0) ++at;
+    return at;
+}
+
+// Eight bytes, the first one lowest.
+inline std::uint64_t LoadEight(const BYTE* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    return x;
+}
+
+// For the eight bytes of x, first byte lowest, the XOR of byte j shifted
+// left by 7 - j: eight steps of (hash << 1) ^ byte, folded pairwise.
+inline std::uint64_t FoldEight(std::uint64_t x) {
+    const std::uint64_t pairs = ((x & 0x00FF00FF00FF00FFull) << 1) ^ ((x >> 8) & 0x00FF00FF00FF00FFull);
+    const std::uint64_t quads = ((pairs & 0x0000FFFF0000FFFFull) << 2) ^ ((pairs >> 16) & 0x0000FFFF0000FFFFull);
+    return ((quads & 0xFFFFFFFFull) << 4) ^ (quads >> 32);
+}
+
+// A name's hash, (hash << 1) ^ byte over p[from .. end), eight bytes at a
+// time; n bounds the loads. The same value as the byte loop, which the
+// names' hash fields were computed with.
+inline DWORD NameHash(const BYTE* p, std::size_t from, std::size_t end, std::size_t n) {
+    DWORD hash = 0;
+    std::size_t at = from;
+    for (; at + 8 <= end; at += 8) {
+        hash = (hash << 8) ^ static_cast<DWORD>(FoldEight(LoadEight(p + at)));
+    }
+    const std::size_t k = end - at;
+    if (k != 0 && n >= 8 && at <= n - 8) {
+        const std::uint64_t x = LoadEight(p + at) & ((std::uint64_t{1} << (8 * k)) - 1);
+        return (hash << k) ^ static_cast<DWORD>(FoldEight(x) >> (8 - k));
+    }
+    for (; at < end; ++at) hash = (hash << 1) ^ p[at];
+    return hash;
+}
 
 // A group's options are options[first .. first + count) of the plan: one
 // list for all groups saves an allocation per group.
@@ -47,7 +101,7 @@ public:
     // Everything but the constraint entries, which the index build checks
     // in its own walk over them (ConstraintsFailed then gives the reason).
     bool Run(Plan* plan) {
-        return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) &&
+        return Header() && HeaderStrings() && Groups(plan) && Fonts(plan) && SettleLast() &&
                Counts(plan) && OrderDeps(plan, plan->optionCounts) &&
                Array(kConstraints, CB_UICONSTRAINTENTRY, "constraint array", &plan->constraints);
     }
@@ -66,6 +120,8 @@ private:
     // that a rejected file can be told apart from another.
     bool Fail(const std::string& what) {
         if (!error_) return false;
+        // A string checked before this one comes first, as it stands first.
+        if (pending_.off != 0 && !SettleByScan()) return false;
         std::string where;
         if (group_ != kNowhere) where = "group " + std::to_string(group_);
         if (option_ != kNowhere) where += ", option " + std::to_string(option_);
@@ -76,36 +132,94 @@ private:
     template <typename T>
     T Get(DWORD at) const { return LoadLE<T>(p_ + at); }
 
+    // The checks made for every record and string come in two halves: the
+    // test of the sound case, inline, and out of line the same checks again
+    // in their order, for the reason. With the reasons inline, each call
+    // saved and restored most registers around a few compares.
+
     // A record of this size at off: 4-aligned, after the header, inside the image.
     bool Record(DWORD off, DWORD size, const char* what) {
-        if (off % 4 != 0 || off < CB_PPDHEADER || off > n_ || size > n_ - off)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " lies outside the image");
-        return true;
+        if (off % 4 == 0 && off >= CB_PPDHEADER && off <= n_ && size <= n_ - off) return true;
+        return RecordFailed(off, what);
     }
+    [[gnu::cold, gnu::noinline]] bool RecordFailed(DWORD off, const char* what) {
+        return Fail(std::string(what) + " at offset " + std::to_string(off) + " lies outside the image");
+    }
+
     bool String(DWORD off, bool required, const char* what) {
-        if (off == 0) return required ? Fail(std::string(what) + " is missing") : true;
-        const void* nul = off < CB_PPDHEADER || off >= n_ ? nullptr : std::memchr(p_ + off, 0, n_ - off);
-        if (nul == nullptr)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " is not a string inside the image");
-        if (off < end_)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " overlaps an earlier piece");
-        end_ = static_cast<DWORD>(static_cast<const BYTE*>(nul) - p_) + 1;
-        return true;
+        if (off == 0 && !required) return true;
+        if (off >= CB_PPDHEADER && off < n_) {
+            if (!Settle(off)) return false;
+            if (off >= end_) {
+                pending_ = {off, what, group_, option_, font_};
+                end_ = off + 1;
+                return true;
+            }
+        }
+        return StringFailed(off, what);
     }
-    // The name is scanned once: its hash is taken while looking for its end.
+
+    // A string that starts well is scanned for its NUL only when the piece
+    // after it does not settle the question: a NUL just before that piece
+    // bounds the string, without reading the long invocation strings that
+    // make up most of an image's bytes. Until then end_ is the string's first
+    // byte and one.
+    struct PendingString {
+        DWORD off = 0;  // 0: none
+        const char* what = nullptr;
+        DWORD group, option, font;  // the record it belongs to, for the reason
+    };
+    // Before the piece at next is checked.
+    bool Settle(std::size_t next) {
+        if (pending_.off == 0) return true;
+        if (next > pending_.off && next <= n_ && p_[next - 1] == 0) {
+            pending_.off = 0;
+            return true;
+        }
+        return SettleByScan();
+    }
+    [[gnu::noinline]] bool SettleByScan() {
+        const PendingString s = std::exchange(pending_, PendingString{});
+        const std::size_t nul = FindNul(p_, s.off, n_);
+        if (nul < n_) {
+            end_ = static_cast<DWORD>(nul) + 1;
+            return true;
+        }
+        group_ = s.group;
+        option_ = s.option;
+        font_ = s.font;
+        return Fail(std::string(s.what) + " at offset " + std::to_string(s.off) + " is not a string inside the image");
+    }
+    bool SettleLast() { return pending_.off == 0 || SettleByScan(); }
+    [[gnu::cold, gnu::noinline]] bool StringFailed(DWORD off, const char* what) {
+        if (off == 0) return Fail(std::string(what) + " is missing");
+        const std::size_t nul = off < CB_PPDHEADER || off >= n_ ? n_ : FindNul(p_, off, n_);
+        if (nul >= n_)
+            return Fail(std::string(what) + " at offset " + std::to_string(off) + " is not a string inside the image");
+        return Fail(std::string(what) + " at offset " + std::to_string(off) + " overlaps an earlier piece");
+    }
+
+    // The name is scanned once for its end, then hashed.
     bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
         const DWORD name = Get<DWORD>(off + nameField);
-        if (name == 0) return String(name, true, what);
-        DWORD hash = 0, at = name < CB_PPDHEADER ? static_cast<DWORD>(n_) : name;
-        for (; at < n_ && p_[at] != 0; ++at) hash = (hash << 1) ^ p_[at];
+        if (name >= CB_PPDHEADER && name < n_) {
+            if (!Settle(name)) return false;
+            const std::size_t at = name >= end_ ? FindNul(p_, name, n_) : n_;
+            if (at < n_ && Get<DWORD>(off + hashField) == NameHash(p_, name, at, n_)) {
+                end_ = static_cast<DWORD>(at) + 1;
+                return true;
+            }
+        }
+        return NamedRecordFailed(off, name, what);
+    }
+    [[gnu::cold, gnu::noinline]] bool NamedRecordFailed(DWORD off, DWORD name, const char* what) {
+        if (name == 0) return StringFailed(name, what);
+        const std::size_t at = name < CB_PPDHEADER || name >= n_ ? n_ : FindNul(p_, name, n_);
         if (at >= n_)
             return Fail(std::string(what) + " at offset " + std::to_string(name) + " is not a string inside the image");
         if (name < end_)
             return Fail(std::string(what) + " at offset " + std::to_string(name) + " overlaps an earlier piece");
-        end_ = at + 1;
-        if (Get<DWORD>(off + hashField) != hash)
-            return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
-        return true;
+        return Fail(std::string(what) + " at offset " + std::to_string(off) + " has a wrong hash");
     }
     // The body holds every piece once, in the stored order (the header's
     // strings; each group, its strings, then its options each followed by
@@ -147,7 +261,7 @@ private:
         if (size != OptionSizeForSlot(slot)) return Fail("option record size does not match its group");
         option_ = 0;
         for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext), ++option_) {
-            if (!Record(off, size, "option")) return false;
+            if (!Settle(off) || !Record(off, size, "option")) return false;
             if (off < end_) return Fail("option list links backwards");
             end_ = off + size;
             if (!NamedRecord(off, kOptName, kOptHash, "option name") ||
@@ -175,7 +289,7 @@ private:
         DWORD count = 0;
         for (DWORD off = Get<DWORD>(kUiGroups); off != 0; off = Get<DWORD>(off + kGrpNext), ++count) {
             group_ = count;
-            if (!Record(off, CB_UIGROUP, "group")) return false;
+            if (!Settle(off) || !Record(off, CB_UIGROUP, "group")) return false;
             if (off < end_) return Fail("group list links backwards");
             end_ = off + CB_UIGROUP;
             if (count == cDoc + cInst) return Fail("more groups than cGroups and cInstallableGroups count");
@@ -202,7 +316,7 @@ private:
     bool Fonts(Plan* plan) {
         font_ = 0;
         for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext), ++font_) {
-            if (!Record(off, CB_DEVFONT, "font")) return false;
+            if (!Settle(off) || !Record(off, CB_DEVFONT, "font")) return false;
             if (off < end_) return Fail("font list links backwards");
             end_ = off + CB_DEVFONT;
             if (!NamedRecord(off, kFontName, kFontHash, "font name") ||
@@ -266,6 +380,7 @@ private:
     DWORD end_ = CB_PPDHEADER;  // where the pieces checked so far end
     static constexpr DWORD kNowhere = ~0u;
     DWORD group_ = kNowhere, option_ = kNowhere, font_ = kNowhere;  // the record being checked
+    PendingString pending_;
 };
 
 // The native entries of the two arrays are the stored ones, field for field:
@@ -483,10 +598,19 @@ struct FreeBlock {
 };
 using Block = std::unique_ptr<BYTE, FreeBlock>;
 
+// malloc may map a block this large on its own, and then raises the size it
+// maps from to that of the block when it is freed. A block shrunk after
+// mapping is freed smaller than the next load of the same file asks for, so
+// every load mapped fresh pages and faulted each one in: 340 us instead of
+// 140 us for the largest corpus PPD's binary file. Such a block keeps its
+// slack instead.
+constexpr std::size_t kMayBeMapped = 128 * 1024;
+
 // Verifies the packed image and builds the native one in block (from
-// malloc, or null), which must be grown to the image's size; the image's
-// bytes are either in their place in the block already or copied there.
-PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
+// malloc, or null; capacity bytes), which is grown to the image's size when
+// it is smaller; the image's bytes are either in their place in the block
+// already or copied there.
+PPDOBJ* Unpack(Block block, std::size_t capacity, std::span<const BYTE> image, std::string* error) {
     Plan plan;
     try {
         Verifier verifier(image, error);
@@ -495,10 +619,12 @@ PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
         Builder(measure, plan, image).Build();
         const bool inPlace = block != nullptr;
         // Resizing the block that holds the bytes keeps them, wherever it ends up.
-        void* grown = std::realloc(block.get(), measure.Used());
-        if (grown == nullptr) throw std::bad_alloc();
-        block.release();
-        block.reset(static_cast<BYTE*>(grown));
+        if (measure.Used() > capacity || capacity < kMayBeMapped) {
+            void* grown = std::realloc(block.get(), measure.Used());
+            if (grown == nullptr) throw std::bad_alloc();
+            block.release();
+            block.reset(static_cast<BYTE*>(grown));
+        }
         if (inPlace) image = {block.get() + kPackedBytesAt, image.size()};
         psui::store::BlockCarver fill(block.get());
         Builder builder(fill, plan, image);
@@ -519,24 +645,26 @@ PPDOBJ* Unpack(Block block, std::span<const BYTE> image, std::string* error) {
 
 }  // namespace
 
-PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) { return Unpack(nullptr, image, error); }
+PPDOBJ* UnpackPpdData(std::span<const BYTE> image, std::string* error) { return Unpack(nullptr, 0, image, error); }
 
 PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
     Block block;
+    std::size_t capacity = 0;
     const std::size_t size = ReadBinaryPpdFile(
         ppdPath,
-        [&block](std::size_t n) {
-            // Room for the native records too: the largest corpus PPDs need
-            // 0.5 to 0.65 times the file's size. Growing the block later mostly
-            // moved it (the verifier's lists are allocated after it), a copy
-            // of the whole file; shrinking it stays in place.
-            block.reset(static_cast<BYTE*>(std::malloc(kPackedBytesAt + 2 * n + 4096)));
+        [&block, &capacity](std::size_t n) {
+            // Room for the native records too: corpus PPDs need 0.25 to 1.1
+            // times the file's size. Growing the block later mostly moved it
+            // (the verifier's lists are allocated after it), a copy of the
+            // whole file; what is left over is given back or kept (Unpack).
+            capacity = kPackedBytesAt + 2 * n + 4096;
+            block.reset(static_cast<BYTE*>(std::malloc(capacity)));
             return block ? block.get() + kPackedBytesAt : nullptr;
         },
         why);
     if (size == 0) return nullptr;
     const std::span<const BYTE> image(block.get() + kPackedBytesAt, size);
-    return Unpack(std::move(block), image, why);
+    return Unpack(std::move(block), capacity, image, why);
 }
 
 void PpdDelete(PPDOBJ* image) {
