@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "ppd/constraint_entry.h"
 #include "ppd/diagnostics.h"
 #include "ppd/handlers.h"
 #include "ppd/keyword_lookup.h"
@@ -79,7 +80,8 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
         PPD_ReportEntry(pParser, "repeated single-valued keyword (the first is kept)", FALSE);
         return PPDERR_NONE;
     }
-    DWORD code = entry->pfnProc(ppd, pParser);
+    // Constraints inline (constraint_entry.h), every other handler called.
+    DWORD code = entry->pfnProc == UiConstraintsProc ? constraint_entry::Read(ppd, pParser) : entry->pfnProc(ppd, pParser);
     if (code == PPDERR_NONE) entry->dwFlags |= KWF_SEEN;
     return Handled(pParser, code);
 }
