@@ -41,7 +41,8 @@ BOOL CheckKeywordDuplicates(const KEYWORDENTRY* pEntry) {
 }
 
 DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
-    return psui::ppd::dispatch_step::InterpretEntry(ppd, pParser);
+    psui::ppd::keyword_lookup::LastFind last;
+    return psui::ppd::dispatch_step::InterpretEntry(ppd, pParser, last);
 }
 
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {

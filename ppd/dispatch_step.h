@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "ppd/constraint_entry.h"
 #include "ppd/diagnostics.h"
 #include "ppd/handlers.h"
 #include "ppd/keyword_lookup.h"
@@ -44,14 +45,12 @@ inline DWORD Handled(PARSEROBJ* pParser, DWORD code) {
 }
 
 // The open generic feature's own option and default entries, or null. The
-// first bytes are compared inline: nearly every entry differs there.
+// lengths are compared first: nearly every other entry differs there.
 inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
-    const UIGROUP* group = ppd->pOpenUiGroup;
-    if (group == nullptr) return nullptr;
-    const char* name = group->pstrName;
-    if (name[0] == keyword[0] && std::strcmp(keyword, name) == 0) return CommonUiOptionProc;
-    if (cch >= 7 && name[0] == keyword[7] && std::memcmp(keyword, "Default", 7) == 0 &&
-        std::strcmp(keyword + 7, name) == 0) {
+    if (ppd->pOpenUiGroup == nullptr) return nullptr;
+    if (NamesOpenFeature(ppd, keyword, cch)) return CommonUiOptionProc;
+    if (cch == ppd->cchOpenUiName + 7 && std::memcmp(keyword, "Default", 7) == 0 &&
+        NamesOpenFeature(ppd, keyword + 7, cch - 7)) {
         return CommonUiDefaultProc;
     }
     return nullptr;
@@ -64,14 +63,14 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
     return seen && !repeatable;
 }
 
-// PPDOBJ_InterpretEntry.
-[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
+// PPDOBJ_InterpretEntry; last carries the keyword lookup from entry to entry.
+[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser, keyword_lookup::LastFind& last) {
     const char* keyword = pParser->keyword.pBuf;
     if (keyword[0] == '?') return PPDERR_NONE;
     PPD_ClearSkipReason();
     const std::size_t cch = pParser->keyword.cbUsed;
     if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
-    KEYWORDENTRY* entry = keyword_lookup::Find(keyword, cch, true);
+    KEYWORDENTRY* entry = keyword_lookup::FindRepeated(keyword, cch, last);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
         PPD_ReportEntry(pParser, problem, FALSE);
@@ -81,7 +80,8 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
         PPD_ReportEntry(pParser, "repeated single-valued keyword (the first is kept)", FALSE);
         return PPDERR_NONE;
     }
-    DWORD code = entry->pfnProc(ppd, pParser);
+    // Constraints inline (constraint_entry.h), every other handler called.
+    DWORD code = entry->pfnProc == UiConstraintsProc ? constraint_entry::Read(ppd, pParser) : entry->pfnProc(ppd, pParser);
     if (code == PPDERR_NONE) entry->dwFlags |= KWF_SEEN;
     return Handled(pParser, code);
 }

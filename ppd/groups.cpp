@@ -263,7 +263,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     // built-in group's and group names are unique, so CreateUiGroup would find
     // it, after comparing the name with every built-in group's (ParseAll: 5 %).
     UIGROUP* group = ppd->pOpenUiGroup;
-    if (wIndex != UIGRP_GENERIC || group == nullptr || std::strcmp(group->pstrName, pParser->keyword.pBuf) != 0) {
+    if (wIndex != UIGRP_GENERIC || !psui::ppd::NamesOpenFeature(ppd, pParser->keyword.pBuf, pParser->keyword.cbUsed)) {
         DWORD code = psui::ppd::CreateUiGroupOf(ppd, wIndex, pParser->keyword.pBuf, pParser->keyword.cbUsed, &group);
         if (code != PPDERR_NONE) return code;
     }

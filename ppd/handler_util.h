@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -51,11 +52,13 @@ WordSpan NextWordSpan(const char** ppCursor);
 void ValueWordsLoop(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n);
 // Values of up to 63 bytes (nearly every constraint of the corpus) are split
 // with bit masks of their blanks and terminators taken 16 bytes at a time,
-// instead of byte loops (constraints: 10 % fewer instructions; inline, the words stay in registers). The loads stay
-// inside the value buffer (cbMax + 1 bytes, at least 64); bytes past the
-// terminator count as word ends.
+// instead of byte loops (constraints: 10 % fewer instructions). Inline, so
+// that the words stay in registers, and forced: GCC stopped inlining it into
+// the constraint handler when that grew (cnprc650x1g: 7.70M -> 7.55M
+// instructions a parse). The loads stay inside the value buffer (cbMax + 1
+// bytes, at least 64); bytes past the terminator count as word ends.
 template <std::size_t N>
-inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N]) {
+[[gnu::always_inline]] inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N]) {
 #if defined(__SSE2__)
     if (pBuf->cbUsed < 64 && pBuf->cbMax >= 63) {
         const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), zero = _mm_setzero_si128();
@@ -108,6 +111,42 @@ inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N]) {
 // them) into out (cch + 1 bytes), as BUFOBJ_CopyStringHex does; false when
 // one is malformed.
 bool DecodeHex(const char* text, std::size_t cch, char* out);
+
+// cb bytes from src to dst as two overlapping moves of 8, 16 or 32 bytes
+// where cb allows, without a call: constraint values (20 to 60 bytes) are
+// copied once each, and the call of memcpy was 10 % of the constraint
+// handler. Reads and writes only the cb bytes.
+inline void CopyBytes(char* dst, const char* src, std::size_t cb) {
+#if defined(__SSE2__)
+    if (cb >= 16 && cb <= 64) {
+        if (cb > 32) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + cb - 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + cb - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + cb - 32), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + cb - 16), d);
+        } else {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + cb - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + cb - 16), b);
+        }
+        return;
+    }
+#endif
+    if (cb >= 8 && cb < 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + cb - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + cb - 8, &b, 8);
+        return;
+    }
+    std::memcpy(dst, src, cb);
+}
 
 // HashKeyword of cch bytes (a name that is not NUL-terminated yet). Four
 // bytes are folded in per step: h = (h << 4) ^ (c0 << 3 ^ c1 << 2 ^ c2 << 1 ^ c3)

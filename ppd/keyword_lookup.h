@@ -71,9 +71,9 @@ extern Name g_names[kNames];
 extern BYTE g_slots[kSlots];
 static_assert(kNames < 256, "slots index names by a byte");
 
-[[gnu::always_inline]] inline KEYWORDENTRY* Find(const char* pText, std::size_t cch, bool bJclAlias) {
-    if (cch > MAX_KEYWORD_LEN) return nullptr;  // no name is that long
-    const NameKey key(pText, cch);
+// The row of the name whose words are key (pText, cch as NameKey took them).
+[[gnu::always_inline]] inline KEYWORDENTRY* FindKey(const NameKey& key, const char* pText, std::size_t cch,
+                                                    bool bJclAlias) {
     // 101 of 512 slots are taken: a free slot always ends the probe.
     for (DWORD i = key.Slot();; i = (i + 1) % kSlots) {
         const BYTE taken = g_slots[i];
@@ -85,6 +85,31 @@ static_assert(kNames < 256, "slots index names by a byte");
             return &keywordTable[(slot.wRowPlus1 & ~kAliasBit) - 1];
         }
     }
+}
+
+[[gnu::always_inline]] inline KEYWORDENTRY* Find(const char* pText, std::size_t cch, bool bJclAlias) {
+    if (cch > MAX_KEYWORD_LEN) return nullptr;  // no name is that long
+    return FindKey(NameKey(pText, cch), pText, cch, bJclAlias);
+}
+
+// The answer for the previous name of up to 16 bytes (which its words hold
+// whole), with the aliases: entries come in runs of one keyword (thousands
+// of *UIConstraints in a row), and a repeat skips the hash and the probe
+// (cnprc650x1g: 8.06M -> 7.81M instructions a parse; the demo PPD, whose
+// keywords change more often, +0.4 %).
+struct LastFind {
+    std::uint64_t a = 0, b = 0;
+    std::size_t cch = 0;  // 0: nothing kept (no name is empty)
+    KEYWORDENTRY* entry = nullptr;
+};
+
+[[gnu::always_inline]] inline KEYWORDENTRY* FindRepeated(const char* pText, std::size_t cch, LastFind& last) {
+    if (cch > MAX_KEYWORD_LEN) return nullptr;
+    const NameKey key(pText, cch);
+    if (cch == last.cch && key.a == last.a && key.b == last.b) return last.entry;
+    KEYWORDENTRY* entry = FindKey(key, pText, cch, true);
+    if (cch <= 16) last = LastFind{key.a, key.b, cch, entry};
+    return entry;
 }
 
 }  // namespace psui::ppd::keyword_lookup

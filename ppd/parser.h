@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "ppd/ppdobj.h"
 
@@ -54,6 +56,15 @@ struct PARSEROBJ {
     // let the image lose the rest without a word.
     DWORD cConstraints;
     DWORD cOrderDeps;
+
+    // The hashes of the last two first features of constraints, with copies
+    // of their names (cch 0: none yet); see FirstFeatureHash (ui_keywords.cpp).
+    struct NAMEHASH {
+        char text[MAX_WORD_LEN];
+        DWORD cch;
+        DWORD dwHash;
+    } aFeatureHashes[2];
+    DWORD iNextFeatureHash;  // the entry replaced next
 
     // For diagnostics only: where the current entry's '*' is, why the
     // tokenizer rejected it, and a cache that makes line numbers cheap to
@@ -147,6 +158,41 @@ BOOL EqualWordString(const char* pstrWord, const char* pstrText);
 BOOL SearchStringTable(const STRTABLE* pTable, const char* pstrText, WORD* pwValue);
 
 namespace psui::ppd {
+
+// Whether the n bytes at a and at b are equal, comparing whole words where
+// n allows (every read stays inside the n bytes): names of open features are
+// compared with the keyword of every entry in their block, and the strcmp
+// call cost about 25 instructions each time.
+inline bool EqualBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t x, y;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        std::uint32_t x0, y0, x1, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&x1, a + n - 4, 4);
+        std::memcpy(&y1, b + n - 4, 4);
+        return x0 == y0 && x1 == y1;
+    }
+    // Up to three bytes: the first, middle and last are all of them.
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+// Whether the cch bytes at text (no terminator among them) are the name of
+// the open generic feature.
+inline bool NamesOpenFeature(const PPDOBJ* ppd, const char* text, std::size_t cch) {
+    const UIGROUP* group = ppd->pOpenUiGroup;
+    return group != nullptr && cch == ppd->cchOpenUiName && EqualBytes(group->pstrName, text, cch);
+}
 
 // PARSEROBJ_ParseEntry and PPDOBJ_InterpretEntry in turn, the cursor kept in
 // registers between entries, until the tokenizer returns anything but

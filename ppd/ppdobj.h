@@ -309,7 +309,10 @@ struct PPDOBJ {
     // Present only while parsing; not part of the image.
     HEAPOBJ* pHeap;
     UIGROUP* pOpenUiGroup;
+    DWORD cchOpenUiName;  // the length of its name, compared before its bytes
     BOOL bInInstallable;
+    std::uint64_t afListedFonts[2];  // bit n: the font numbered n is in pDevFonts
+    UICONSTRAINT* pLastConstraint;  // the tail of pConstraints, appended to without a walk
 
     // Present only in the image: lookup tables built when it is unpacked
     // (null in a parsed object, or in an image built by hand).

@@ -85,12 +85,16 @@ void ParseFontValue(const char* pstrValue, WORD* pwEncoding, WORD* pwCharSet) {
 
 // Whether the font numbered wFontIndex is listed already. Only fonts of the
 // standard list are kept and its names number them one to one, so this is
-// the search by name, without comparing names.
-bool FontListed(const DEVFONT* pFonts, WORD wFontIndex) {
-    for (const DEVFONT* f = pFonts; f != nullptr; f = f->pNext) {
-        if (f->wFontIndex == wFontIndex) return true;
-    }
-    return false;
+// the search by name, without comparing names; FontProc, the only one to
+// list fonts, marks each number it lists. A walk of the list per font made
+// the fonts quadratic (the demo PPD's 40 fonts: about 80 instructions each).
+static_assert(NUM_STD_FONTS < 128, "afListedFonts holds 128 numbers");
+bool FontListed(const PPDOBJ* ppd, WORD wFontIndex) {
+    return wFontIndex < 128 && (ppd->afListedFonts[wFontIndex / 64] >> (wFontIndex % 64) & 1) != 0;
+}
+
+void MarkFontListed(PPDOBJ* ppd, WORD wFontIndex) {
+    if (wFontIndex < 128) ppd->afListedFonts[wFontIndex / 64] |= std::uint64_t{1} << (wFontIndex % 64);
 }
 
 }  // namespace
@@ -176,7 +180,7 @@ PSUI_HANDLER(FontProc) {
     WORD wEncoding = 0;
     WORD wCharSet = 0;
     ParseFontValue(Value(pParser), &wEncoding, &wCharSet);
-    if (FontListed(ppd->pDevFonts, wFontIndex)) return PPDERR_NONE;
+    if (FontListed(ppd, wFontIndex)) return PPDERR_NONE;
 
     // The record, its name and its translation (empty when it has none) in
     // one allocation.
@@ -195,6 +199,7 @@ PSUI_HANDLER(FontProc) {
         return PPDERR_SYNTAX;
     }
     LISTOBJ_AddHashed(AsListHead(&ppd->pDevFonts), AsList(pFont), hash);
+    MarkFontListed(ppd, wFontIndex);
     return PPDERR_NONE;
 }
 

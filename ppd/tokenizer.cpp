@@ -77,6 +77,22 @@ const BYTE* RunEnd(const BYTE* p, const BYTE* limit) {
     return p;
 }
 
+// The SHORT_BUF_SIZE bytes at from, into a keyword or option buffer. As
+// three sixteen-byte moves: GCC made the memcpy a `rep movs`, whose start-up
+// cost on every entry drew 1.7 % of the reader loop's samples (perf,
+// cnprc650x1g).
+inline void CopyShort(char* to, const BYTE* from) {
+    static_assert(SHORT_BUF_SIZE == 48);
+#if defined(__SSE2__)
+    for (int i = 0; i < 3; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i)));
+    }
+#else
+    std::memcpy(to, from, SHORT_BUF_SIZE);
+#endif
+}
+
 // Collects the run of class characters starting at the current one (which
 // sits just before c.p). 3 when none was taken, 4 when the run overflows the
 // buffer, 1 when the file ends inside the run. The scan stops one byte past
@@ -92,7 +108,7 @@ DWORD Collect(BUFOBJ* buf, Cursor& c) {
     // Keywords and options are copied as three words when the file has the
     // bytes; the terminator then cuts them to length.
     if (kMask != CC_XLATION && room >= SHORT_BUF_SIZE) {
-        std::memcpy(buf->pBuf, start, SHORT_BUF_SIZE);
+        CopyShort(buf->pBuf, start);
     } else if (kMask == CC_XLATION && (len | 15) < room) {
         // Translations in sixteen-byte pieces, when the file has the bytes:
         // the buffer's MAX_XLATION_LEN + 1 bytes are a whole number of
@@ -296,6 +312,8 @@ void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
     pParser->dwValueType = VALUETYPE_NONE;
     pParser->cConstraints = 0;
     pParser->cOrderDeps = 0;
+    for (PARSEROBJ::NAMEHASH& h : pParser->aFeatureHashes) h.cch = 0;
+    pParser->iNextFeatureHash = 0;
     pParser->pEntry = nullptr;
     pParser->pstrError = nullptr;
     pParser->pLineMark = nullptr;
@@ -363,6 +381,7 @@ namespace psui::ppd {
 [[gnu::flatten]] DWORD PARSEROBJ_ReadEntries(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
     Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
+    keyword_lookup::LastFind last;
     for (;;) {
         ResetEntry(pParser);
         DWORD code = ParseEntryAt(pParser, c);
@@ -373,7 +392,7 @@ namespace psui::ppd {
         }
         // The file object is the tokenizer's alone: the handlers never see
         // it, so it is brought up to date only when the loop stops.
-        code = dispatch_step::InterpretEntry(ppd, pParser);
+        code = dispatch_step::InterpretEntry(ppd, pParser, last);
         if (code != PPDERR_NONE && code != PPDERR_SYNTAX) {
             Advance(pFile, c);
             *pbFromTokenizer = FALSE;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "ppd/constraint_entry.h"
 #include "ppd/diagnostics.h"
 #include "ppd/handler_util.h"
 #include "ppd/handlers.h"
@@ -73,9 +74,9 @@ DWORD SetInstallableState(PPDOBJ* ppd, const PARSEROBJ* pParser, BOOL bState) {
 
 // Option entries of a JCL feature carry job-control text whose hexadecimal
 // substrings (<0A> and the like) are stored decoded.
-bool IsOpenJclFeature(const PPDOBJ* ppd, const char* pstrKeyword) {
+bool IsOpenJclFeature(const PPDOBJ* ppd, const BUFOBJ& keyword) {
     const UIGROUP* pOpen = ppd->pOpenUiGroup;
-    return pOpen != nullptr && (pOpen->wFlags & UIGRPF_JCL) && std::strcmp(pOpen->pstrName, pstrKeyword) == 0;
+    return pOpen != nullptr && (pOpen->wFlags & UIGRPF_JCL) && NamesOpenFeature(ppd, keyword.pBuf, keyword.cbUsed);
 }
 
 }  // namespace
@@ -110,6 +111,7 @@ PSUI_HANDLER(OpenUiProc) {
     if (pGroup->wIndex == UIGRP_GENERIC) {
         if (bJcl) pGroup->wFlags |= UIGRPF_JCL;
         ppd->pOpenUiGroup = pGroup;
+        ppd->cchOpenUiName = static_cast<DWORD>(std::strlen(pGroup->pstrName));
     }
     if (HasXlation(pParser)) return StoreXlation(&pGroup->pstrXlation, ppd, pParser);
     return PPDERR_NONE;
@@ -133,7 +135,7 @@ PSUI_HANDLER(CommonUiOptionProc) {
     UIOPTION* pOption = nullptr;
     DWORD code = CreateUiOption(ppd, pParser, UIGRP_GENERIC, &pOption);
     if (code != PPDERR_NONE) return code;
-    const BOOL bHex = IsOpenJclFeature(ppd, pParser->keyword.pBuf) ? TRUE : FALSE;
+    const BOOL bHex = IsOpenJclFeature(ppd, pParser->keyword) ? TRUE : FALSE;
     return StoreString(&pOption->pstrInvocation, ppd, &pParser->value, bHex);
 }
 
@@ -151,7 +153,7 @@ PSUI_HANDLER(CommonUiDefaultProc) {
     // would find (group names are unique) after hashing and matching the name.
     const char* pstrFeature = pstrKeyword + cchDefaultPrefix;
     UIGROUP* pGroup = ppd->pOpenUiGroup;
-    if (pGroup == nullptr || std::strcmp(pGroup->pstrName, pstrFeature) != 0) {
+    if (!NamesOpenFeature(ppd, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix)) {
         DWORD code = CreateUiGroupOf(ppd, UIGRP_GENERIC, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix, &pGroup);
         if (code != PPDERR_NONE) return code;
     }
@@ -235,59 +237,8 @@ PSUI_HANDLER(OrderDepProc) {
     return PPDERR_NONE;
 }
 
-// *UIConstraints: *<feature1> [<option1>] *<feature2> [<option2>]. Names are
-// not checked here: constraints naming what the PPD lacks are sorted out later.
-// The words are found in place and the record and its names take one
-// allocation: constraints are most of a large PPD's entries, and copying each
-// word twice with a strlen and an allocation per name made the parse of the
-// largest corpus PPDs 13 % slower. The names are one copy of the value up to
-// the last word, cut with terminators, rather than four copies.
-PSUI_HANDLER(UiConstraintsProc) {
-    WordSpan words[4];
-    ValueWords(&pParser->value, words);
-    const WordSpan feature1 = StripKeywordSpan(words[0]);
-    if (feature1.cch == 0) return Skip("missing first feature");
-    const WordSpan* next = &words[1];
-    if (next->cch == 0) return Skip("missing second feature");
-    WordSpan option1{nullptr, 0};
-    if (next->text[0] != '*') {
-        option1 = *next++;
-        if (next->cch == 0) return Skip("missing second feature");
-    }
-    const WordSpan feature2 = StripKeywordSpan(*next);
-    if (feature2.cch == 0) return Skip("missing second feature");
-    const WordSpan option2 = next[1];
-    if (pParser->cConstraints >= MAX_LIST_ITEMS) {
-        psui::ppd::PPD_ReportSkip("more than 65,535 constraints");
-        return PPDERR_FATAL;
-    }
-
-    // The names point into one copy of the value from the first name on (so
-    // that it is stored right after the record), cut at each word's end.
-    const char* value = feature1.text;
-    const std::size_t cbValue = static_cast<std::size_t>(option2.cch ? option2.text + option2.cch - value
-                                                                     : feature2.text + feature2.cch - value);
-    void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(UICONSTRAINT) + cbValue + 1));
-    if (p == nullptr) return PPDERR_FATAL;
-    std::memset(p, 0, sizeof(UICONSTRAINT));
-    auto* pConstraint = static_cast<UICONSTRAINT*>(p);
-    char* text = reinterpret_cast<char*>(pConstraint + 1);
-    std::memcpy(text, value, cbValue);
-    auto place = [text, value](WordSpan w) {
-        char* at = text + (w.text - value);
-        at[w.cch] = '\0';
-        return at;
-    };
-    pConstraint->pstrFeature1 = place(feature1);
-    if (option1.cch) pConstraint->pstrOption1 = place(option1);
-    pConstraint->pstrFeature2 = place(feature2);
-    if (option2.cch) pConstraint->pstrOption2 = place(option2);
-    psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pConstraints), psui::ppd::AsList(pConstraint),
-                                 HashBytes(feature1.text, feature1.cch));
-    ++pParser->cConstraints;
-    psui::ppd::PPD_ReportStoredEntry(pParser, pConstraint);
-    return PPDERR_NONE;
-}
+// *UIConstraints (constraint_entry.h).
+PSUI_HANDLER(UiConstraintsProc) { return psui::ppd::constraint_entry::Read(ppd, pParser); }
 
 PSUI_HANDLER(ExtensionsProc) {
     const char* cursor = pParser->value.pBuf;

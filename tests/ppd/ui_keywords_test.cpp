@@ -316,6 +316,54 @@ TEST(UiKeywords, ConstraintsAreKeptWhateverTheyName) {
     EXPECT_EQ(skips.keywords().size(), 3u);
 }
 
+TEST(UiKeywords, OpenFeatureTakesOnlyEntriesOfItsWholeName) {
+    // Names of each length the comparison treats its own way (up to three
+    // bytes, four to seven, whole words, a word and a tail), each opened with
+    // near misses around the real entries: one byte changed at the start, in
+    // the middle or at the end, one byte short, one byte long.
+    for (const std::string name : {"Ab", "Abcde", "Abcdefgh", "Abcdefghijklmnopqrs"}) {
+        std::vector<std::string> misses = {"X" + name.substr(1), name.substr(0, name.size() / 2) + "X" +
+                                                                     name.substr(name.size() / 2 + 1),
+                                           name.substr(0, name.size() - 1) + "X", name.substr(0, name.size() - 1),
+                                           name + "X"};
+        std::string text = "*OpenUI *" + name + ": PickOne\n";
+        for (const std::string& miss : misses) text += "*" + miss + " Miss: \"\"\n*Default" + miss + ": Miss\n";
+        text += "*Default" + name + ": Hit\n*" + name + " Hit: \"hit\"\n*CloseUI: *" + name;
+        auto ppd = ParsePpd(text);
+        ASSERT_TRUE(ppd) << name;
+        UIGROUP* group = FindGroup(ppd.get(), name.c_str());
+        ASSERT_NE(group, nullptr) << name;
+        EXPECT_EQ(OptionNames(group), std::vector<std::string>{"Hit"}) << name;
+        EXPECT_EQ(Str(group->pstrDefault), "Hit") << name;
+        EXPECT_EQ(GroupNames(ppd.get()), std::vector<std::string>{name}) << name;
+    }
+}
+
+TEST(UiKeywords, ConstraintHashesFollowTheirNamesThroughRepeats) {
+    // First features that repeat, alternate, and differ from a recent one
+    // only in length, in one middle byte or in the last byte; the last one is
+    // cut to the word limit (with its '*') like the one before it.
+    const std::string longName(45, 'L');
+    const std::vector<std::string> features = {
+        "OptPCU", "Punch",   "OptPCU", "Punch",      "OptPCV",        "OptPCU",         "OptPC",  "Punch",
+        "A",      "B",       "A",      "Finisher12", "Finisher1X",    "Finisher12345678", "Finisher12345X78",
+        "Punch",  longName, longName + "M",
+    };
+    std::string text;
+    for (const std::string& f : features) text += "*UIConstraints: *" + f + " On *Other Off\n";
+    auto ppd = ParsePpd(text);
+    ASSERT_TRUE(ppd);
+    const UICONSTRAINT* c = ppd->pConstraints;
+    for (const std::string& f : features) {
+        ASSERT_NE(c, nullptr) << f;
+        const std::string stored = f.substr(0, MAX_WORD_LEN - 2);
+        EXPECT_EQ(Str(c->pstrFeature1), stored);
+        EXPECT_EQ(c->dwHash, HashKeyword(stored.c_str())) << f;
+        c = c->pNext;
+    }
+    EXPECT_EQ(c, nullptr);
+}
+
 TEST(UiKeywords, Extensions) {
     auto ppd = ParsePpd(R"PPD(*Extensions: CMYK DPS
 *Extensions: FileSystem Sparkle)PPD");
