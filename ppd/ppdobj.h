@@ -314,8 +314,9 @@ struct PPDOBJ {
     std::uint64_t afListedFonts[2];  // bit n: the font numbered n is in pDevFonts
     UICONSTRAINT* pLastConstraint;  // the tail of pConstraints, appended to without a walk
 
-    // Present only in the image: lookup tables built when it is unpacked
-    // (null in a parsed object, or in an image built by hand).
+    // Present only in an unpacked image: the slot of the constraint lookup
+    // tables, which the first constraint question builds (null in a parsed
+    // object, or in an image built by hand).
     const CONSTRAINTINDEX* pConstraintIndex;
 };
 constexpr DWORD CB_PPDHEADER = 360;
