@@ -199,8 +199,9 @@ private:
         return Fail(std::string(what) + " at offset " + std::to_string(off) + " overlaps an earlier piece");
     }
 
-    // The name is scanned once for its end, then hashed.
-    bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
+    // The name is scanned once for its end, then hashed. Inline: the call
+    // saved and restored six registers for a few compares.
+    [[gnu::always_inline]] bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
         const DWORD name = Get<DWORD>(off + nameField);
         if (name >= CB_PPDHEADER && name < n_) {
             if (!Settle(name)) return false;
@@ -465,8 +466,15 @@ private:
 
     void TakeOptions(const GroupPlan& g, std::vector<UIOPTION*>* out) {
         const WORD slot = LoadLE<WORD>(image_.data() + g.offset + kGrpIndex);
+        const std::size_t size = psui::ppd::NativeOptionSize(OptionSizeForSlot(slot));
+        // Measuring, a group's options are one piece: the records are
+        // multiples of 8 bytes, so taking them one by one leaves no gaps.
+        if (!c_.Filling() && size % 8 == 0) {
+            c_.Take(size * g.count, 8);
+            return;
+        }
         for (DWORD k = 0; k < g.count; ++k) {
-            void* p = c_.Take(psui::ppd::NativeOptionSize(OptionSizeForSlot(slot)), 8);
+            void* p = c_.Take(size, 8);
             if (!c_.Filling()) continue;
             switch (slot) {
             case UIGRP_PAGESIZE: out->push_back(new (p) MEDIAOPTION{}); break;
