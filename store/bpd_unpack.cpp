@@ -664,11 +664,12 @@ PPDOBJ* psui::store::UnpackBinaryPpdFile(const WCHAR* ppdPath, std::string* why)
     const std::size_t size = ReadBinaryPpdFile(
         ppdPath,
         [&block, &capacity](std::size_t n) {
-            // Room for the native records too: corpus PPDs need 0.25 to 1.1
-            // times the file's size. Growing the block later mostly moved it
-            // (the verifier's lists are allocated after it), a copy of the
-            // whole file; what is left over is given back or kept (Unpack).
-            capacity = (kPackedBytesAt + 2 * n + 4096 + kReadAlign - 1) & ~(kReadAlign - 1);
+            // Room for the native records too: all corpus PPDs but one need
+            // less than half the file's size and 4 KB (the largest ones 0.17
+            // to 0.4 times). Growing the block later mostly moves it (the
+            // verifier's lists are allocated after it), a copy of the whole
+            // file; what is left over is given back or kept (Unpack).
+            capacity = (kPackedBytesAt + n + n / 2 + 4096 + kReadAlign - 1) & ~(kReadAlign - 1);
             block.reset(static_cast<BYTE*>(std::aligned_alloc(kReadAlign, capacity)));
             return block ? block.get() + kPackedBytesAt : nullptr;
         },

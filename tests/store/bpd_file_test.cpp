@@ -110,6 +110,39 @@ TEST_F(BpdFileTest, CurrentFileIsUsedAndStaleOneRebuilt) {
     EXPECT_NE(Bytes(), bytes);
 }
 
+// Native records larger than the stored ones, as for many options with short
+// names: the block read for the file must grow before the image is built in
+// it, and the image from the file equals the parsed one.
+TEST_F(BpdFileTest, AnImageLargerThanItsFileIsBuiltWhole) {
+    std::string ppd = "*PPD-Adobe: \"4.3\"\n*NickName: \"Many\"\n*OpenUI *Many: PickOne\n*DefaultMany: o0\n";
+    for (int k = 0; k < 3000; ++k) ppd += "*Many o" + std::to_string(k) + ": \"\"\n";
+    ppd += "*CloseUI: *Many\n";
+    std::ofstream(ppd_) << ppd;
+    const ImagePtr parsed = Create();
+    ASSERT_TRUE(parsed);
+    ASSERT_TRUE(fs::exists(bpd_));
+    const auto fileSize = static_cast<std::size_t>(fs::file_size(bpd_));
+
+    psui::store::PpdImageSource source;
+    psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
+    const ImagePtr loaded(psui::store::PpdLoadImage(path_.c_str(), false, &source));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(source, psui::store::PpdImageSource::BinaryFile);
+    std::size_t options = 0;
+    const UIGROUP* a = parsed->pUiGroups;
+    const UIGROUP* b = loaded->pUiGroups;
+    for (; a && b; a = a->pNext, b = b->pNext) {
+        const UIOPTION* x = a->pOptions;
+        const UIOPTION* y = b->pOptions;
+        for (; x && y; x = x->pNext, y = y->pNext, ++options) ASSERT_STREQ(x->pstrName, y->pstrName);
+        EXPECT_EQ(x, y);  // both ended
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(options, 3000u);
+    // The native options alone outweigh the file, with its bytes inside the block.
+    EXPECT_GT(3000 * sizeof(UIOPTION), fileSize / 2 + 4096);
+}
+
 TEST_F(BpdFileTest, FilesThatFailTheSizeRulesOrNameAnotherPpdAreReplaced) {
     ASSERT_TRUE(Create());
     const psui::store::PackedPpd good = Bytes();
