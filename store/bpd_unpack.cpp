@@ -8,9 +8,9 @@
 #include "store/ppd_image.h"
 
 #include <bit>
-#include <cstdint>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,27 +19,14 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 using namespace psui::store::bpd;
 
 namespace {
 
-// The first NUL at or after at, or n. Most strings are a few bytes to a few
-// dozen, where a call to memchr per string cost more than the scan itself.
+// The first NUL at or after at, or n.
 inline std::size_t FindNul(const BYTE* p, std::size_t at, std::size_t n) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; n >= 16 && at <= n - 16; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        if (const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))))
-            return at + static_cast<std::size_t>(std::countr_zero(nul));
-    }
-#endif
-    while (at < n && p[at] != 0) ++at;
-    return at;
+    const void* nul = at < n ? std::memchr(p + at, 0, n - at) : nullptr;
+    return nul ? static_cast<std::size_t>(static_cast<const BYTE*>(nul) - p) : n;
 }
 
 // Eight bytes, the first one lowest.
