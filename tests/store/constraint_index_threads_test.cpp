@@ -57,15 +57,6 @@ struct Question {
     WORD f1, o1, f2, o2;
 };
 
-DWORD OptionCount(const PPDOBJ* ppd, WORD feature) {
-    UIGROUP* g;
-    UIOPTION* o;
-    PpdFindFeatureSelection(ppd, feature, 0, &g, &o);
-    DWORD n = 0;
-    for (const UIOPTION* p = g ? g->pOptions : nullptr; p; p = p->pNext) ++n;
-    return n;
-}
-
 TEST(ConstraintIndexThreads, FirstQuestionsFromManyThreadsShareOneIndexAndAnswerAsTheWalk) {
     const psui::store::PackedPpd packed = SharedFixture();
     std::string error;

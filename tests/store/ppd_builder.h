@@ -21,6 +21,15 @@ inline DWORD Hash(const char* s) {
 
 using ImagePtr = psui::store::PpdImagePtr;
 
+// The number of options of feature number feature (list order), 0 past the last.
+inline DWORD OptionCount(const PPDOBJ* ppd, WORD feature) {
+    const UIGROUP* g = ppd->pUiGroups;
+    for (WORD f = feature; g && f > 0; --f) g = g->pNext;
+    DWORD n = 0;
+    for (const UIOPTION* o = g ? g->pOptions : nullptr; o; o = o->pNext) ++n;
+    return n;
+}
+
 class PpdBuilder {
 public:
     explicit PpdBuilder(std::u16string path = u"/drivers/test.ppd") : path_(std::move(path)) {

@@ -32,15 +32,6 @@ std::vector<fs::path> CorpusFiles() {
     return files;
 }
 
-DWORD OptionCount(const PPDOBJ* ppd, WORD feature) {
-    UIGROUP* g;
-    UIOPTION* o;
-    PpdFindFeatureSelection(ppd, feature, 0, &g, &o);
-    DWORD n = 0;
-    for (const UIOPTION* p = g ? g->pOptions : nullptr; p; p = p->pNext) ++n;
-    return n;
-}
-
 // Compares the index with the walk; returns the number of questions asked.
 std::size_t CompareIndexWithWalk(PPDOBJ* image) {
     if (!psui::store::ConstraintIndex(image)) {
