@@ -88,7 +88,6 @@ inline void AppendConstraint(PPDOBJ* ppd, UICONSTRAINT* pConstraint, DWORD dwHas
                                                                      : feature2.text + feature2.cch - value);
     void* p = HEAPOBJ_Alloc(ppd->pHeap, static_cast<DWORD>(sizeof(UICONSTRAINT) + cbValue + 1));
     if (p == nullptr) return PPDERR_FATAL;
-    std::memset(p, 0, sizeof(UICONSTRAINT));
     auto* pConstraint = static_cast<UICONSTRAINT*>(p);
     char* text = reinterpret_cast<char*>(pConstraint + 1);
     CopyBytes(text, value, cbValue);
@@ -97,10 +96,14 @@ inline void AppendConstraint(PPDOBJ* ppd, UICONSTRAINT* pConstraint, DWORD dwHas
         at[w.cch] = '\0';
         return at;
     };
+    // Every field written, instead of a memset of the record first: GCC made
+    // that a `rep stos`, whose start-up cost was 12 % of the reader loop's
+    // samples (perf, cnprc650x1g). The hash is set when it is appended.
+    pConstraint->pNext = nullptr;
     pConstraint->pstrFeature1 = place(feature1);
-    if (option1.cch) pConstraint->pstrOption1 = place(option1);
+    pConstraint->pstrOption1 = option1.cch ? place(option1) : nullptr;
     pConstraint->pstrFeature2 = place(feature2);
-    if (option2.cch) pConstraint->pstrOption2 = place(option2);
+    pConstraint->pstrOption2 = option2.cch ? place(option2) : nullptr;
     AppendConstraint(ppd, pConstraint, FirstFeatureHash(pParser, feature1));
     ++pParser->cConstraints;
     PPD_ReportStoredEntry(pParser, pConstraint);
