@@ -61,9 +61,10 @@ char* ArenaCopyHex(HEAPOBJ* heap, const char* text, std::size_t len, bool* pbMal
 // Whether a translation's hexadecimal substrings are well formed, checked
 // before anything is allocated for a new option.
 // (the rules of BUFOBJ_CopyStringHex).
-bool TranslationDecodes(const char* text, std::size_t cch) {
+bool TranslationDecodes(const BUFOBJ& xlation) {
+    if (psui::ppd::IsShortText(&xlation) && psui::ppd::MasksOfShortText(&xlation).lt == 0) return true;
     constexpr BYTE kHexDigit = CC_DIGIT | CC_HEXLETTER;
-    const auto* p = static_cast<const BYTE*>(std::memchr(text, '<', cch));
+    const auto* p = static_cast<const BYTE*>(std::memchr(xlation.pBuf, '<', xlation.cbUsed));
     if (p == nullptr) return true;
     bool inHex = false;
     while (*p != '\0') {
@@ -132,11 +133,12 @@ UIOPTION* NewOption(HEAPOBJ* pHeap, const BUFOBJ& name, const BUFOBJ& xlation, D
     std::memset(p, 0, cbNative);
     auto* option = reinterpret_cast<UIOPTION*>(p);
     char* text = p + cbNative;
-    std::memcpy(text, name.pBuf, name.cbUsed + 1);
+    psui::ppd::CopyBytes(text, name.pBuf, name.cbUsed);
+    text[name.cbUsed] = '\0';
     option->pstrName = text;
     if (cbXlation != 0) {
         option->pstrXlation = text + name.cbUsed + 1;
-        if (!psui::ppd::DecodeHex(xlation.pBuf, xlation.cbUsed, option->pstrXlation)) return nullptr;
+        if (!psui::ppd::DecodeHexOf(&xlation, option->pstrXlation)) return nullptr;
     }
     return option;
 }
@@ -292,7 +294,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
             psui::ppd::PPD_ReportSkip("more than 65,535 options in one feature");
             return PPDERR_FATAL;
         }
-        if (!TranslationDecodes(xlation.pBuf, xlation.cbUsed)) {
+        if (!TranslationDecodes(xlation)) {
             psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
             return PPDERR_SYNTAX;
         }

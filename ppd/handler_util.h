@@ -145,7 +145,95 @@ inline void CopyBytes(char* dst, const char* src, std::size_t cb) {
         std::memcpy(dst + cb - 8, &b, 8);
         return;
     }
-    std::memcpy(dst, src, cb);
+    // Names and values of a few bytes ("True", option keywords) too: the
+    // call cost more than the copy.
+    if (cb >= 4 && cb < 8) {
+        std::uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + cb - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + cb - 4, &b, 4);
+        return;
+    }
+    if (cb > 0 && cb < 4) {
+        // The first, middle and last bytes are all of them.
+        const char first = src[0], middle = src[cb / 2], last = src[cb - 1];
+        dst[0] = first;
+        dst[cb / 2] = middle;
+        dst[cb - 1] = last;
+        return;
+    }
+    if (cb != 0) std::memcpy(dst, src, cb);
+}
+
+// Whether a buffer's text is short enough to be looked at in four sixteen-
+// byte loads: under 64 bytes, in storage of at least 64 (every parser buffer
+// but the keyword's and the option's).
+inline bool IsShortText(const BUFOBJ* pBuf) {
+    return pBuf->cbUsed < 64 && pBuf->cbMax >= 63;
+}
+
+// For a short text (IsShortText): the bits of its first cbUsed bytes that
+// are a terminator, and of those that are '<'. Values and translations are
+// copied with these instead of calls of strnlen and memchr (demo PPD: about
+// 230 calls a parse).
+struct ShortTextMasks {
+    std::uint64_t nul;
+    std::uint64_t lt;
+};
+
+[[gnu::always_inline]] inline ShortTextMasks MasksOfShortText(const BUFOBJ* pBuf) {
+    std::uint64_t nul = 0, lt = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), open = _mm_set1_epi8('<');
+    const __m128i* base = reinterpret_cast<const __m128i*>(pBuf->pBuf);
+    // Written out four times, as in ValueWords: the loop was not unrolled.
+    const auto take = [&](int k) {
+        const __m128i v = _mm_loadu_si128(base + k);
+        nul |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))} << (16 * k);
+        lt |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open)))} << (16 * k);
+    };
+    take(0);
+    take(1);
+    take(2);
+    take(3);
+#else
+    for (DWORD i = 0; i < 64; ++i) {
+        nul |= std::uint64_t{pBuf->pBuf[i] == '\0'} << i;
+        lt |= std::uint64_t{pBuf->pBuf[i] == '<'} << i;
+    }
+#endif
+    const std::uint64_t inside = (std::uint64_t{1} << pBuf->cbUsed) - 1;
+    return {nul & inside, lt & inside};
+}
+
+// The text of a buffer up to its first terminator within cbUsed bytes (as
+// strnlen measures it), and whether a '<' comes before that terminator.
+struct TextExtent {
+    std::size_t cch;
+    bool bHex;
+};
+
+// Without bHexWanted, bHex may be false whatever the text.
+inline TextExtent ExtentOf(const BUFOBJ* pBuf, bool bHexWanted) {
+    if (IsShortText(pBuf)) {
+        const ShortTextMasks m = MasksOfShortText(pBuf);
+        const auto cch = static_cast<std::size_t>(__builtin_ctzll(m.nul | (std::uint64_t{1} << pBuf->cbUsed)));
+        return {cch, (m.lt & ((std::uint64_t{1} << cch) - 1)) != 0};
+    }
+    const std::size_t cch = strnlen(pBuf->pBuf, pBuf->cbUsed);
+    return {cch, bHexWanted && std::memchr(pBuf->pBuf, '<', cch) != nullptr};
+}
+
+// DecodeHex of a buffer's text (no terminator before cbUsed): a short text
+// without '<' is copied inline.
+inline bool DecodeHexOf(const BUFOBJ* pBuf, char* out) {
+    if (IsShortText(pBuf) && MasksOfShortText(pBuf).lt == 0) {
+        CopyBytes(out, pBuf->pBuf, pBuf->cbUsed);
+        out[pBuf->cbUsed] = '\0';
+        return true;
+    }
+    return DecodeHex(pBuf->pBuf, pBuf->cbUsed, out);
 }
 
 // HashKeyword of cch bytes (a name that is not NUL-terminated yet). Four

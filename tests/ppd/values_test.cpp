@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,11 +157,13 @@ TEST(Values, StringCopiesKeepTheFirstValue) {
 
 // The copy ends at the first terminator within cbUsed, and only a '<' before
 // it asks for decoding: both are found 16 bytes at a time, so the cases put
-// them on either side of a 16-byte boundary.
+// them on either side of a 16-byte boundary. Each case is also read from a
+// parser-sized buffer whose bytes past cbUsed are '<' and terminators: short
+// texts there are measured with loads past cbUsed, which must not count.
 TEST(Values, StringCopiesEndAtTheFirstTerminator) {
     struct Case {
         std::string text;
-        const char* stored;  // with decoding asked for; null: malformed
+        std::optional<std::string> stored;  // with decoding asked for; none: malformed
     };
     const Case cases[] = {
         {"", ""},
@@ -172,20 +175,29 @@ TEST(Values, StringCopiesEndAtTheFirstTerminator) {
         {std::string("fifteen bytes..\0<zz>", 21), "fifteen bytes.."},
         {std::string("short\0<zz>", 10), "short"},
         {std::string("thirty-two bytes of text, then.\0<zz>", 37), "thirty-two bytes of text, then."},
-        {"thirty-one bytes of text here, <zz>", nullptr},
+        {"thirty-one bytes of text here, <zz>", std::nullopt},
+        {std::string(63, 'a'), std::string(63, 'a')},
+        {std::string(64, 'b'), std::string(64, 'b')},
+        {std::string(62, 'c') + std::string("\0<zz>", 5), std::string(62, 'c')},
+        {std::string(60, 'd') + "<41>", std::string(60, 'd') + "A"},
     };
     HEAPOBJ* heap = HEAPOBJ_Create();
     for (const Case& c : cases) {
-        std::string text = c.text;
-        BUFOBJ buf{static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size()), text.data()};
-        char* field = nullptr;
-        const DWORD code = GetStringValue(&field, &buf, heap, TRUE);
-        if (c.stored == nullptr) {
-            EXPECT_EQ(code, PPDERR_SYNTAX) << c.text;
-            continue;
+        for (const bool roomy : {false, true}) {
+            // Kept NUL-terminated, as every buffer is; '<' past the terminator.
+            std::string text = c.text + '\0';
+            if (roomy) text.append(VALUE_BUF_STEP + 1 - text.size(), '<');
+            const DWORD cbMax = roomy ? VALUE_BUF_STEP : static_cast<DWORD>(c.text.size());
+            BUFOBJ buf{cbMax, static_cast<DWORD>(c.text.size()), text.data()};
+            char* field = nullptr;
+            const DWORD code = GetStringValue(&field, &buf, heap, TRUE);
+            if (!c.stored) {
+                EXPECT_EQ(code, PPDERR_SYNTAX) << c.text;
+                continue;
+            }
+            ASSERT_EQ(code, PPDERR_NONE) << c.text << " roomy " << roomy;
+            EXPECT_EQ(std::string(field), *c.stored) << c.text << " roomy " << roomy;
         }
-        ASSERT_EQ(code, PPDERR_NONE) << c.text;
-        EXPECT_STREQ(field, c.stored) << c.text;
     }
     HEAPOBJ_Delete(heap);
 }
