@@ -393,6 +393,7 @@ __attribute__((target("avx2"))) unsigned EntriesOutOfRangeBytes(const BYTE* entr
         const __m256i isAny = _mm256_packs_epi16(_mm256_cmpeq_epi16(o1, any), _mm256_cmpeq_epi16(o2, any));
         const __m256i o = _mm256_packus_epi16(_mm256_min_epu16(o1, byte), _mm256_min_epu16(o2, byte));
         __m256i n = _mm256_shuffle_epi8(tables[0], i), y = i;
+#pragma GCC unroll 8
         for (DWORD j = 1; j < Tables; ++j) {
             y = _mm256_sub_epi8(y, sixteen);
             n = _mm256_blendv_epi8(_mm256_shuffle_epi8(tables[j], y), n, y);
