@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devmode/devmode.h"
+#include "store/bpd_checks.h"
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"
 
@@ -55,10 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<BYTE> bytes(data, data + size);
     std::string error;
     PPDOBJ* image = UnpackPpdData(std::span<const BYTE>(bytes.data(), bytes.size()), &error);
+    // The unpack's checks and the explaining ones accept the same images.
+    const bool explained = !psui::store::WhyImageRejected(bytes).empty();
     if (image == nullptr) {
         if (error.empty()) psui::fuzz::Fail("image rejected without a reason");
+        if (!explained) psui::fuzz::Fail("image rejected, yet the explaining checks pass it");
         return 0;
     }
+    if (explained) psui::fuzz::Fail("image accepted, yet the explaining checks reject it");
     UseImage(image);
     PpdDelete(image);
     return 0;

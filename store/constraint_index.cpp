@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -352,49 +353,65 @@ bool FillByteTables(const DWORD* counts, DWORD cFeatures, ByteTables* t) {
     return true;
 }
 
-// EntriesOutOfRange for [0, count), count a multiple of 8, with the counts
-// from ByteTables: eight entries at a time, their sixteen feature numbers and
-// options as 16-bit lanes, each entry's two halves side by side. For the
-// 9,244 entries of the most constrained corpus PPD: 10.5 us, where the scalar
-// loop took 43 us and gathering the counts (as KeysAvx2 does) 17 us.
+// EntriesOutOfRange for [0, count), count a multiple of 16, with the counts
+// from ByteTables (Tables of them): sixteen entries at a time, their 32
+// feature numbers and options narrowed to bytes, each entry's two halves side
+// by side. A lane's count comes from the last table that starts at or below
+// its feature: i - 16j has its top bit set below table j, where vpshufb
+// gives 0 and the blend keeps what earlier tables gave. Features clamp to
+// cFeatures, so tables past Tables never apply.
+// Each entry's first 16-bit half in both of its halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i FirstHalfOfEach(__m256i halves) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(halves, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+}
+
+template <DWORD Tables>
 __attribute__((target("avx2"))) unsigned EntriesOutOfRangeBytes(const BYTE* entries, DWORD count,
                                                                  const ByteTables& t, DWORD cFeatures) {
-    const __m256i low = _mm256_set1_epi32(0xFFFF), any = _mm256_set1_epi16(ANY_OPTION);
-    const __m256i nF = _mm256_set1_epi16(static_cast<short>(cFeatures)), byte = _mm256_set1_epi16(0xFF);
-    const __m256i noFeature = _mm256_set1_epi16(static_cast<short>(NO_FEATURE));
-    const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
-    __m256i good = _mm256_set1_epi32(-1);
-    for (DWORD k = 0; k < count; k += 8) {
-        const BYTE* e = entries + std::size_t{k} * sizeof(UICONSTRAINTENTRY);
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e + 32));
-        const __m256i f = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
-        const __m256i o = _mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
-        // i below 128, so its high byte is 0 and its low byte indexes the tables.
-        const __m256i i = _mm256_min_epu16(f, nF);
-        // Table j answers for i in [16j, 16j + 16): i - 16j + 0x70 saturates
-        // to a byte with its top bit set, which vpshufb reads as 0, elsewhere.
-        __m256i n = _mm256_setzero_si256(), y = i;
-#pragma GCC unroll 8
-        for (DWORD j = 0; j < 8; ++j) {
-            if (j == t.cTables) break;
-            n = _mm256_or_si256(n, _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.count[j])),
-                                                       _mm256_adds_epu8(y, bias)));
-            y = _mm256_sub_epi8(y, sixteen);
-        }
-        n = _mm256_and_si256(n, byte);  // each lane's high byte, 0, looked up feature 0
-        // An option is fine when it is ANY_OPTION or below the count (below
-        // 255 here, so options are compared clamped to 255).
-        const __m256i optionOk = _mm256_or_si256(_mm256_cmpeq_epi16(o, any),
-                                                 _mm256_cmpgt_epi16(n, _mm256_min_epu16(o, byte)));
-        const __m256i ok = _mm256_andnot_si256(_mm256_cmpeq_epi16(i, nF), optionOk);
+    const __m256i low = _mm256_set1_epi32(0xFFFF), noFeature = _mm256_set1_epi16(static_cast<short>(NO_FEATURE));
+    const __m256i any = _mm256_set1_epi16(ANY_OPTION), byte = _mm256_set1_epi16(0xFF);
+    const __m256i nF16 = _mm256_set1_epi16(static_cast<short>(cFeatures));
+    const __m256i nF8 = _mm256_set1_epi8(static_cast<char>(cFeatures)), sixteen = _mm256_set1_epi8(16);
+    __m256i tables[Tables];
+    for (DWORD j = 0; j < Tables; ++j) tables[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.count[j]));
+    __m256i bad = _mm256_setzero_si256();
+    for (DWORD k = 0; k < count; k += 16) {
+        const auto* e = reinterpret_cast<const __m256i*>(entries + std::size_t{k} * sizeof(UICONSTRAINTENTRY));
+        const __m256i a = _mm256_loadu_si256(e), b = _mm256_loadu_si256(e + 1);
+        const __m256i c = _mm256_loadu_si256(e + 2), d = _mm256_loadu_si256(e + 3);
+        // 16-bit halves, in the same lane order for features and options.
+        const __m256i f1 = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+        const __m256i f2 = _mm256_packus_epi32(_mm256_and_si256(c, low), _mm256_and_si256(d, low));
+        const __m256i o1 = _mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
+        const __m256i o2 = _mm256_packus_epi32(_mm256_srli_epi32(c, 16), _mm256_srli_epi32(d, 16));
         // Both halves of an entry whose first feature is NO_FEATURE are fine.
-        const __m256i none = _mm256_cmpeq_epi16(f, noFeature);
-        const __m256i skip = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(none, _MM_SHUFFLE(2, 2, 0, 0)),
-                                                    _MM_SHUFFLE(2, 2, 0, 0));
-        good = _mm256_and_si256(good, _mm256_or_si256(ok, skip));
+        const __m256i skip = _mm256_packs_epi16(FirstHalfOfEach(_mm256_cmpeq_epi16(f1, noFeature)),
+                                                FirstHalfOfEach(_mm256_cmpeq_epi16(f2, noFeature)));
+        // Narrowed to bytes: features clamped to cFeatures (below 128), and
+        // options to 255 once ANY_OPTION is noted (every count is below 255).
+        const __m256i i = _mm256_packus_epi16(_mm256_min_epu16(f1, nF16), _mm256_min_epu16(f2, nF16));
+        const __m256i isAny = _mm256_packs_epi16(_mm256_cmpeq_epi16(o1, any), _mm256_cmpeq_epi16(o2, any));
+        const __m256i o = _mm256_packus_epi16(_mm256_min_epu16(o1, byte), _mm256_min_epu16(o2, byte));
+        __m256i n = _mm256_shuffle_epi8(tables[0], i), y = i;
+#pragma GCC unroll 8
+        for (DWORD j = 1; j < Tables; ++j) {
+            y = _mm256_sub_epi8(y, sixteen);
+            n = _mm256_blendv_epi8(_mm256_shuffle_epi8(tables[j], y), n, y);
+        }
+        // Bad: a feature outside the PPD, or an option that is not ANY_OPTION and not below the count.
+        const __m256i optionBad = _mm256_andnot_si256(isAny, _mm256_cmpeq_epi8(_mm256_max_epu8(o, n), o));
+        bad = _mm256_or_si256(bad, _mm256_andnot_si256(skip, _mm256_or_si256(_mm256_cmpeq_epi8(i, nF8), optionBad)));
     }
-    return _mm256_testc_si256(good, _mm256_set1_epi32(-1)) ? 0u : 1u;
+    return _mm256_testz_si256(bad, bad) ? 0u : 1u;
+}
+
+// The check for the number of tables filled.
+template <DWORD... Tables>
+unsigned EntriesOutOfRangeBytes(const BYTE* entries, DWORD count, const ByteTables& t, DWORD cFeatures,
+                                std::integer_sequence<DWORD, Tables...>) {
+    using Check = unsigned (*)(const BYTE*, DWORD, const ByteTables&, DWORD);
+    static constexpr Check kChecks[] = {&EntriesOutOfRangeBytes<Tables + 1>...};
+    return kChecks[t.cTables - 1](entries, count, t, cFeatures);
 }
 #endif
 
@@ -429,8 +446,8 @@ bool ConstraintEntriesInRange(const BYTE* entries, DWORD count, const DWORD* opt
     if (haveAvx2) {
         ByteTables tables;
         if (FillByteTables(optionCounts, cFeatures, &tables)) {
-            done = count & ~7u;
-            bad = EntriesOutOfRangeBytes(entries, done, tables, cFeatures);
+            done = count & ~15u;
+            bad = EntriesOutOfRangeBytes(entries, done, tables, cFeatures, std::make_integer_sequence<DWORD, 8>{});
         }
     }
 #endif

@@ -1,6 +1,7 @@
 // A binary PPD file is untrusted: a small valid image, corrupted in each way
 // that matters, must be rejected with a clear reason before anything points
 // into it; the valid one unpacks into an image with every field in place.
+#include "store/bpd_checks.h"
 #include "store/bpd_layout.h"
 #include "store/constraint_index.h"
 #include "tests/store/ppd_builder.h"
@@ -259,19 +260,31 @@ void Touch(const PPDOBJ* image) {
     EXPECT_GT(sum, 0u);
 }
 
+// The unpack's own checks and the explaining ones must accept the same
+// images: one that only the explaining ones reject would be used, one that
+// only the unpack rejects would have no reason.
+void ExpectCheckersAgree(const psui::store::PackedPpd& p, const PPDOBJ* image, const std::string& where) {
+    const std::string why = psui::store::WhyImageRejected(p);
+    EXPECT_EQ(image != nullptr, why.empty()) << where << ": " << why;
+}
+
 TEST(BpdVerify, NoSingleByteChangeOrTruncationEscapesTheChecks) {
     const psui::store::PackedPpd valid = Fixture();
     for (std::size_t at = 0; at < valid.size(); ++at) {
         for (BYTE value : {BYTE{0x00}, BYTE{0x01}, BYTE{0x80}, BYTE{0xFF}}) {
             psui::store::PackedPpd p = valid;
             p[at] = value;
-            if (ImagePtr image{UnpackPpdData(p)}) Touch(image.get());
+            ImagePtr image{UnpackPpdData(p)};
+            if (image) Touch(image.get());
+            ExpectCheckersAgree(p, image.get(), "byte " + std::to_string(at) + " set to " + std::to_string(value));
         }
     }
     for (std::size_t size = 0; size < valid.size(); ++size) {
         psui::store::PackedPpd p(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size));
         if (p.size() >= 4) Set32(p, 0, static_cast<DWORD>(size));
-        if (ImagePtr image{UnpackPpdData(p)}) Touch(image.get());
+        ImagePtr image{UnpackPpdData(p)};
+        if (image) Touch(image.get());
+        ExpectCheckersAgree(p, image.get(), "cut to " + std::to_string(size) + " bytes");
     }
 }
 
