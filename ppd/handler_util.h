@@ -65,17 +65,26 @@ template <std::size_t N>
         const __m128i* base = reinterpret_cast<const __m128i*>(pBuf->pBuf);
         std::uint64_t blank = 0;
         std::uint64_t nul = 0;
-        // Written out four times: the loop form was not unrolled at -O2.
-        const auto take = [&](int k) {
-            const __m128i v = _mm_loadu_si128(base + k);
+        // Written out four times: the loop form was not unrolled at -O2. The
+        // halves of each mask are put together in 32 bits first: with the
+        // four pieces at once GCC kept one of them on the stack, stored in
+        // 32 bits and loaded back in 64, a load that waits for the store to
+        // complete (cnprc650x1g: 3 % of the reader loop's samples, perf).
+        const auto piece = [&](int k, __m128i& v) {
+            v = _mm_loadu_si128(base + k);
             const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab));
-            blank |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(b))} << (16 * k);
-            nul |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))} << (16 * k);
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(b));
         };
-        take(0);
-        take(1);
-        take(2);
-        take(3);
+        const auto half = [&](int k) {
+            __m128i v0, v1;
+            const std::uint32_t b = piece(k, v0) | (piece(k + 1, v1) << 16);
+            const auto n = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, zero))) |
+                           (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, zero))) << 16);
+            blank |= std::uint64_t{b} << (16 * k);
+            nul |= std::uint64_t{n} << (16 * k);
+        };
+        half(0);
+        half(2);
         // Words are the runs of bytes before the first terminator (an embedded
         // one, or the one at cbUsed < 64) that are not blanks; each run's
         // start and end are the set bits of two masks, taken lowest first.
