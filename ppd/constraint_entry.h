@@ -32,7 +32,7 @@ inline DWORD FirstFeatureHash(PARSEROBJ* pParser, WordSpan name) {
     }
     PARSEROBJ::NAMEHASH& kept = pParser->aFeatureHashes[pParser->iNextFeatureHash];
     pParser->iNextFeatureHash ^= 1;
-    CopyBytes(kept.text, name.text, name.cch);
+    std::memcpy(kept.text, name.text, name.cch);
     kept.cch = static_cast<DWORD>(name.cch);
     kept.dwHash = HashBytes(name.text, name.cch);
     return kept.dwHash;

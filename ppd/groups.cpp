@@ -61,10 +61,9 @@ char* ArenaCopyHex(HEAPOBJ* heap, const char* text, std::size_t len, bool* pbMal
 // Whether a translation's hexadecimal substrings are well formed, checked
 // before anything is allocated for a new option.
 // (the rules of BUFOBJ_CopyStringHex).
-bool TranslationDecodes(const BUFOBJ& xlation) {
-    if (psui::ppd::IsShortText(&xlation) && psui::ppd::MasksOfShortText(&xlation).lt == 0) return true;
+bool TranslationDecodes(const char* text, std::size_t cch) {
     constexpr BYTE kHexDigit = CC_DIGIT | CC_HEXLETTER;
-    const auto* p = static_cast<const BYTE*>(std::memchr(xlation.pBuf, '<', xlation.cbUsed));
+    const auto* p = static_cast<const BYTE*>(std::memchr(text, '<', cch));
     if (p == nullptr) return true;
     bool inHex = false;
     while (*p != '\0') {
@@ -133,12 +132,11 @@ UIOPTION* NewOption(HEAPOBJ* pHeap, const BUFOBJ& name, const BUFOBJ& xlation, D
     std::memset(p, 0, cbNative);
     auto* option = reinterpret_cast<UIOPTION*>(p);
     char* text = p + cbNative;
-    psui::ppd::CopyBytes(text, name.pBuf, name.cbUsed);
-    text[name.cbUsed] = '\0';
+    std::memcpy(text, name.pBuf, name.cbUsed + 1);
     option->pstrName = text;
     if (cbXlation != 0) {
         option->pstrXlation = text + name.cbUsed + 1;
-        if (!psui::ppd::DecodeHexOf(&xlation, option->pstrXlation)) return nullptr;
+        if (!psui::ppd::DecodeHex(xlation.pBuf, xlation.cbUsed, option->pstrXlation)) return nullptr;
     }
     return option;
 }
@@ -294,7 +292,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
             psui::ppd::PPD_ReportSkip("more than 65,535 options in one feature");
             return PPDERR_FATAL;
         }
-        if (!TranslationDecodes(xlation)) {
+        if (!TranslationDecodes(xlation.pBuf, xlation.cbUsed)) {
             psui::ppd::PPD_ReportSkip("malformed hexadecimal substring in translation");
             return PPDERR_SYNTAX;
         }

@@ -192,10 +192,9 @@ PSUI_HANDLER(FontProc) {
     pFont->wEncoding = wEncoding;
     pFont->wCharSet = wCharSet;
     pFont->pstrName = p + sizeof(DEVFONT);
-    CopyBytes(pFont->pstrName, name.pBuf, name.cbUsed);
-    pFont->pstrName[name.cbUsed] = '\0';
+    std::memcpy(pFont->pstrName, name.pBuf, name.cbUsed + 1);
     pFont->pstrXlation = pFont->pstrName + name.cbUsed + 1;
-    if (!DecodeHexOf(&xlation, pFont->pstrXlation)) {
+    if (!DecodeHex(xlation.pBuf, xlation.cbUsed, pFont->pstrXlation)) {
         PPD_ReportSkip("malformed hexadecimal substring");
         return PPDERR_SYNTAX;
     }

@@ -180,12 +180,12 @@ T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, 
     std::memset(p, 0, sizeof(T));
     auto* pRecord = static_cast<T*>(p);
     char* text = reinterpret_cast<char*>(pRecord + 1);
-    CopyBytes(text, first.text, first.cch);
+    std::memcpy(text, first.text, first.cch);
     text[first.cch] = '\0';
     *ppFirst = text;
     if (second.cch) {
         text += first.cch + 1;
-        CopyBytes(text, second.text, second.cch);
+        std::memcpy(text, second.text, second.cch);
         text[second.cch] = '\0';
         *ppSecond = text;
     }

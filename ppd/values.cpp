@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ppd/handler_util.h"
 #include "ppd/heap.h"
 #include "ppd/parser.h"
 
@@ -83,15 +82,15 @@ DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bD
     if (copy == nullptr) return PPDERR_FATAL;
     // The text ends at the first terminator, as BUFOBJ_CopyStringHex reads it;
     // text without '<' needs no decoding and is copied in one piece.
-    const psui::ppd::TextExtent text = psui::ppd::ExtentOf(pBuf, bDecodeHex != FALSE);
-    if (bDecodeHex && text.bHex) {
+    std::size_t len = strnlen(pBuf->pBuf, pBuf->cbUsed);
+    if (bDecodeHex && std::memchr(pBuf->pBuf, '<', len) != nullptr) {
         if (BUFOBJ_CopyStringHex(pBuf, copy) != PPDERR_NONE) {
             psui::ppd::PPD_ReportSkip("malformed hexadecimal substring");
             return PPDERR_SYNTAX;
         }
     } else {
-        psui::ppd::CopyBytes(copy, pBuf->pBuf, text.cch);
-        copy[text.cch] = '\0';
+        std::memcpy(copy, pBuf->pBuf, len);
+        copy[len] = '\0';
     }
     *ppField = copy;
     return PPDERR_NONE;
