@@ -221,6 +221,30 @@ DWORD StoreValue(PARSEROBJ* parser, const BYTE* text, std::size_t len, std::size
     return PPDERR_NONE;
 }
 
+// Whether the keyword that starts at start (room bytes readable) is the one
+// the keyword buffer holds, as Collect would take it: the same bytes, then
+// one outside the keyword class. Entries come in runs of one keyword
+// (thousands of *UIConstraints in a row), and a repeat leaves the buffer as
+// it is instead of scanning and copying the name again. Names of up to 15
+// bytes, one sixteen-byte comparison.
+inline bool RepeatsKeyword(const BUFOBJ* keyword, const BYTE* start, std::size_t room) {
+#if defined(__SSE2__)
+    const std::size_t len = keyword->cbUsed;
+    if (len == 0 || len > 15 || room < 16) return false;
+    static_assert(SHORT_BUF_SIZE >= 16);
+    const __m128i file = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keyword->pBuf));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(file, kept)));
+    const unsigned name = (1u << len) - 1;
+    return (same & name) == name && !Is(start[len], CC_KEYWORD);
+#else
+    (void)keyword;
+    (void)start;
+    (void)room;
+    return false;
+#endif
+}
+
 // Step 2: finds the next keyword, passing over comments and other lines.
 DWORD FindKeyword(PARSEROBJ* parser, Cursor& c) {
     for (;;) {
@@ -230,6 +254,13 @@ DWORD FindKeyword(PARSEROBJ* parser, Cursor& c) {
             if (!c.Next()) return PPDERR_EOF;
             if (c.ch != '%') {
                 parser->pEntry = star;
+                const BYTE* start = c.p - 1;
+                if (RepeatsKeyword(&parser->keyword, start, static_cast<std::size_t>(c.end - start))) {
+                    const std::size_t len = parser->keyword.cbUsed;
+                    c.ch = start[len];
+                    c.p = start + len + 1;
+                    return PPDERR_NONE;
+                }
                 DWORD code = Collect<CC_KEYWORD>(&parser->keyword, c);
                 if (code == PPDERR_SYNTAX) return Fail(parser, code, "no keyword after '*'");
                 return Fail(parser, code, "keyword longer than 40 bytes");
@@ -340,10 +371,15 @@ void PARSEROBJ_Delete(PARSEROBJ* pParser) {
 
 namespace {
 
-// Readies the parser's buffers for the next entry.
+// Readies the parser's buffers for the next entry. The reader's loop keeps
+// the keyword, which the tokenizer either takes again whole (RepeatsKeyword)
+// or overwrites before anything reads it.
+template <bool kKeepKeyword = false>
 inline void ResetEntry(PARSEROBJ* pParser) {
-    pParser->keyword.cbUsed = 0;
-    pParser->keyword.pBuf[0] = '\0';
+    if (!kKeepKeyword) {
+        pParser->keyword.cbUsed = 0;
+        pParser->keyword.pBuf[0] = '\0';
+    }
     pParser->option.cbUsed = 0;
     pParser->option.pBuf[0] = '\0';
     pParser->xlation.cbUsed = 0;
@@ -383,7 +419,7 @@ namespace psui::ppd {
     Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
     keyword_lookup::LastFind last;
     for (;;) {
-        ResetEntry(pParser);
+        ResetEntry<true>(pParser);
         DWORD code = ParseEntryAt(pParser, c);
         if (code != PPDERR_NONE) {
             Advance(pFile, c);

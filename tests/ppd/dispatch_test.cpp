@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "module/module_lock.h"
 #include "tests/ppd/ppd_fixture.h"
@@ -138,6 +140,35 @@ TEST(Dispatch, OpenFeatureRoutesItsOwnOptionAndDefaultEntries) {
     ASSERT_NE(group->pstrDefault, nullptr);
     EXPECT_STREQ(group->pstrDefault, "Off");
     EXPECT_TRUE(ppd->bBooklet);
+}
+
+}  // namespace
+
+namespace {
+
+// The reader takes a keyword that repeats the previous entry's without
+// scanning it again: a name that only starts like the previous one, or is
+// shorter, is another keyword, and so is one too close to the end of the
+// file for the sixteen-byte comparison.
+TEST(Dispatch, RunsOfOneKeywordEndWhereTheNameDoes) {
+    auto ppd = ParseText(
+        "*Font Courier: Standard \"(001.004)\" Standard ROM\n"
+        "*Font Courier-Bold: Standard \"(001.004)\" Standard ROM\n"
+        "*FontX Helvetica: Standard \"(001.004)\" Standard ROM\n"
+        "*Fon Helvetica-Bold: Standard \"(001.004)\" Standard ROM\n"
+        "*Font\tTimes-Roman: Standard \"(001.004)\" Standard ROM\n"
+        "*UIConstraints: *Duplex None *InputSlot Upper\n"
+        "*UIConstraints: *InputSlot Upper *Duplex None\n"
+        "*UIConstraintsX: *Duplex None *InputSlot Lower\n"
+        "*UIConstraints: *A *B\n"
+        "*Font Symbol: x\n");  // 15 bytes from the name on
+    ASSERT_NE(ppd, nullptr);
+    std::vector<std::string> fonts;
+    for (const DEVFONT* font = ppd->pDevFonts; font != nullptr; font = font->pNext) fonts.push_back(font->pstrName);
+    EXPECT_EQ(fonts, (std::vector<std::string>{"Courier", "Courier-Bold", "Times-Roman", "Symbol"}));
+    std::vector<std::string> firsts;
+    for (const UICONSTRAINT* c = ppd->pConstraints; c != nullptr; c = c->pNext) firsts.push_back(c->pstrFeature1);
+    EXPECT_EQ(firsts, (std::vector<std::string>{"Duplex", "InputSlot", "A"}));
 }
 
 }  // namespace
