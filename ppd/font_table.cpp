@@ -138,7 +138,7 @@ BOOL GetFontIndexOf(WORD* pwIndex, const char* pstrName, std::size_t cch, DWORD 
     static const std::array<FontSlot, kFontSlots> table = FontTable();
     for (DWORD k = FontSlotOf(dwHash); table[k].name != nullptr; k = (k + 1) % kFontSlots) {
         const FontSlot& slot = table[k];
-        if (slot.hash == dwHash && slot.cch == cch && std::memcmp(slot.name, pstrName, cch) == 0) {
+        if (slot.hash == dwHash && slot.cch == cch && psui::ppd::EqualBytes(slot.name, pstrName, cch)) {
             *pwIndex = slot.number;
             return TRUE;
         }

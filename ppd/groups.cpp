@@ -115,7 +115,7 @@ WORD BuiltinIndex(const char* pstrName, std::size_t cch, DWORD dwHash) {
     const BuiltinNames& names = Builtins();
     for (DWORD k = BuiltinNames::SlotOf(dwHash); names.slot[k] != 0; k = (k + 1) % BuiltinNames::kSlots) {
         const WORD w = static_cast<WORD>(names.slot[k] - 1);
-        if (names.hash[w] == dwHash && names.cch[w] == cch && std::memcmp(uigrpInfo[w].name, pstrName, cch) == 0)
+        if (names.hash[w] == dwHash && names.cch[w] == cch && psui::ppd::EqualBytes(uigrpInfo[w].name, pstrName, cch))
             return w;
     }
     return UIGRP_GENERIC;
@@ -132,7 +132,8 @@ UIOPTION* NewOption(HEAPOBJ* pHeap, const BUFOBJ& name, const BUFOBJ& xlation, D
     std::memset(p, 0, cbNative);
     auto* option = reinterpret_cast<UIOPTION*>(p);
     char* text = p + cbNative;
-    std::memcpy(text, name.pBuf, name.cbUsed + 1);
+    psui::ppd::CopyBytes(text, name.pBuf, name.cbUsed);
+    text[name.cbUsed] = '\0';
     option->pstrName = text;
     if (cbXlation != 0) {
         option->pstrXlation = text + name.cbUsed + 1;
@@ -162,7 +163,7 @@ UIGROUP* NewGroup(PPDOBJ* ppd, const UIGROUPINFO* pInfo, std::size_t cch) {
         group->bInstallable = ppd->bInInstallable;
     }
     group->pstrName = p + sizeof(UIGROUP);
-    std::memcpy(group->pstrName, pInfo->name, cch);
+    psui::ppd::CopyBytes(group->pstrName, pInfo->name, cch);
     group->pstrName[cch] = '\0';
     return group;
 }

@@ -69,7 +69,7 @@ void ValueWordsLoop(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n) {
 // Text without '<' (most translations) is copied as it is.
 bool DecodeHex(const char* text, std::size_t cch, char* out) {
     if (std::memchr(text, '<', cch) == nullptr) {
-        std::memcpy(out, text, cch);
+        CopyBytes(out, text, cch);
         out[cch] = '\0';
         return true;
     }

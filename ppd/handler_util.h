@@ -154,7 +154,25 @@ inline void CopyBytes(char* dst, const char* src, std::size_t cb) {
         std::memcpy(dst + cb - 8, &b, 8);
         return;
     }
-    std::memcpy(dst, src, cb);
+    // Names and values of a few bytes (option keywords, "True") too: the
+    // call cost more than the copy.
+    if (cb >= 4 && cb < 8) {
+        std::uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + cb - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + cb - 4, &b, 4);
+        return;
+    }
+    if (cb > 0 && cb < 4) {
+        // The first, middle and last bytes are all of them.
+        const char first = src[0], middle = src[cb / 2], last = src[cb - 1];
+        dst[0] = first;
+        dst[cb / 2] = middle;
+        dst[cb - 1] = last;
+        return;
+    }
+    if (cb >= 16) std::memcpy(dst, src, cb);  // past 64 bytes (all of them without SSE2)
 }
 
 // HashKeyword of cch bytes (a name that is not NUL-terminated yet). Four

@@ -192,7 +192,8 @@ PSUI_HANDLER(FontProc) {
     pFont->wEncoding = wEncoding;
     pFont->wCharSet = wCharSet;
     pFont->pstrName = p + sizeof(DEVFONT);
-    std::memcpy(pFont->pstrName, name.pBuf, name.cbUsed + 1);
+    CopyBytes(pFont->pstrName, name.pBuf, name.cbUsed);
+    pFont->pstrName[name.cbUsed] = '\0';
     pFont->pstrXlation = pFont->pstrName + name.cbUsed + 1;
     if (!DecodeHex(xlation.pBuf, xlation.cbUsed, pFont->pstrXlation)) {
         PPD_ReportSkip("malformed hexadecimal substring");

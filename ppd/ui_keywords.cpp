@@ -44,7 +44,7 @@ static_assert([] {
 // than every name, as the whole word is.
 WORD SectionOf(const char* text, std::size_t cch) {
     for (const SectionRow& row : sectionRows) {
-        if (row.cch == cch && std::memcmp(row.name, text, cch) == 0) return row.value;
+        if (row.cch == cch && EqualBytes(row.name, text, cch)) return row.value;
     }
     return ODS_ANYSETUP;
 }
@@ -180,12 +180,12 @@ T* AllocWithWords(PPDOBJ* ppd, WordSpan first, WordSpan second, char** ppFirst, 
     std::memset(p, 0, sizeof(T));
     auto* pRecord = static_cast<T*>(p);
     char* text = reinterpret_cast<char*>(pRecord + 1);
-    std::memcpy(text, first.text, first.cch);
+    CopyBytes(text, first.text, first.cch);
     text[first.cch] = '\0';
     *ppFirst = text;
     if (second.cch) {
         text += first.cch + 1;
-        std::memcpy(text, second.text, second.cch);
+        CopyBytes(text, second.text, second.cch);
         text[second.cch] = '\0';
         *ppSecond = text;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ppd/handler_util.h"
 #include "ppd/heap.h"
 #include "ppd/parser.h"
 
@@ -89,7 +90,11 @@ DWORD GetStringValue(char** ppField, const BUFOBJ* pBuf, HEAPOBJ* pHeap, BOOL bD
             return PPDERR_SYNTAX;
         }
     } else {
-        std::memcpy(copy, pBuf->pBuf, len);
+        if (len <= 64) {
+            psui::ppd::CopyBytes(copy, pBuf->pBuf, len);  // most values: without a call
+        } else {
+            std::memcpy(copy, pBuf->pBuf, len);
+        }
         copy[len] = '\0';
     }
     *ppField = copy;

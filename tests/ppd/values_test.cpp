@@ -133,6 +133,30 @@ TEST(Values, HashBytesIsTheByteLoopHash) {
     }
 }
 
+// The short copies and comparisons the handlers make without calls: every
+// length takes its own mix of overlapping moves, so each length up to past
+// the largest inline one is tried, with the source exactly that long (the
+// sanitizer build catches a read past it) and guard bytes around the copy.
+TEST(Values, ShortCopiesAndComparisonsTouchOnlyTheirBytes) {
+    constexpr std::size_t kGuard = 16;
+    for (std::size_t cb = 0; cb <= 80; ++cb) {
+        std::vector<char> src(cb);
+        for (std::size_t i = 0; i < cb; ++i) src[i] = static_cast<char>('A' + (i * 7) % 26);
+        std::vector<char> dst(cb + 2 * kGuard, '#');
+        psui::ppd::CopyBytes(dst.data() + kGuard, src.data(), cb);
+        EXPECT_EQ(std::string(dst.data(), kGuard), std::string(kGuard, '#')) << cb;
+        EXPECT_EQ(std::string(dst.data() + kGuard, cb), std::string(src.data(), cb)) << cb;
+        EXPECT_EQ(std::string(dst.data() + kGuard + cb, kGuard), std::string(kGuard, '#')) << cb;
+        std::vector<char> other(src);
+        EXPECT_TRUE(psui::ppd::EqualBytes(src.data(), other.data(), cb)) << cb;
+        for (std::size_t at = 0; at < cb; ++at) {
+            other[at] ^= 0x20;
+            EXPECT_FALSE(psui::ppd::EqualBytes(src.data(), other.data(), cb)) << cb << " at " << at;
+            other[at] ^= 0x20;
+        }
+    }
+}
+
 TEST(Values, StringCopiesKeepTheFirstValue) {
     HEAPOBJ* heap = HEAPOBJ_Create();
     std::string text = "Nick <3A> Name";
