@@ -120,7 +120,8 @@ private:
         // The next size bytes of the native image, or null once it no longer fits.
         [[gnu::always_inline]] void* Take(std::size_t size, std::size_t align) {
             used = (used + align - 1) & ~(align - 1);
-            void* at = used <= capacity && size <= capacity - used ? base + used : nullptr;
+            // used stays far below overflow: the image and its records are bounded.
+            void* at = used + size <= capacity ? base + used : nullptr;
             used += size;
             return at;
         }
@@ -129,10 +130,12 @@ private:
         // after it does not settle the question: a NUL just before that piece
         // bounds the string, without reading the long invocation strings that
         // make up most of an image's bytes. Until then end is the string's
-        // first byte and one.
+        // first byte and one. The callers have checked that next is inside
+        // the image.
         [[gnu::always_inline]] bool Settle(std::size_t next) {
+            assert(next <= n);
             if (pending == 0) return true;
-            if (next > pending && next <= n && p[next - 1] == 0) {
+            if (next > pending && p[next - 1] == 0) {
                 pending = 0;
                 return true;
             }
@@ -148,7 +151,7 @@ private:
         // A record of this size at off: 4-aligned, after the pieces before it
         // (so after the header), inside the image.
         [[gnu::always_inline]] bool Piece(DWORD off, DWORD size) {
-            if (!Settle(off) || off % 4 != 0 || off < end || off > n || size > n - off) return false;
+            if (off % 4 != 0 || off > n || size > n - off || !Settle(off) || off < end) return false;
             end = off + size;
             return true;
         }
