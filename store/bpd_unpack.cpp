@@ -66,7 +66,7 @@ public:
     enum class Outcome { Built, Rejected, NeedsRoom };
 
     Unpacker(BYTE* block, std::size_t capacity, std::size_t n)
-        : base_(block), capacity_(capacity), p_(block + kPackedBytesAt), n_(n) {
+        : w_{block, capacity, block + kPackedBytesAt, n, CB_PPDHEADER, 0, 0} {
         assert(capacity >= kPackedBytesAt + n);
     }
 
@@ -74,95 +74,115 @@ public:
     // needs a block of Needed() bytes.
     Outcome Run() {
         if (!Header()) return Outcome::Rejected;
-        used_ = kPackedBytesAt + n_;
-        auto* ppd = new (base_) PPDOBJ{};
-        if (!HeaderStrings() || !Groups(ppd) || !Fonts(ppd) || !SettleLast() || !OrderDeps() ||
+        w_.used = kPackedBytesAt + w_.n;
+        auto* ppd = new (w_.base) PPDOBJ{};
+        if (!HeaderStrings() || !Groups(ppd) || !Fonts(ppd) || !w_.SettleLast() || !OrderDeps() ||
             !Array(kConstraints, CB_UICONSTRAINTENTRY, &constraints_))
             return Outcome::Rejected;
-        const WORD cConstraints = Get<WORD>(constraints_ + kArrayCount);
-        if (!psui::store::ConstraintEntriesInRange(p_ + constraints_ + kArrayEntries, cConstraints,
+        const WORD cConstraints = w_.Get<WORD>(constraints_ + kArrayCount);
+        if (!psui::store::ConstraintEntriesInRange(w_.p + constraints_ + kArrayEntries, cConstraints,
                                                    counts_.data(), static_cast<DWORD>(counts_.size())))
             return Outcome::Rejected;
         FillHeader(ppd);
         ppd->pOrderDepArray = TakeOrderDeps();
         ppd->pConstraintArray = TakeConstraints(cConstraints);
-        if (auto* index = static_cast<CONSTRAINTINDEX*>(Take(sizeof(CONSTRAINTINDEX), alignof(CONSTRAINTINDEX))))
+        if (auto* index = static_cast<CONSTRAINTINDEX*>(w_.Take(sizeof(CONSTRAINTINDEX), alignof(CONSTRAINTINDEX))))
             ppd->pConstraintIndex = new (index) CONSTRAINTINDEX{static_cast<DWORD>(counts_.size()), options_,
                                                                 cConstraints, {nullptr}};
-        return used_ <= capacity_ ? Outcome::Built : Outcome::NeedsRoom;
+        return w_.used <= w_.capacity ? Outcome::Built : Outcome::NeedsRoom;
     }
-    std::size_t Needed() const { return used_; }
+    std::size_t Needed() const { return w_.used; }
 
 private:
-    template <typename T>
-    T Get(DWORD at) const { return LoadLE<T>(p_ + at); }
-    char* Str(DWORD field) const {
-        const DWORD off = Get<DWORD>(field);
-        return off ? reinterpret_cast<char*>(p_ + off) : nullptr;
-    }
+    // Where the walk stands, and its checks. The loops work on a copy of it
+    // in locals: as members of the unpacker its fields were stored and loaded
+    // again around every write of a native record, which the compiler could
+    // not tell apart from them.
+    struct Walk {
+        BYTE* base;
+        std::size_t capacity;
+        BYTE* p;  // the packed bytes
+        std::size_t n;
+        DWORD end;  // where the pieces checked so far end
+        // Not next to end: the compiler merged the two stores of a string's
+        // check into one 8-byte store, and the next check's load of pending
+        // alone then waited for it (7 % of the load's time).
+        std::size_t used;  // how far the native image has got
+        DWORD pending;     // a string not yet known to end before the next piece; 0: none
 
-    // The next size bytes of the native image, or null once it no longer fits.
-    void* Take(std::size_t size, std::size_t align) {
-        used_ = (used_ + align - 1) & ~(align - 1);
-        void* at = used_ <= capacity_ && size <= capacity_ - used_ ? base_ + used_ : nullptr;
-        used_ += size;
-        return at;
-    }
+        template <typename T>
+        T Get(DWORD at) const { return LoadLE<T>(p + at); }
+        char* Str(DWORD field) const {
+            const DWORD off = Get<DWORD>(field);
+            return off ? reinterpret_cast<char*>(p + off) : nullptr;
+        }
 
-    // A string that starts well is scanned for its NUL only when the piece
-    // after it does not settle the question: a NUL just before that piece
-    // bounds the string, without reading the long invocation strings that
-    // make up most of an image's bytes. Until then end_ is the string's first
-    // byte and one.
-    bool Settle(std::size_t next) {
-        if (pending_ == 0) return true;
-        if (next > pending_ && next <= n_ && p_[next - 1] == 0) {
-            pending_ = 0;
+        // The next size bytes of the native image, or null once it no longer fits.
+        [[gnu::always_inline]] void* Take(std::size_t size, std::size_t align) {
+            used = (used + align - 1) & ~(align - 1);
+            // used stays far below overflow: the image and its records are bounded.
+            void* at = used + size <= capacity ? base + used : nullptr;
+            used += size;
+            return at;
+        }
+
+        // A string that starts well is scanned for its NUL only when the piece
+        // after it does not settle the question: a NUL just before that piece
+        // bounds the string, without reading the long invocation strings that
+        // make up most of an image's bytes. Until then end is the string's
+        // first byte and one. The callers have checked that next is inside
+        // the image.
+        [[gnu::always_inline]] bool Settle(std::size_t next) {
+            assert(next <= n);
+            if (pending == 0) return true;
+            if (next > pending && p[next - 1] == 0) {
+                pending = 0;
+                return true;
+            }
+            return SettleByScan();
+        }
+        bool SettleByScan() {
+            const std::size_t nul = FindNul(p, std::exchange(pending, 0), n);
+            end = static_cast<DWORD>(nul) + 1;
+            return nul < n;
+        }
+        bool SettleLast() { return pending == 0 || SettleByScan(); }
+
+        // A record of this size at off: 4-aligned, after the pieces before it
+        // (so after the header), inside the image.
+        [[gnu::always_inline]] bool Piece(DWORD off, DWORD size) {
+            if (off % 4 != 0 || off > n || size > n - off || !Settle(off) || off < end) return false;
+            end = off + size;
             return true;
         }
-        return SettleByScan();
-    }
-    [[gnu::noinline]] bool SettleByScan() {
-        const std::size_t nul = FindNul(p_, std::exchange(pending_, 0), n_);
-        end_ = static_cast<DWORD>(nul) + 1;
-        return nul < n_;
-    }
-    bool SettleLast() { return pending_ == 0 || SettleByScan(); }
-
-    // A record of this size at off: 4-aligned, after the pieces before it
-    // (so after the header), inside the image.
-    bool Piece(DWORD off, DWORD size) {
-        if (!Settle(off) || off % 4 != 0 || off < end_ || off > n_ || size > n_ - off) return false;
-        end_ = off + size;
-        return true;
-    }
-    bool String(DWORD off) {
-        if (off == 0) return true;
-        if (off >= n_ || !Settle(off) || off < end_) return false;
-        pending_ = off;
-        end_ = off + 1;
-        return true;
-    }
-    // Inline: as a call it saved and restored six registers for a few compares.
-    [[gnu::always_inline]] bool Name(DWORD off, DWORD nameField, DWORD hashField) {
-        const DWORD name = Get<DWORD>(off + nameField);
-        if (name >= n_ || !Settle(name) || name < end_) return false;
-        std::size_t nul;
-        const DWORD hash = NulAndNameHash(p_, name, n_, &nul);
-        if (nul >= n_ || hash != Get<DWORD>(off + hashField)) return false;
-        end_ = static_cast<DWORD>(nul) + 1;
-        return true;
-    }
+        [[gnu::always_inline]] bool String(DWORD off) {
+            if (off == 0) return true;
+            if (off >= n || !Settle(off) || off < end) return false;
+            pending = off;
+            end = off + 1;
+            return true;
+        }
+        [[gnu::always_inline]] bool Name(DWORD off, DWORD nameField, DWORD hashField) {
+            const DWORD name = Get<DWORD>(off + nameField);
+            if (name >= n || !Settle(name) || name < end) return false;
+            std::size_t nul;
+            const DWORD hash = NulAndNameHash(p, name, n, &nul);
+            if (nul >= n || hash != Get<DWORD>(off + hashField)) return false;
+            end = static_cast<DWORD>(nul) + 1;
+            return true;
+        }
+    };
 
     bool Header() {
-        if (n_ < BPD_MIN_FILE_SIZE || n_ > BPD_MAX_FILE_SIZE || Get<DWORD>(kCbImage) != n_ ||
-            Get<WORD>(kFormatVersion) != BPD_FORMAT_VERSION)
+        const std::size_t n = w_.n;
+        if (n < BPD_MIN_FILE_SIZE || n > BPD_MAX_FILE_SIZE || w_.Get<DWORD>(kCbImage) != n ||
+            w_.Get<WORD>(kFormatVersion) != BPD_FORMAT_VERSION)
             return false;
-        const DWORD path = Get<DWORD>(kPpdFile);
-        if (path % 2 != 0 || path < CB_PPDHEADER || path >= n_) return false;
-        for (DWORD at = path; at + 1 < n_; at += 2)
-            if (Get<WORD>(at) == 0) {
-                end_ = at + 2;
+        const DWORD path = w_.Get<DWORD>(kPpdFile);
+        if (path % 2 != 0 || path < CB_PPDHEADER || path >= n) return false;
+        for (DWORD at = path; at + 1 < n; at += 2)
+            if (w_.Get<WORD>(at) == 0) {
+                w_.end = at + 2;
                 return true;
             }
         return false;
@@ -171,40 +191,42 @@ private:
     bool HeaderStrings() {
         bool ok = true;
         const PPDOBJ offsetsOnly{};
-        ForEachHeaderString(offsetsOnly, [&](DWORD at, const char*) { ok = ok && String(Get<DWORD>(at)); });
+        ForEachHeaderString(offsetsOnly, [&](DWORD at, const char*) { ok = ok && w_.String(w_.Get<DWORD>(at)); });
         return ok;
     }
 
     bool Groups(PPDOBJ* ppd) {
-        const DWORD cDoc = Get<WORD>(kCGroups), cInst = Get<WORD>(kCInstallableGroups), cGroups = cDoc + cInst;
-        auto* groups = static_cast<UIGROUP*>(Take(sizeof(UIGROUP) * cGroups, alignof(UIGROUP)));
-        counts_.reserve(std::min<std::size_t>(cGroups, n_ / CB_UIGROUP));
+        Walk w = w_;
+        const DWORD cDoc = w.Get<WORD>(kCGroups), cInst = w.Get<WORD>(kCInstallableGroups), cGroups = cDoc + cInst;
+        auto* groups = static_cast<UIGROUP*>(w.Take(sizeof(UIGROUP) * cGroups, alignof(UIGROUP)));
+        counts_.reserve(std::min<std::size_t>(cGroups, w.n / CB_UIGROUP));
         std::uint32_t slotsTaken = 0;
         static_assert(MAX_BUILTIN_GROUPS <= 32);
         UIGROUP** link = &ppd->pUiGroups;
         DWORD count = 0;
-        for (DWORD off = Get<DWORD>(kUiGroups); off != 0; off = Get<DWORD>(off + kGrpNext), ++count) {
-            if (!Piece(off, CB_UIGROUP) || count == cGroups || !Name(off, kGrpName, kGrpHash) ||
-                !String(Get<DWORD>(off + kGrpXlation)))
+        for (DWORD off = w.Get<DWORD>(kUiGroups); off != 0; off = w.Get<DWORD>(off + kGrpNext), ++count) {
+            if (!w.Piece(off, CB_UIGROUP) || count == cGroups || !w.Name(off, kGrpName, kGrpHash) ||
+                !w.String(w.Get<DWORD>(off + kGrpXlation)))
                 return false;
             const bool installable = count >= cDoc;
-            const WORD slot = Get<WORD>(off + kGrpIndex);
-            if (Get<BOOL>(off + kGrpInstallable) != (installable ? 1 : 0) ||
-                Get<WORD>(off + kGrpSortIndex) != (installable ? count - cDoc : count) ||
-                Get<WORD>(off + kGrpUiType) > UITYPE_PICKMANY || slot > UIGRP_GENERIC ||
-                Get<DWORD>(off + kGrpCbOption) != OptionSizeForSlot(slot))
+            const WORD slot = w.Get<WORD>(off + kGrpIndex);
+            if (w.Get<BOOL>(off + kGrpInstallable) != (installable ? 1 : 0) ||
+                w.Get<WORD>(off + kGrpSortIndex) != (installable ? count - cDoc : count) ||
+                w.Get<WORD>(off + kGrpUiType) > UITYPE_PICKMANY || slot > UIGRP_GENERIC ||
+                w.Get<DWORD>(off + kGrpCbOption) != OptionSizeForSlot(slot))
                 return false;
             if (slot < MAX_BUILTIN_GROUPS) {
                 if (slotsTaken & (1u << slot)) return false;
                 slotsTaken |= 1u << slot;
             }
-            UIGROUP* g = groups ? FillGroup(off, new (&groups[count]) UIGROUP{}) : nullptr;
+            UIGROUP* g = groups ? FillGroup(w, off, new (&groups[count]) UIGROUP) : nullptr;
             bool ok;
             switch (slot) {
-            case UIGRP_PAGESIZE: ok = Options<MEDIAOPTION>(off, g); break;
-            case UIGRP_RESOLUTION: ok = Options<RESOPTION>(off, g); break;
+            case UIGRP_PAGESIZE: ok = Options<MEDIAOPTION>(w, off, g); break;
+            case UIGRP_RESOLUTION: ok = Options<RESOPTION>(w, off, g); break;
             default:
-                ok = OptionSizeForSlot(slot) == CB_OPTION24 ? Options<OPTION24>(off, g) : Options<UIOPTION>(off, g);
+                ok = OptionSizeForSlot(slot) == CB_OPTION24 ? Options<OPTION24>(w, off, g)
+                                                            : Options<UIOPTION>(w, off, g);
             }
             if (!ok) return false;
             if (g) {
@@ -213,27 +235,33 @@ private:
                 link = &g->pNext;
             }
         }
+        w_ = w;
         return count == cGroups;
     }
 
-    UIGROUP* FillGroup(DWORD off, UIGROUP* g) const {
-        g->pstrName = Str(off + kGrpName);
-        g->dwHash = Get<DWORD>(off + kGrpHash);
-        g->pstrXlation = Str(off + kGrpXlation);
-        g->dwDefault = Get<DWORD>(off + kGrpDefault);
-        g->cbOption = Get<DWORD>(off + kGrpCbOption);
-        g->wIndex = Get<WORD>(off + kGrpIndex);
-        g->wFlags = Get<WORD>(off + kGrpFlags);
-        g->wUiType = Get<WORD>(off + kGrpUiType);
-        g->wSortIndex = Get<WORD>(off + kGrpSortIndex);
-        g->bInstallable = Get<BOOL>(off + kGrpInstallable);
+    // Every field is set, so the record is not zeroed first (zeroing took a
+    // rep stos, slow to start, per group).
+    static UIGROUP* FillGroup(const Walk& w, DWORD off, UIGROUP* g) {
+        g->pNext = nullptr;
+        g->pstrName = w.Str(off + kGrpName);
+        g->dwHash = w.Get<DWORD>(off + kGrpHash);
+        g->pstrXlation = w.Str(off + kGrpXlation);
+        g->pstrDefault = nullptr;  // the union's bytes beyond dwDefault
+        g->dwDefault = w.Get<DWORD>(off + kGrpDefault);
+        g->cbOption = w.Get<DWORD>(off + kGrpCbOption);
+        g->wIndex = w.Get<WORD>(off + kGrpIndex);
+        g->wFlags = w.Get<WORD>(off + kGrpFlags);
+        g->wUiType = w.Get<WORD>(off + kGrpUiType);
+        g->wSortIndex = w.Get<WORD>(off + kGrpSortIndex);
+        g->bInstallable = w.Get<BOOL>(off + kGrpInstallable);
+        g->pOptions = nullptr;
         return g;
     }
 
     // A group's options, each laid out as an Option; g is the group's native
     // record, or null when it did not fit.
     template <typename Option>
-    bool Options(DWORD group, UIGROUP* g) {
+    [[gnu::always_inline]] bool Options(Walk& w, DWORD group, UIGROUP* g) {
         constexpr DWORD size = std::is_same_v<Option, MEDIAOPTION>  ? CB_MEDIAOPTION
                                : std::is_same_v<Option, RESOPTION> ? CB_RESOPTION
                                : std::is_same_v<Option, OPTION24>  ? CB_OPTION24
@@ -241,91 +269,97 @@ private:
         static_assert(psui::ppd::NativeOptionSize(size) == sizeof(Option));
         UIOPTION** link = g ? &g->pOptions : nullptr;
         DWORD count = 0;
-        for (DWORD off = Get<DWORD>(group + kGrpOptions); off != 0; off = Get<DWORD>(off + kOptNext), ++count) {
-            if (!Piece(off, size) || !Name(off, kOptName, kOptHash) || !String(Get<DWORD>(off + kOptXlation)) ||
-                !String(Get<DWORD>(off + kOptInvocation)))
+        for (DWORD off = w.Get<DWORD>(group + kGrpOptions); off != 0; off = w.Get<DWORD>(off + kOptNext), ++count) {
+            if (!w.Piece(off, size) || !w.Name(off, kOptName, kOptHash) || !w.String(w.Get<DWORD>(off + kOptXlation)) ||
+                !w.String(w.Get<DWORD>(off + kOptInvocation)))
                 return false;
             if constexpr (std::is_same_v<Option, MEDIAOPTION>) {
-                if (!String(Get<DWORD>(off + kMediaPageRegion))) return false;
+                if (!w.String(w.Get<DWORD>(off + kMediaPageRegion))) return false;
             } else if constexpr (std::is_same_v<Option, RESOPTION>) {
-                if (!String(Get<DWORD>(off + kResReserved)) || !String(Get<DWORD>(off + kResSetResolution)))
+                if (!w.String(w.Get<DWORD>(off + kResReserved)) || !w.String(w.Get<DWORD>(off + kResSetResolution)))
                     return false;
             }
-            void* at = Take(sizeof(Option), 8);
+            void* at = w.Take(sizeof(Option), 8);
             if (at == nullptr || link == nullptr) continue;
             // Every field is set below, so the record is not zeroed first.
             Option* o = new (at) Option;
             o->pNext = nullptr;
-            FillOption(off, o);
+            FillOption(w, off, o);
             *link = o;
             link = &o->pNext;
         }
         options_ += count;
         counts_.push_back(count);
-        const DWORD def = Get<DWORD>(group + kGrpDefault);
+        const DWORD def = w.Get<DWORD>(group + kGrpDefault);
         return std::is_same_v<Option, RESOPTION> || def == 0 || def < count;
     }
 
     template <typename Option>
-    void FillOption(DWORD off, Option* o) const {
-        o->pstrName = Str(off + kOptName);
-        o->dwHash = Get<DWORD>(off + kOptHash);
-        o->pstrXlation = Str(off + kOptXlation);
-        o->pstrInvocation = Str(off + kOptInvocation);
+    static void FillOption(const Walk& w, DWORD off, Option* o) {
+        o->pstrName = w.Str(off + kOptName);
+        o->dwHash = w.Get<DWORD>(off + kOptHash);
+        o->pstrXlation = w.Str(off + kOptXlation);
+        o->pstrInvocation = w.Str(off + kOptInvocation);
         if constexpr (std::is_same_v<Option, MEDIAOPTION>) {
-            o->pstrPageRegion = Str(off + kMediaPageRegion);
-            o->psrWidth = Get<PSREAL>(off + kMediaWidth);
-            o->psrHeight = Get<PSREAL>(off + kMediaHeight);
-            o->psrImgLeft = Get<PSREAL>(off + kMediaImgLeft);
-            o->psrImgBottom = Get<PSREAL>(off + kMediaImgBottom);
-            o->psrImgRight = Get<PSREAL>(off + kMediaImgRight);
-            o->psrImgTop = Get<PSREAL>(off + kMediaImgTop);
+            o->pstrPageRegion = w.Str(off + kMediaPageRegion);
+            o->psrWidth = w.Get<PSREAL>(off + kMediaWidth);
+            o->psrHeight = w.Get<PSREAL>(off + kMediaHeight);
+            o->psrImgLeft = w.Get<PSREAL>(off + kMediaImgLeft);
+            o->psrImgBottom = w.Get<PSREAL>(off + kMediaImgBottom);
+            o->psrImgRight = w.Get<PSREAL>(off + kMediaImgRight);
+            o->psrImgTop = w.Get<PSREAL>(off + kMediaImgTop);
         } else if constexpr (std::is_same_v<Option, RESOPTION>) {
-            o->pstrResReserved = Str(off + kResReserved);
-            o->pstrSetResolution = Str(off + kResSetResolution);
-            o->psrScreenAngle = Get<PSREAL>(off + kResScreenAngle);
-            o->psrScreenFreq = Get<PSREAL>(off + kResScreenFreq);
+            o->pstrResReserved = w.Str(off + kResReserved);
+            o->pstrSetResolution = w.Str(off + kResSetResolution);
+            o->psrScreenAngle = w.Get<PSREAL>(off + kResScreenAngle);
+            o->psrScreenFreq = w.Get<PSREAL>(off + kResScreenFreq);
         } else if constexpr (std::is_same_v<Option, OPTION24>) {
             // SLOTOPTION, VMOPTION and OPTION24 share this one native shape.
-            o->dwReserved = Get<DWORD>(off + kOptTail);
+            o->dwReserved = w.Get<DWORD>(off + kOptTail);
         }
     }
 
     bool Fonts(PPDOBJ* ppd) {
+        Walk w = w_;
         DEVFONT** link = &ppd->pDevFonts;
-        for (DWORD off = Get<DWORD>(kDevFonts); off != 0; off = Get<DWORD>(off + kFontNext)) {
-            if (!Piece(off, CB_DEVFONT) || !Name(off, kFontName, kFontHash) || !String(Get<DWORD>(off + kFontXlation)))
+        for (DWORD off = w.Get<DWORD>(kDevFonts); off != 0; off = w.Get<DWORD>(off + kFontNext)) {
+            if (!w.Piece(off, CB_DEVFONT) || !w.Name(off, kFontName, kFontHash) ||
+                !w.String(w.Get<DWORD>(off + kFontXlation)))
                 return false;
-            void* at = Take(sizeof(DEVFONT), alignof(DEVFONT));
+            void* at = w.Take(sizeof(DEVFONT), alignof(DEVFONT));
             if (at == nullptr) continue;
-            DEVFONT* f = new (at) DEVFONT{};
-            f->pstrName = Str(off + kFontName);
-            f->dwHash = Get<DWORD>(off + kFontHash);
-            f->pstrXlation = Str(off + kFontXlation);
-            f->wEncoding = Get<WORD>(off + kFontEncoding);
-            f->wCharSet = Get<WORD>(off + kFontCharSet);
-            f->wFontIndex = Get<WORD>(off + kFontIndex);
-            f->wPad = Get<WORD>(off + kFontPad);
+            // Every field is set, so the record is not zeroed first.
+            DEVFONT* f = new (at) DEVFONT;
+            f->pNext = nullptr;
+            f->pstrName = w.Str(off + kFontName);
+            f->dwHash = w.Get<DWORD>(off + kFontHash);
+            f->pstrXlation = w.Str(off + kFontXlation);
+            f->wEncoding = w.Get<WORD>(off + kFontEncoding);
+            f->wCharSet = w.Get<WORD>(off + kFontCharSet);
+            f->wFontIndex = w.Get<WORD>(off + kFontIndex);
+            f->wPad = w.Get<WORD>(off + kFontPad);
             *link = f;
             link = &f->pNext;
         }
+        w_ = w;
         return true;
     }
 
     // An array header at the field's offset, with count entries of entrySize
     // inside the image. The arrays are not pieces of the body's order.
-    bool Array(DWORD field, WORD entrySize, DWORD* off) {
-        *off = Get<DWORD>(field);
-        return *off != 0 && *off % 4 == 0 && *off >= CB_PPDHEADER && *off <= n_ && kArrayEntries <= n_ - *off &&
-               Get<WORD>(*off + kArrayEntrySize) == entrySize &&
-               DWORD{Get<WORD>(*off + kArrayCount)} * entrySize <= n_ - *off - kArrayEntries;
+    bool Array(DWORD field, WORD entrySize, DWORD* off) const {
+        const std::size_t n = w_.n;
+        *off = w_.Get<DWORD>(field);
+        return *off != 0 && *off % 4 == 0 && *off >= CB_PPDHEADER && *off <= n && kArrayEntries <= n - *off &&
+               w_.Get<WORD>(*off + kArrayEntrySize) == entrySize &&
+               DWORD{w_.Get<WORD>(*off + kArrayCount)} * entrySize <= n - *off - kArrayEntries;
     }
 
     bool OrderDeps() {
         if (!Array(kOrderDeps, CB_ORDERDEPENTRY, &orderDeps_)) return false;
-        const DWORD count = Get<WORD>(orderDeps_ + kArrayCount);
+        const DWORD count = w_.Get<WORD>(orderDeps_ + kArrayCount);
         for (DWORD k = 0, e = orderDeps_ + kArrayEntries; k < count; ++k, e += CB_ORDERDEPENTRY) {
-            const WORD feature = Get<WORD>(e), option = Get<WORD>(e + 2);
+            const WORD feature = w_.Get<WORD>(e), option = w_.Get<WORD>(e + 2);
             if (feature != NO_FEATURE &&
                 !(feature < counts_.size() && (option == ANY_OPTION || option < counts_[feature])))
                 return false;
@@ -334,51 +368,45 @@ private:
     }
 
     void FillHeader(PPDOBJ* ppd) const {
-        ppd->cbImage = Get<DWORD>(kCbImage);
+        ppd->cbImage = w_.Get<DWORD>(kCbImage);
         ForEachHeaderScalar(*ppd, [&](DWORD at, auto& field) {
-            field = Get<std::remove_reference_t<decltype(field)>>(at);
+            field = w_.Get<std::remove_reference_t<decltype(field)>>(at);
         });
-        ppd->pwstrPpdFile = reinterpret_cast<WCHAR*>(p_ + Get<DWORD>(kPpdFile));
-        ForEachHeaderString(*ppd, [&](DWORD at, char*& field) { field = Str(at); });
+        ppd->pwstrPpdFile = reinterpret_cast<WCHAR*>(w_.p + w_.Get<DWORD>(kPpdFile));
+        ForEachHeaderString(*ppd, [&](DWORD at, char*& field) { field = w_.Str(at); });
     }
 
     // Where the native entries are the stored ones, the array is the stored
     // one (its header too: count, then entry size, both checked): saves
     // copying 74 KB for the most constrained corpus PPD.
     ORDERDEPARRAY* TakeOrderDeps() {
-        if constexpr (kNativeIsStored<ORDERDEPENTRY>) return reinterpret_cast<ORDERDEPARRAY*>(p_ + orderDeps_);
-        const WORD count = Get<WORD>(orderDeps_ + kArrayCount);
-        void* at = Take(sizeof(ORDERDEPARRAY) + CB_ORDERDEPENTRY * count, 8);
+        if constexpr (kNativeIsStored<ORDERDEPENTRY>) return reinterpret_cast<ORDERDEPARRAY*>(w_.p + orderDeps_);
+        const WORD count = w_.Get<WORD>(orderDeps_ + kArrayCount);
+        void* at = w_.Take(sizeof(ORDERDEPARRAY) + CB_ORDERDEPENTRY * count, 8);
         if (at == nullptr) return nullptr;
         auto* array = new (at) ORDERDEPARRAY{count, static_cast<WORD>(CB_ORDERDEPENTRY)};
         DWORD e = orderDeps_ + kArrayEntries;
         for (WORD k = 0; k < count; ++k, e += CB_ORDERDEPENTRY)
-            new (&array->Entries()[k]) ORDERDEPENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<PSREAL>(e + 4),
-                                                     Get<WORD>(e + 8), Get<WORD>(e + 10)};
+            new (&array->Entries()[k]) ORDERDEPENTRY{w_.Get<WORD>(e), w_.Get<WORD>(e + 2), w_.Get<PSREAL>(e + 4),
+                                                     w_.Get<WORD>(e + 8), w_.Get<WORD>(e + 10)};
         return array;
     }
 
     UICONSTRAINTARRAY* TakeConstraints(WORD count) {
         if constexpr (kNativeIsStored<UICONSTRAINTENTRY>)
-            return reinterpret_cast<UICONSTRAINTARRAY*>(p_ + constraints_);
-        void* at = Take(sizeof(UICONSTRAINTARRAY) + CB_UICONSTRAINTENTRY * count, 8);
+            return reinterpret_cast<UICONSTRAINTARRAY*>(w_.p + constraints_);
+        void* at = w_.Take(sizeof(UICONSTRAINTARRAY) + CB_UICONSTRAINTENTRY * count, 8);
         if (at == nullptr) return nullptr;
         auto* array = new (at) UICONSTRAINTARRAY{count, static_cast<WORD>(CB_UICONSTRAINTENTRY)};
         DWORD e = constraints_ + kArrayEntries;
         for (WORD k = 0; k < count; ++k, e += CB_UICONSTRAINTENTRY)
-            new (&array->Entries()[k])
-                UICONSTRAINTENTRY{Get<WORD>(e), Get<WORD>(e + 2), Get<WORD>(e + 4), Get<WORD>(e + 6)};
+            new (&array->Entries()[k]) UICONSTRAINTENTRY{w_.Get<WORD>(e), w_.Get<WORD>(e + 2), w_.Get<WORD>(e + 4),
+                                                         w_.Get<WORD>(e + 6)};
         return array;
     }
 
-    BYTE* base_;
-    std::size_t capacity_;
-    BYTE* p_;
-    std::size_t n_;
-    std::size_t used_ = 0;
-    DWORD end_ = CB_PPDHEADER;  // where the pieces checked so far end
-    DWORD pending_ = 0;         // a string not yet known to end before the next piece; 0: none
-    std::vector<DWORD> counts_; // options by feature number
+    Walk w_;
+    std::vector<DWORD> counts_;  // options by feature number
     DWORD options_ = 0;
     DWORD orderDeps_ = 0, constraints_ = 0;
 };

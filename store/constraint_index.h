@@ -57,8 +57,8 @@ void FreeConstraintTables(const CONSTRAINTINDEX* slot);
 // The load's check of the stored constraint entries (count of them, 8 bytes
 // each, little-endian as stored): whether every entry whose first feature is
 // not NO_FEATURE names two features below cFeatures and, of each, no option
-// (ANY_OPTION) or one below its count in optionCounts. Verifier::
-// ConstraintsFailed names the first entry that is not.
+// (ANY_OPTION) or one below its count in optionCounts. WhyImageRejected
+// names the first entry that is not.
 bool ConstraintEntriesInRange(const BYTE* entries, DWORD count, const DWORD* optionCounts, DWORD cFeatures);
 
 // Carves aligned pieces out of one block; with a null base it only measures,

@@ -9,7 +9,9 @@
 // pConstraintArray addressing the two arrays. Its constraint index is built
 // by the first constraint question, in an allocation of its own that the
 // image owns (store/constraint_index.h). A binary PPD file is untrusted:
-// UnpackPpdData checks every offset, record, string, list and count first.
+// UnpackPpdData checks every offset, record, string, list and count, and
+// gives no image unless all pass (WhyImageRejected, store/bpd_checks.h,
+// says which check an image fails).
 #pragma once
 
 #include "platform/files/file_store.h"

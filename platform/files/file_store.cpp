@@ -101,6 +101,15 @@ std::string CacheFileNameBeside(const std::string& fileName) {
 
 std::string NativePathFromWide(const WCHAR* path) {
     if (path == nullptr) return {};
+    // An ASCII path is its own UTF-8: copied without the converter, which
+    // cost each file opened a few allocations and a parse of the path.
+    std::size_t length = 0;
+    while (path[length] != 0 && path[length] < 0x80) ++length;
+    if (path[length] == 0) {
+        std::string narrow(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) narrow[i] = path[i] == u'\\' ? '/' : static_cast<char>(path[i]);
+        return narrow;
+    }
     std::u16string wide(path);
     for (auto& c : wide)
         if (c == u'\\') c = u'/';

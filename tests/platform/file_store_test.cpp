@@ -77,3 +77,27 @@ TEST(CacheFileNameBeside, ReplacesTheLastExtensionUnlessThatIsTheNameItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths given in UTF-16 (backslashes allowed) become the UTF-8 paths the
+// system opens: ASCII ones take a shortcut, the others the converter.
+TEST(NativePathFromWide, GivesTheUtf8PathWithForwardSlashes) {
+    const struct {
+        const char16_t* wide;
+        const char* native;
+    } cases[] = {
+        {u"", ""},
+        {u"/drivers/demo.ppd", "/drivers/demo.ppd"},
+        {u"C:\\drivers\\demo.PPD", "C:/drivers/demo.PPD"},
+        {u"\x7F~ \\", "\x7F~ /"},
+        {u"/drivers/caf\u00E9\\d\u00E9mo.ppd", "/drivers/caf\xC3\xA9/d\xC3\xA9mo.ppd"},
+        {u"/\u30D7\u30EA\u30F3\u30BF.ppd", "/\xE3\x83\x97\xE3\x83\xAA\xE3\x83\xB3\xE3\x82\xBF.ppd"},
+        {u"/\U0001F5A8.ppd", "/\xF0\x9F\x96\xA8.ppd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(psui::platform::files::NativePathFromWide(c.wide), c.native) << c.native;
+    EXPECT_EQ(psui::platform::files::NativePathFromWide(nullptr), "");
+}
+
+}  // namespace

@@ -260,6 +260,36 @@ void Touch(const PPDOBJ* image) {
     EXPECT_GT(sum, 0u);
 }
 
+// Names are hashed while their NUL is looked for, several bytes at a time;
+// the hash must be the byte loop's, which the packer stored, and the NUL the
+// first one, for every length, wherever the name ends relative to the words
+// read and to the end of the image.
+TEST(BpdVerify, NameScanFindsTheFirstNulAndTheByteLoopsHash) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t from : {0, 1, 7, 13}) {
+            for (std::size_t after : {0, 1, 5, 8, 15, 16, 30}) {  // bytes past the NUL, then the image ends
+                std::vector<BYTE> bytes(from + length + 1 + after, 0x5A);
+                DWORD expected = 0;
+                for (std::size_t k = 0; k < length; ++k) {
+                    bytes[from + k] = static_cast<BYTE>(0x80 + (k * 37) % 127 + 1);
+                    expected = (expected << 1) ^ bytes[from + k];
+                }
+                bytes[from + length] = 0;
+                if (after > 2) bytes[from + length + 2] = 0;  // a later NUL does not count
+                std::size_t nul = 0;
+                const DWORD hash = bpd::NulAndNameHash(bytes.data(), from, bytes.size(), &nul);
+                EXPECT_EQ(nul, from + length) << length << " " << from << " " << after;
+                EXPECT_EQ(hash, expected) << length << " " << from << " " << after;
+            }
+            // No NUL before the end: the scan says so.
+            std::vector<BYTE> open(from + length, 'x');
+            std::size_t nul = 0;
+            bpd::NulAndNameHash(open.data(), from, open.size(), &nul);
+            EXPECT_EQ(nul, open.size()) << length << " " << from;
+        }
+    }
+}
+
 // The unpack's own checks and the explaining ones must accept the same
 // images: one that only the explaining ones reject would be used, one that
 // only the unpack rejects would have no reason.
