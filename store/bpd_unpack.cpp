@@ -126,20 +126,24 @@ private:
             return at;
         }
 
-        // A string that starts well is scanned for its NUL only when the piece
-        // after it does not settle the question: a NUL just before that piece
-        // bounds the string, without reading the long invocation strings that
-        // make up most of an image's bytes. Until then end is the string's
-        // first byte and one. The callers have checked that next is inside
-        // the image.
-        [[gnu::always_inline]] bool Settle(std::size_t next) {
+        // Whether a piece may start at next (inside the image, as the callers
+        // have checked): at or after where the pieces checked before it end.
+        // A string that starts well is scanned for its NUL only when the
+        // piece after it does not settle the question: a NUL just before that
+        // piece bounds the string, without reading the long invocation
+        // strings that make up most of an image's bytes. While a string is
+        // pending, end is its first byte and one, so such a piece follows it.
+        [[gnu::always_inline]] bool Follows(std::size_t next) {
             assert(next <= n);
-            if (pending == 0) return true;
-            if (next > pending && p[next - 1] == 0) {
-                pending = 0;
-                return true;
+            if (pending != 0) {
+                assert(end == pending + 1);
+                if (next > pending && p[next - 1] == 0) {
+                    pending = 0;
+                    return true;
+                }
+                if (!SettleByScan()) return false;
             }
-            return SettleByScan();
+            return next >= end;
         }
         bool SettleByScan() {
             const std::size_t nul = FindNul(p, std::exchange(pending, 0), n);
@@ -151,20 +155,20 @@ private:
         // A record of this size at off: 4-aligned, after the pieces before it
         // (so after the header), inside the image.
         [[gnu::always_inline]] bool Piece(DWORD off, DWORD size) {
-            if (off % 4 != 0 || off > n || size > n - off || !Settle(off) || off < end) return false;
+            if (off % 4 != 0 || off > n || size > n - off || !Follows(off)) return false;
             end = off + size;
             return true;
         }
         [[gnu::always_inline]] bool String(DWORD off) {
             if (off == 0) return true;
-            if (off >= n || !Settle(off) || off < end) return false;
+            if (off >= n || !Follows(off)) return false;
             pending = off;
             end = off + 1;
             return true;
         }
         [[gnu::always_inline]] bool Name(DWORD off, DWORD nameField, DWORD hashField) {
             const DWORD name = Get<DWORD>(off + nameField);
-            if (name >= n || !Settle(name) || name < end) return false;
+            if (name >= n || !Follows(name)) return false;
             std::size_t nul;
             const DWORD hash = NulAndNameHash(p, name, n, &nul);
             if (nul >= n || hash != Get<DWORD>(off + hashField)) return false;
