@@ -41,24 +41,6 @@ inline std::size_t FindNul(const BYTE* p, std::size_t at, std::size_t n) {
     return ((quads & 0xFFFFFFFFull) << 4) ^ (quads >> 32);
 }
 
-// A name's hash, (hash << 1) ^ byte over p[from .. end), eight bytes at a
-// time; n bounds the loads. The same value as the byte loop, which the
-// names' hash fields were computed with.
-inline DWORD NameHash(const BYTE* p, std::size_t from, std::size_t end, std::size_t n) {
-    DWORD hash = 0;
-    std::size_t at = from;
-    for (; at + 8 <= end; at += 8) {
-        hash = (hash << 8) ^ static_cast<DWORD>(FoldEight(LoadEight(p + at)));
-    }
-    const std::size_t k = end - at;
-    if (k != 0 && n >= 8 && at <= n - 8) {
-        const std::uint64_t x = LoadEight(p + at) & ((std::uint64_t{1} << (8 * k)) - 1);
-        return (hash << k) ^ static_cast<DWORD>(FoldEight(x) >> (8 - k));
-    }
-    for (; at < end; ++at) hash = (hash << 1) ^ p[at];
-    return hash;
-}
-
 // The bytes of x that are zero, flagged by their top bit; the lowest flag is
 // the first zero byte (flags above it may be wrong).
 [[gnu::always_inline]] inline std::uint64_t ZeroBytes(std::uint64_t x) {
@@ -93,8 +75,9 @@ inline DWORD NameHash(const BYTE* p, std::size_t from, std::size_t end, std::siz
 }
 #endif
 
-// FindNul and NameHash in one scan, for names, which are short: the NUL
-// found in the same words that are hashed. *nul is n when there is none
+// A name's end and its hash, (hash << 1) ^ byte over the bytes before the
+// NUL (the byte loop the names' hash fields were computed with), in one
+// scan: names are short, and the NUL is found in the words that are hashed. *nul is n when there is none
 // before n (the hash is then of no use).
 [[gnu::always_inline]] inline DWORD NulAndNameHash(const BYTE* p, std::size_t from, std::size_t n, std::size_t* nul) {
 #if defined(__SSE2__) && defined(__x86_64__)

@@ -48,7 +48,6 @@ private:
     // The reason names the record it concerns by its index in its list, so
     // that a rejected file can be told apart from another.
     bool Fail(const std::string& what) {
-        if (!error_) return false;
         // A string checked before this one comes first, as it stands first.
         if (pending_.off != 0 && !SettleByScan()) return false;
         std::string where;
@@ -62,16 +61,15 @@ private:
     T Get(DWORD at) const { return LoadLE<T>(p_ + at); }
 
     // The checks made for every record and string come in two halves: the
-    // test of the sound case, inline, and out of line the same checks again
-    // in their order, for the reason. With the reasons inline, each call
-    // saved and restored most registers around a few compares.
+    // test of the sound case, then the same checks again in their order, to
+    // find the reason.
 
     // A record of this size at off: 4-aligned, after the header, inside the image.
     bool Record(DWORD off, DWORD size, const char* what) {
         if (off % 4 == 0 && off >= CB_PPDHEADER && off <= n_ && size <= n_ - off) return true;
         return RecordFailed(off, what);
     }
-    [[gnu::cold, gnu::noinline]] bool RecordFailed(DWORD off, const char* what) {
+    bool RecordFailed(DWORD off, const char* what) {
         return Fail(std::string(what) + " at offset " + std::to_string(off) + " lies outside the image");
     }
 
@@ -107,7 +105,7 @@ private:
         }
         return SettleByScan();
     }
-    [[gnu::noinline]] bool SettleByScan() {
+    bool SettleByScan() {
         const PendingString s = std::exchange(pending_, PendingString{});
         const std::size_t nul = FindNul(p_, s.off, n_);
         if (nul < n_) {
@@ -120,7 +118,7 @@ private:
         return Fail(std::string(s.what) + " at offset " + std::to_string(s.off) + " is not a string inside the image");
     }
     bool SettleLast() { return pending_.off == 0 || SettleByScan(); }
-    [[gnu::cold, gnu::noinline]] bool StringFailed(DWORD off, const char* what) {
+    bool StringFailed(DWORD off, const char* what) {
         if (off == 0) return Fail(std::string(what) + " is missing");
         const std::size_t nul = off < CB_PPDHEADER || off >= n_ ? n_ : FindNul(p_, off, n_);
         if (nul >= n_)
@@ -128,21 +126,21 @@ private:
         return Fail(std::string(what) + " at offset " + std::to_string(off) + " overlaps an earlier piece");
     }
 
-    // The name is scanned once for its end, then hashed. Inline: the call
-    // saved and restored six registers for a few compares.
-    [[gnu::always_inline]] bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
+    // The name is scanned once for its end and its hash, as the unpack does.
+    bool NamedRecord(DWORD off, DWORD nameField, DWORD hashField, const char* what) {
         const DWORD name = Get<DWORD>(off + nameField);
         if (name >= CB_PPDHEADER && name < n_) {
             if (!Settle(name)) return false;
-            const std::size_t at = name >= end_ ? FindNul(p_, name, n_) : n_;
-            if (at < n_ && Get<DWORD>(off + hashField) == NameHash(p_, name, at, n_)) {
+            std::size_t at = n_;
+            const DWORD hash = name >= end_ ? NulAndNameHash(p_, name, n_, &at) : 0;
+            if (at < n_ && Get<DWORD>(off + hashField) == hash) {
                 end_ = static_cast<DWORD>(at) + 1;
                 return true;
             }
         }
         return NamedRecordFailed(off, name, what);
     }
-    [[gnu::cold, gnu::noinline]] bool NamedRecordFailed(DWORD off, DWORD name, const char* what) {
+    bool NamedRecordFailed(DWORD off, DWORD name, const char* what) {
         if (name == 0) return StringFailed(name, what);
         const std::size_t at = name < CB_PPDHEADER || name >= n_ ? n_ : FindNul(p_, name, n_);
         if (at >= n_)
