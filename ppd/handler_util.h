@@ -121,6 +121,16 @@ template <std::size_t N>
 // one is malformed.
 bool DecodeHex(const char* text, std::size_t cch, char* out);
 
+// cb bytes, from sizeof(Word) to twice that, as the first and the last Word.
+template <typename Word>
+inline void CopyTwoOverlapping(char* dst, const char* src, std::size_t cb) {
+    Word a, b;
+    std::memcpy(&a, src, sizeof a);
+    std::memcpy(&b, src + cb - sizeof b, sizeof b);
+    std::memcpy(dst, &a, sizeof a);
+    std::memcpy(dst + cb - sizeof b, &b, sizeof b);
+}
+
 // cb bytes from src to dst as two overlapping moves of 8, 16 or 32 bytes
 // where cb allows, without a call: constraint values (20 to 60 bytes) are
 // copied once each, and the call of memcpy was 10 % of the constraint
@@ -146,24 +156,10 @@ inline void CopyBytes(char* dst, const char* src, std::size_t cb) {
         return;
     }
 #endif
-    if (cb >= 8 && cb < 16) {
-        std::uint64_t a, b;
-        std::memcpy(&a, src, 8);
-        std::memcpy(&b, src + cb - 8, 8);
-        std::memcpy(dst, &a, 8);
-        std::memcpy(dst + cb - 8, &b, 8);
-        return;
-    }
     // Names and values of a few bytes (option keywords, "True") too: the
     // call cost more than the copy.
-    if (cb >= 4 && cb < 8) {
-        std::uint32_t a, b;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + cb - 4, 4);
-        std::memcpy(dst, &a, 4);
-        std::memcpy(dst + cb - 4, &b, 4);
-        return;
-    }
+    if (cb >= 8 && cb < 16) return CopyTwoOverlapping<std::uint64_t>(dst, src, cb);
+    if (cb >= 4 && cb < 8) return CopyTwoOverlapping<std::uint32_t>(dst, src, cb);
     if (cb > 0 && cb < 4) {
         // The first, middle and last bytes are all of them.
         const char first = src[0], middle = src[cb / 2], last = src[cb - 1];
