@@ -3,7 +3,7 @@
 
 #include "platform/files/file_store.h"
 #include "store/ppd_cache.h"
-#include "ui/document_properties.h"
+#include "ui/document/document_properties.h"
 
 
 namespace psui::cli {

@@ -13,9 +13,9 @@
 #include "store/ppd_queries.h"
 #include "tests/platform/sheet_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/constraints.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/constraints.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 namespace psui::test::ui {
 namespace {

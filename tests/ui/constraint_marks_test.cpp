@@ -12,9 +12,9 @@
 #include "resources/icons.h"
 #include "store/ppd_queries.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/constraints.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/constraints.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 namespace psui::test::ui {
 namespace {

@@ -14,9 +14,9 @@
 #include "store/ppd_cache.h"
 #include "settings/printer_data.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/constraints.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/constraints.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 namespace psui::test::ui {
 namespace {

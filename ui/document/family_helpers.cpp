@@ -1,9 +1,9 @@
 // What the document sheet's item families share: list items over the
 // instance's name lists, template items with their bounds and folding, the
 // extended check boxes, and the tray codes of the paper-source lists.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 // The top-level items of the document sheet: form, paper source, copies,
 // orientation, duplex, TrueType fonts, resolution and scale. Most of them sit
 // on the library's standard page (their DMPubID says where).
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "platform/text/codepage.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The margin items of the document sheet (four extra margins, which may be
 // exchanged between opposite sides) and the "Restore Defaults" item.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 using namespace psui::ui;
 

@@ -2,12 +2,12 @@
 // the instance's devmode at once, and a list choice that the PPD's
 // constraints rule out brings up the conflicts dialog, whose answer decides
 // the item's selection. A sheet without update permission changes nothing.
-#include "ui/document_properties.h"
+#include "ui/document/document_properties.h"
 
-#include "ui/constraints.h"
-#include "ui/doc_items.h"
-#include "ui/services.h"
-#include "ui/uidata.h"
+#include "ui/framework/constraints.h"
+#include "ui/document/items.h"
+#include "ui/framework/services.h"
+#include "ui/framework/uidata.h"
 
 namespace {
 

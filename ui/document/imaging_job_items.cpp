@@ -1,10 +1,10 @@
 // The "Imaging Options" and "Print Job Options" groups of the document sheet:
 // the on/off imaging flags, the page size policy, the header, trailer and
 // first-page trays with their check boxes, and the end-of-document marks.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 #include <iterator>
 

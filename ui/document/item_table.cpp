@@ -1,8 +1,8 @@
 // The document sheet's item tree: one packing function per item or group, in
 // the order the sheet shows them.
-#include "ui/doc_items.h"
+#include "ui/document/items.h"
 
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // instance's devmode, and writing the items' selections back into a devmode.
 #pragma once
 
-#include "ui/document_unpack.h"
-#include "ui/uidata.h"
+#include "ui/document/write_back.h"
+#include "ui/framework/uidata.h"
 
 // The document sheet's packing function for PrepareDataForCommonUi: every
 // item in its order, each selection taken from the instance's devmode. FALSE

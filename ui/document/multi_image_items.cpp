@@ -3,11 +3,11 @@
 // booklet's fold, sheets, stock and cover and insert pages, and the n-up
 // layout. The module only offers and stores these choices; the rendering
 // side acts on them.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <iterator>
 

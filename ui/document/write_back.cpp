@@ -2,13 +2,13 @@
 // public fields that mirror PPD features (form, source, duplex, collate,
 // resolution) are collected in a mask, and their copies in aFeatures are
 // refreshed once at the end, so that the constraint marks see the new choice.
-#include "ui/document_unpack.h"
+#include "ui/document/write_back.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "resources/string_table.h"
-#include "ui/doc_item_families.h"
-#include "ui/doc_items.h"
-#include "ui/services.h"
+#include "ui/document/item_families.h"
+#include "ui/document/items.h"
+#include "ui/framework/services.h"
 
 #include <cstring>
 

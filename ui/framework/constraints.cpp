@@ -1,14 +1,14 @@
 // Constraint marks on the option items and the "Conflicts" dialog. Whether a
 // choice is ruled out is the PPD queries' answer; this file decides which
 // items to ask about, how the answer shows, and what the dialog's answers do.
-#include "ui/constraints.h"
+#include "ui/framework/constraints.h"
 
 #include "resources/dialogs.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
-#include "ui/document_unpack.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/document/write_back.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <cstring>
 #include <iterator>

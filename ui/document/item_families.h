@@ -4,7 +4,7 @@
 // when an allocation fails.
 #pragma once
 
-#include "ui/doc_items.h"
+#include "ui/document/items.h"
 
 // Top-level items.
 BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 // Answers of the conflicts dialog and of CheckConstraintsDlg.
 constexpr INT_PTR CONFLICT_NONE = 1;      // no dialog was shown

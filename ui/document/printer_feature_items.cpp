@@ -1,10 +1,10 @@
 // The "Printer Features" group of the document sheet: the lists the PPD
 // offers (output bins, stapling, media, halftones, colour rendering) and the
 // device switches, each present only when the PPD says the printer has it.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 using namespace psui::ui;
 
