@@ -7,7 +7,7 @@
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
-#include "ui/framework/constraints.h"
+#include "ui/document/constraint_marks.h"
 #include "ui/document/items.h"
 #include "ui/framework/uidata.h"
 

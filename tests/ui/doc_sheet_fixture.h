@@ -14,7 +14,7 @@
 
 #include "devmode/devmode.h"
 #include "tests/query/query_fixture.h"
-#include "ui/framework/constraints.h"
+#include "ui/document/constraint_marks.h"
 #include "ui/document/items.h"
 #include "ui/framework/uidata.h"
 

@@ -10,7 +10,7 @@
 #include "store/ppd_cache.h"
 #include "store/spooler_info.h"
 #include "ui/document/items.h"
-#include "ui/framework/constraints.h"
+#include "ui/document/constraint_marks.h"
 #include "ui/framework/services.h"
 #include "ui/framework/uidata.h"
 

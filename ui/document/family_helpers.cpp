@@ -43,6 +43,12 @@ void Advance(ITEMPACK* pPack, OPTITEM** ppItem) {
 
 namespace psui::ui {
 
+const WCHAR* ChoiceText(const OPTITEM& item) {
+    if (item.pOptType == nullptr || item.Sel < 0 || item.Sel >= item.pOptType->Count) return nullptr;
+    const WCHAR* text = item.pOptType->pOptParam[item.Sel].pData;
+    return reinterpret_cast<ULONG_PTR>(text) >= STRINGID_LIMIT ? text : nullptr;
+}
+
 bool IsManualFeedName(const WCHAR* pwstr) {
     return pwstr != nullptr &&
            std::char_traits<WCHAR>::compare(pwstr, kManualFeed, std::size(kManualFeed)) == 0;

@@ -74,3 +74,7 @@ BOOL PackItemRestoreDefaults(ITEMPACK* pPack, DRVDEVMODE*) {
                                        {{IDS_RESTORE_DEFAULTS, 668}, {IDS_DONT_RESTORE_DEFAULTS, 667}}};
     return PackTemplate(pPack, ItemInfo, 1, false, nullptr);
 }
+
+void WriteItemRestoreDefaults(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.restoreChoice = item.Sel == 0 ? 0 : 1;
+}

@@ -38,6 +38,13 @@ BOOL PackItemOutputBin(ITEMPACK* pPack, DRVDEVMODE* pdm) {
                             CCH_NAME_ENTRY);
 }
 
+// The bin is a PPD feature kept only in the private part: its aFeatures
+// byte follows at once, and the constraint question is asked again.
+void WriteItemOutputBin(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.outputBin = static_cast<DWORD>(item.Sel);
+    w.result = DevModeFieldsToOptions(w.pdm, 0xFFFFFFFF, w.ui->pPpd);
+}
+
 BOOL PackItemAdvStaple(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     if (!Ppd(pPack)->bStapleDevice) return TRUE;
     const UIDATA* ui = pPack->pUiData;
@@ -131,6 +138,11 @@ BOOL PackItemColorOptions(ITEMPACK* pPack, DRVDEVMODE* pdm) {
                                        {{IDS_COLOR_OUTPUT, 650}, {IDS_MONO_OUTPUT, 651}}};
     if (!Ppd(pPack)->bColorDevice) return TRUE;
     return PackTemplate(pPack, ItemInfo, AsSel(pdm->dmPrivate.colorModel), false, nullptr);
+}
+
+void WriteItemColorOptions(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.colorModel = static_cast<DWORD>(item.Sel);
+    w.pdm->dmPublic.dmColor = item.Sel == 0 ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
 }
 
 BOOL PackItemVormelColorCRD(ITEMPACK* pPack, DRVDEVMODE* pdm) {

@@ -1,128 +1,26 @@
 // Constraint marks on the option items and the "Conflicts" dialog. Whether a
-// choice is ruled out is the PPD queries' answer; this file decides which
-// items to ask about, how the answer shows, and what the dialog's answers do.
+// choice is ruled out is the PPD queries' answer, and which items to ask
+// about the sheet's; this file decides how the answer shows and what the
+// dialog's answers do.
 #include "ui/framework/constraints.h"
 
 #include "resources/dialogs.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
-#include "ui/document/write_back.h"
 #include "ui/framework/items.h"
 #include "ui/framework/services.h"
 
-#include <cstring>
-#include <iterator>
-#include <memory>
 
 namespace {
 
-constexpr WORD kNoFeature = 0xFFFF;
-constexpr WORD kNoPaperIndex = 255;
-
-// The document items the marks cover: the built-in feature each stands for,
-// and whether choice 0 stands for no PPD option (choice k is option k - 1).
-struct DocumentItem {
-    ULONG_PTR itemId;
-    WORD builtinGroup;
-    WORD firstChoice;
-};
-constexpr DocumentItem kDocumentItems[] = {
-    {ITEMID_DUPLEX, UIGRP_DUPLEX, 0},         {ITEMID_RESOLUTION, UIGRP_RESOLUTION, 0},
-    {ITEMID_INPUTSLOT, UIGRP_INPUTSLOT, 1},   {ITEMID_OUTPUTBIN, UIGRP_OUTPUTBIN, 0},
-    {ITEMID_ADVSTAPLE, UIGRP_ADVSTAPLE, 0},   {ITEMID_FORMNAME, UIGRP_PAGESIZE, 0},
-    {ITEMID_COVERPAGE, UIGRP_INPUTSLOT, 0},   {ITEMID_INSERTPAGE, UIGRP_INPUTSLOT, 0},
-    {ITEMID_HEADERPAGE, UIGRP_INPUTSLOT, 1},  {ITEMID_FIRSTPAGE, UIGRP_INPUTSLOT, 1},
-    {ITEMID_TRAILERPAGE, UIGRP_INPUTSLOT, 1},
-};
-
-const DocumentItem* FindDocumentItem(ULONG_PTR itemId) {
-    for (const DocumentItem& d : kDocumentItems) {
-        if (d.itemId == itemId) return &d;
-    }
-    return nullptr;
-}
-
-bool HasChoices(const OPTITEM* item) {
+bool HasChoicesInternal(const OPTITEM* item) {
     return item->pOptType != nullptr && item->pOptType->pOptParam != nullptr &&
            item->pOptType->Type != TVOT_UDARROW;
 }
 
 OPTPARAM* CurrentChoice(const OPTITEM* item) {
-    if (!HasChoices(item) || item->Sel < 0 || item->Sel >= item->pOptType->Count) return nullptr;
+    if (!HasChoicesInternal(item) || item->Sel < 0 || item->Sel >= item->pOptType->Count) return nullptr;
     return &item->pOptType->pOptParam[item->Sel];
-}
-
-// The selection arrays of the instance, one byte per feature of the PPD.
-struct InstanceSelections {
-    std::unique_ptr<BYTE[]> printer;
-    std::unique_ptr<BYTE[]> document;
-    bool Read(const UIDATA* u) {
-        printer = psui::ui::WidenSelections(u->printerData.aFeatures, MAX_PRINTER_FEATURES,
-                                            u->pPpd->cInstallableGroups);
-        document = psui::ui::WidenSelections(u->devmode.dmPrivate.aFeatures, MAX_DEVMODE_FEATURES,
-                                             u->pPpd->cGroups);
-        return printer && document;
-    }
-    DWORD Ask(const PPDOBJ* ppd, WORD feature, WORD option) const {
-        return PpdFeatureConstrained(ppd, printer.get(), document.get(), feature, option);
-    }
-};
-
-void SetChoiceHidden(OPTITEM* item, OPTPARAM* param, bool hidden) {
-    const BYTE flags = hidden ? (param->Flags | OPTPF_HIDE) : (param->Flags & ~OPTPF_HIDE);
-    if (flags == param->Flags) return;
-    param->Flags = flags;
-    item->Flags |= OPTIF_CHANGED;
-}
-
-// The paper list: ruled-out papers disappear; a ruled-out selection moves to
-// the first allowed paper, which is written into the devmode.
-void MarkPaperSizes(UIDATA* u, OPTITEM* item, WORD feature, InstanceSelections* selections) {
-    const WORD count = item->pOptType->Count;
-    LONG firstAllowed = -1;
-    for (WORD k = 0; k < count; ++k) {
-        const WORD paperIndex = k < u->cForms ? u->pFormPpdIndex[k] : kNoPaperIndex;
-        if (paperIndex == kNoPaperIndex) continue;
-        MarkSelectionConstrained(item, k, selections->Ask(u->pPpd, feature, paperIndex));
-        OPTPARAM* param = &item->pOptType->pOptParam[k];
-        const bool marked = (param->Flags & OPTPF_OVERLAY_WARNING_ICON) != 0;
-        SetChoiceHidden(item, param, marked);
-        if (!marked && firstAllowed < 0) firstAllowed = k;
-    }
-    if (!psui::ui::SelectionConstrained(item) || firstAllowed < 0) return;
-    item->Sel = firstAllowed;
-    item->Flags |= OPTIF_CHANGED;
-    UnpackDocumentPropertiesItems(u, &u->devmode, item, 1);
-    selections->Read(u);  // the items after it see the paper now selected
-}
-
-// The duplex item shows none, short edge, long edge; a PPD lists its duplex
-// options in its own order, so each choice stands for its option by keyword.
-// kNoFeature when the PPD lacks that option.
-WORD DuplexOption(const UIGROUP* group, WORD choice) {
-    static const char* const kKeywords[] = {duplexNoneStr, duplexTumbleStr, duplexNoTumbleStr};
-    if (choice >= std::size(kKeywords)) return kNoFeature;
-    WORD index = 0;
-    for (const UIOPTION* o = UIGROUP_GetOptions(group); o != nullptr; o = o->pNext, ++index)
-        if (o->pstrName != nullptr && std::strcmp(o->pstrName, kKeywords[choice]) == 0) return index;
-    return kNoFeature;
-}
-
-void MarkDocumentItem(UIDATA* u, OPTITEM* item, const DocumentItem& d, InstanceSelections* selections) {
-    const UIGROUP* group = u->pPpd->apBuiltinGroups[d.builtinGroup];
-    if (d.builtinGroup == UIGRP_PAGESIZE) {
-        if (group != nullptr) MarkPaperSizes(u, item, group->wSortIndex, selections);
-        return;
-    }
-    const WORD feature = group != nullptr ? group->wSortIndex : kNoFeature;
-    for (WORD k = d.firstChoice; k < item->pOptType->Count; ++k) {
-        const WORD option =
-            d.builtinGroup == UIGRP_DUPLEX ? DuplexOption(group, k) : static_cast<WORD>(k - d.firstChoice);
-        // A PPD without the feature or the option rules nothing out.
-        const DWORD result =
-            feature == kNoFeature || option == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, option);
-        MarkSelectionConstrained(item, k, result);
-    }
 }
 
 // Text of a PPD feature or option for the dialog, cut to 63 units.
@@ -183,6 +81,20 @@ void InitConflictsDialog(HWND hDlg, const CONFLICTINFO* ci) {
 
 namespace psui::ui {
 
+bool InstanceSelections::Read(const UIDATA* u) {
+    printer = WidenSelections(u->printerData.aFeatures, MAX_PRINTER_FEATURES, u->pPpd->cInstallableGroups);
+    document = WidenSelections(u->devmode.dmPrivate.aFeatures, MAX_DEVMODE_FEATURES, u->pPpd->cGroups);
+    return printer && document;
+}
+
+DWORD InstanceSelections::Ask(const PPDOBJ* ppd, WORD feature, WORD option) const {
+    return PpdFeatureConstrained(ppd, printer.get(), document.get(), feature, option);
+}
+
+bool HasChoices(const OPTITEM* pItem) {
+    return HasChoicesInternal(pItem);
+}
+
 bool SelectionConstrained(const OPTITEM* pItem) {
     const OPTPARAM* choice = CurrentChoice(pItem);
     return choice != nullptr && (choice->Flags & OPTPF_OVERLAY_WARNING_ICON) != 0;
@@ -191,7 +103,7 @@ bool SelectionConstrained(const OPTITEM* pItem) {
 }  // namespace psui::ui
 
 void MarkSelectionConstrained(OPTITEM* pItem, WORD Sel, DWORD dwResult) {
-    if (!HasChoices(pItem) || Sel >= pItem->pOptType->Count) return;
+    if (!HasChoicesInternal(pItem) || Sel >= pItem->pOptType->Count) return;
     OPTPARAM* param = &pItem->pOptType->pOptParam[Sel];
     const bool marked = (param->Flags & OPTPF_OVERLAY_WARNING_ICON) != 0;
     if (dwResult != 0 && !marked) {
@@ -204,13 +116,12 @@ void MarkSelectionConstrained(OPTITEM* pItem, WORD Sel, DWORD dwResult) {
     param->lParam = static_cast<LPARAM>(dwResult);
 }
 
-void DocPropShowConstraints(UIDATA* pUiData, OPTITEM* pItems, WORD cItems) {
-    InstanceSelections selections;
+void ShowConstraintMarks(UIDATA* pUiData, const SHEETCONSTRAINTS& sheet, OPTITEM* pItems, WORD cItems) {
+    psui::ui::InstanceSelections selections;
     if (!selections.Read(pUiData)) return;  // out of memory: the marks stay as they were
     for (WORD i = 0; i < cItems; ++i) {
         OPTITEM* item = &pItems[i];
-        const DocumentItem* d = FindDocumentItem(item->UserData);
-        if (d != nullptr && HasChoices(item)) MarkDocumentItem(pUiData, item, *d, &selections);
+        if (sheet.pfnCovers(item) && HasChoicesInternal(item)) sheet.pfnMark(pUiData, item, &selections);
     }
 }
 
@@ -238,9 +149,9 @@ INT_PTR CheckConstraintsDlg(UIDATA* pUiData, OPTITEM* pItems, WORD cItems, BOOL 
     return answer;
 }
 
-INT_PTR CheckDocumentConstraints(UIDATA* pUiData, OPTITEM* pItems, WORD cItems) {
+INT_PTR CheckConstraintsOnApply(UIDATA* pUiData, const SHEETCONSTRAINTS& sheet, OPTITEM* pItems, WORD cItems) {
     for (WORD i = 0; i < cItems; ++i) {
-        if (FindDocumentItem(pItems[i].UserData) == nullptr) continue;
+        if (!sheet.pfnCovers(&pItems[i])) continue;
         if (CheckConstraintsDlg(pUiData, &pItems[i], 1, TRUE) == CONFLICT_CANCEL) return CONFLICT_CANCEL;
     }
     return CONFLICT_NONE;
