@@ -27,8 +27,8 @@ const UIOPTION* OptionNamed(const UIGROUP* group, const char* keyword) {
         LISTOBJ_Find(psui::ppd::AsList(UIGROUP_GetOptions(group)), keyword));
 }
 
-void Pass(JobOptions& out, const UIGROUP* group, const UIOPTION* option) {
-    out.options.push_back({group->pstrName, option->pstrName});
+void Pass(JobOptions& out, const PPDOBJ* ppd, const UIGROUP* group, const UIOPTION* option) {
+    out.options.push_back({PpdFeatureKeyword(ppd, group), option->pstrName});
 }
 
 // Tenths of a millimetre or microns as millimetres, without trailing zeros.
@@ -69,7 +69,7 @@ void MapSource(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& out)
     const UIGROUP* slots = ppd->apBuiltinGroups[UIGRP_INPUTSLOT];
     const bool wantsManual = source == DMBIN_MANUAL || source == DMBIN_ENVMANUAL;
     if (manual != nullptr && !manual->bInstallable) {
-        if (const UIOPTION* o = OptionNamed(manual, wantsManual ? "True" : "False")) Pass(out, manual, o);
+        if (const UIOPTION* o = OptionNamed(manual, wantsManual ? "True" : "False")) Pass(out, ppd, manual, o);
     }
     if (wantsManual) {
         if (manual == nullptr) out.notPassed.push_back("paper source manual feed: this PPD has no ManualFeed");
@@ -85,7 +85,7 @@ void MapSource(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& out)
         out.dropped.push_back("paper source " + std::to_string(source) + ": no such InputSlot in this PPD");
         return;
     }
-    Pass(out, slots, slot);
+    Pass(out, ppd, slots, slot);
 }
 
 void MapDuplex(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& out) {
@@ -98,7 +98,7 @@ void MapDuplex(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& out)
         return;
     }
     if (const UIOPTION* o = OptionNamed(group, keyword)) {
-        Pass(out, group, o);
+        Pass(out, ppd, group, o);
         return;
     }
     out.dropped.push_back(std::string("duplex: the PPD's ") + group->pstrName + " has no option " + keyword);
@@ -108,7 +108,7 @@ void MapResolution(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& 
     const UIGROUP* group = ppd->apBuiltinGroups[UIGRP_RESOLUTION];
     if (!(dm.dmPublic.dmFields & DM_PRINTQUALITY) || group == nullptr || group->bInstallable) return;
     if (const RESOPTION* o = PpdFindResolution(ppd, dm.dmPublic.dmPrintQuality)) {
-        Pass(out, group, o);
+        Pass(out, ppd, group, o);
         return;
     }
     out.dropped.push_back("resolution " + std::to_string(dm.dmPublic.dmPrintQuality) +
@@ -122,7 +122,7 @@ void MapCopiesAndCollate(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOpt
     out.options.push_back({"collate", collate ? "true" : "false"});
     const UIGROUP* group = ppd->apBuiltinGroups[UIGRP_COLLATE];
     if (group == nullptr || group->bInstallable) return;
-    if (const UIOPTION* o = OptionNamed(group, collate ? "True" : "False")) Pass(out, group, o);
+    if (const UIOPTION* o = OptionNamed(group, collate ? "True" : "False")) Pass(out, ppd, group, o);
 }
 
 // IPP orientation-requested: 3 portrait, 4 landscape, 5 reverse landscape.
@@ -184,13 +184,28 @@ bool OwnedByFieldRow(const PPDOBJ* ppd, const UIGROUP* group) {
     return std::strcmp(group->pstrName, "PageRegion") == 0;
 }
 
+// The sheet keeps its media type and stapling choices as option positions in
+// private fields, as it keeps the output bin: those are the user's choice
+// where the sheet shows the item, and become the selections passed.
+void TakePrivateChoice(const PPDOBJ* ppd, WORD slot, BOOL shown, DWORD position, BYTE* selections) {
+    const UIGROUP* group = ppd->apBuiltinGroups[slot];
+    if (!shown || group == nullptr || group->bInstallable || group->wSortIndex >= MAX_DEVMODE_FEATURES) return;
+    if (position < UIGROUP_CountOptions(group)) selections[group->wSortIndex] = static_cast<BYTE>(position);
+}
+
 void MapFeatures(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& out) {
     DRVDEVMODE copy = dm;
     DevModeFieldsToOptions(&copy, 0xFFFFFFFF, ppd);  // the output bin's copy in aFeatures
+    TakePrivateChoice(ppd, UIGRP_MEDIATYPE, ppd->bMediaDevice, dm.dmPrivate.mediaType, copy.dmPrivate.aFeatures);
+    TakePrivateChoice(ppd, UIGRP_ADVSTAPLE, ppd->bStapleDevice, dm.dmPrivate.advStaple, copy.dmPrivate.aFeatures);
     const BYTE* selections = copy.dmPrivate.aFeatures;
     const UIGROUP* group = ppd->pUiGroups;
     for (WORD i = 0; group != nullptr && i < ppd->cGroups; ++i, group = group->pNext) {
-        if (group->pstrName == nullptr || OwnedByFieldRow(ppd, group)) continue;
+        // A group without options is an *OpenUI whose options a built-in
+        // group holds (HalftoneType300 for Halftone300): it selects nothing.
+        if (group->pstrName == nullptr || group->pOptions == nullptr || OwnedByFieldRow(ppd, group) ||
+            PpdFeatureKeyword(ppd, group) == nullptr)
+            continue;
         if (group->wSortIndex >= MAX_DEVMODE_FEATURES) {
             out.notPassed.push_back(std::string(group->pstrName) + ": past the 64 selections a devmode holds");
             continue;
@@ -203,7 +218,7 @@ void MapFeatures(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& ou
                                   " is no option of this PPD (a devmode made for another PPD?)");
             continue;
         }
-        Pass(out, group, option);
+        Pass(out, ppd, group, option);
     }
 }
 
@@ -258,6 +273,21 @@ const Row kRows[] = {
 };
 
 }  // namespace
+
+const char* PpdFeatureKeyword(const PPDOBJ* ppd, const UIGROUP* group) {
+    struct Renamed {
+        WORD slot;
+        const char* keyword;
+    };
+    static constexpr Renamed kRenamed[] = {{UIGRP_VMOPTION, nullptr},
+                                           {UIGRP_HALFTONE300, "HalftoneType300"},
+                                           {UIGRP_HALFTONE600, "HalftoneType600"},
+                                           {UIGRP_HALFTONE1200, "HalftoneType1200"},
+                                           {UIGRP_CMMATCH, "CMMatch"}};
+    for (const Renamed& r : kRenamed)
+        if (ppd->apBuiltinGroups[r.slot] == group) return r.keyword;
+    return group->pstrName;
+}
 
 std::vector<JobOptionRow> JobOptionTable() {
     std::vector<JobOptionRow> rows;

@@ -32,6 +32,13 @@ struct JobOptionRow {
 };
 std::vector<JobOptionRow> JobOptionTable();
 
+// The PPD's main keyword for a feature: the group's name, except for the
+// built-in groups the reader names apart from their PPD keyword (Halftone300
+// holds the *HalftoneType300 options, CMMtach the *CMMatch ones). Null for
+// VMOption, which is no UI feature of the PPD (its options are those of
+// InstalledMemory, a group of its own).
+const char* PpdFeatureKeyword(const PPDOBJ* ppd, const UIGROUP* group);
+
 // The options for `dm`, a complete record merged for `hPrinter` (the forms
 // database is asked which paper the form is), on the printer's PPD.
 JobOptions MapJobOptions(HANDLE hPrinter, const PPDOBJ* ppd, const DRVDEVMODE& dm);

@@ -5,6 +5,7 @@
 #include "cli/cups_printer.h"
 
 #include "cli/cups_client.h"
+#include "cli/cups_job_options.h"
 #include "cli/ppd_load.h"
 #include "cli/spool_cli.h"
 #include "cli/text_output.h"
@@ -229,13 +230,13 @@ std::string PushInstalledOptions(HANDLE hPrinter, const std::string& printer, co
         if (before != nullptr && (*before)[group->wSortIndex] == selection) continue;
         const auto* option = reinterpret_cast<const UIOPTION*>(
             LISTOBJ_FindIndexed(psui::ppd::AsList(UIGROUP_GetOptions(group)), selection));
-        if (option == nullptr || option->pstrName == nullptr) continue;
-        DefaultLine line = FindDefault(text, group->pstrName);
+        const char* keyword = PpdFeatureKeyword(ppd.get(), group);
+        if (option == nullptr || option->pstrName == nullptr || keyword == nullptr) continue;
+        DefaultLine line = FindDefault(text, keyword);
         if (line.valueAt != std::string::npos &&
             text.compare(line.valueAt, line.valueEnd - line.valueAt, option->pstrName) == 0)
             continue;
-        if (SetDefault(text, group->pstrName, option->pstrName))
-            set.push_back(std::string(group->pstrName) + "=" + option->pstrName);
+        if (SetDefault(text, keyword, option->pstrName)) set.push_back(std::string(keyword) + "=" + option->pstrName);
     }
     if (set.empty()) return "CUPS queue " + queue + ": its installed options already agree";
     WriteWhole(path, text);
