@@ -201,7 +201,6 @@ int RunPrint(const GlobalOptions& global, const PrintOptions& o) {
         PrintDryRun(o, queue, mapped);
         return 0;
     }
-    for (const std::string& line : mapped.notPassed) std::cerr << "psui: not passed: " << Printable(line) << "\n";
     for (const std::string& line : mapped.dropped) std::cerr << "psui: warning: dropped " << Printable(line) << "\n";
     const std::string title =
         !o.title.empty() ? o.title : std::filesystem::path(o.files.front()).filename().string();
