@@ -46,8 +46,15 @@ struct PrintOptions {
     bool ignore = false;
     bool sheet = false;
     std::string script;
+    bool mapping = false;
     BrowserRunOptions browser;
 };
+
+// The mapping table as the README shows it: one Markdown row a line.
+void PrintMapping() {
+    std::cout << "| devmode setting | CUPS job option |\n|---|---|\n";
+    for (const JobOptionRow& row : JobOptionTable()) std::cout << "| " << row.setting << " | " << row.cups << " |\n";
+}
 
 void CheckReadable(const std::string& file) {
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -159,6 +166,11 @@ void PrintDryRun(const PrintOptions& o, const std::optional<std::string>& queue,
 }
 
 int RunPrint(const GlobalOptions& global, const PrintOptions& o) {
+    if (o.mapping) {
+        PrintMapping();
+        return 0;
+    }
+    if (o.printer.empty() || o.files.empty()) throw CommandError("print needs PRINTER and at least one FILE");
     for (const std::string& file : o.files) CheckReadable(file);
     StorePrinter printer(global, o.printer);
     const std::optional<std::string> queue = BoundQueue(o.printer);
@@ -219,8 +231,9 @@ int RunPrint(const GlobalOptions& global, const PrintOptions& o) {
 void AddPrintCommand(CLI::App& app, GlobalOptions& global) {
     auto o = std::make_shared<PrintOptions>();
     CLI::App* cmd = app.add_subcommand("print", "Print files on the printer's CUPS queue with a devmode's settings");
-    cmd->add_option("PRINTER", o->printer, "Printer name (bound to a queue by printer add --cups)")->required();
-    cmd->add_option("FILE", o->files, "Files to print (PostScript, PDF, text, ...)")->required();
+    cmd->add_option("PRINTER", o->printer, "Printer name (bound to a queue by printer add --cups)");
+    cmd->add_option("FILE", o->files, "Files to print (PostScript, PDF, text, ...)");
+    cmd->add_flag("--mapping", o->mapping, "Print the devmode -> CUPS options table and exit");
     cmd->add_option("--devmode", o->devmode, "The job's devmode (default: the printer's own)");
     cmd->add_option("--title", o->title, "The job's title (default: the first file's name)");
     cmd->add_flag("--dry-run", o->dryRun, "Print the CUPS options instead of submitting");

@@ -397,3 +397,15 @@ TEST_F(CupsPrinting, ErrorsAreOneLineAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The README shows the mapping table exactly as the command has it.
+TEST(CupsMapping, ReadmeShowsTheTable) {
+    CommandResult table = RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui print --mapping");
+    ASSERT_EQ(table.status, 0);
+    EXPECT_NE(PrivateCupsd::ReadFile(psui::test::SourceDir() / "README.md").find(table.out), std::string::npos)
+        << table.out;
+}
+
+}  // namespace
