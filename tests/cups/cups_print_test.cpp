@@ -98,6 +98,21 @@ protected:
         ADD_FAILURE() << "no feature " << feature;
     }
 
+    // Makes the devmode ask for a custom size (tenths of a millimetre).
+    static void CustomSize(const std::string& devmode, std::int16_t width, std::int16_t length) {
+        constexpr std::uint32_t kPaperSize = 0x2, kLength = 0x4, kWidth = 0x8, kFormName = 0x10000;
+        std::fstream f(devmode, std::ios::in | std::ios::out | std::ios::binary);
+        std::uint32_t fields = 0;
+        f.seekg(72);
+        f.read(reinterpret_cast<char*>(&fields), 4);
+        fields = (fields & ~(kPaperSize | kFormName)) | kLength | kWidth;
+        f.seekp(72);
+        f.write(reinterpret_cast<const char*>(&fields), 4);
+        f.seekp(80);  // dmPaperLength, then dmPaperWidth
+        f.write(reinterpret_cast<const char*>(&length), 2);
+        f.write(reinterpret_cast<const char*>(&width), 2);
+    }
+
     // The job's number from psui print's "QUEUE-N".
     static int JobId(const std::string& printed) {
         std::smatch m;
@@ -265,6 +280,16 @@ TEST_F(CupsPrinting, ConflictsRefusalsAndDryRun) {
                              "dropped: EdgeEnhance: selection 9 is no option of this PPD"})
         EXPECT_NE(dry.out.find(line), std::string::npos) << line << "\n" << dry.out;
     EXPECT_EQ(dry.out.find("EdgeEnhance="), std::string::npos) << dry.out;
+    // The rest of the table: n-up with its page order, mirror, collate, and
+    // a custom size (the demo PPD allows them).
+    const std::string more = Devmode(
+        "\"Multiple Image Settings=N-up\" \"Number of Columns=2\" \"N-Up (Page Order Control)=Down Right\" "
+        "\"Mirrored Output=Yes\" \"Copy Count=2\" Collate=on");
+    CustomSize(more, 1000, 1500);
+    CommandResult rest = Psui("print " + queue_ + " " + doc + " --devmode " + Quote(more) + " --dry-run", false);
+    for (const char* line : {"PageSize=Custom.100x150mm\n", "number-up=2\n", "number-up-layout=tblr\n", "mirror=true\n",
+                             "copies=2\n", "collate=true\n", "Collate=True\n"})
+        EXPECT_NE(rest.out.find(line), std::string::npos) << line << "\n" << rest.out;
     json asJson = json::parse(Psui("print " + queue_ + " " + doc + " --devmode " + Quote(dm) + " --dry-run --json", false).out);
     EXPECT_EQ(asJson["queue"], queue_);
     EXPECT_EQ(asJson["options"][0], json({{"name", "PageSize"}, {"value", "A4"}}));
