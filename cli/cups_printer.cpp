@@ -36,7 +36,14 @@ std::string PpdProblem(const std::filesystem::path& stored) {
     return (result.errorLine != 0 ? "line " + std::to_string(result.errorLine) + ": " : "") + result.error;
 }
 
+// A PPD as text, bounded as the store bounds the files it takes: the
+// server's answer is outside input.
 std::string ReadWhole(const std::filesystem::path& path) {
+    constexpr std::uintmax_t kMaxPpdBytes = 64u << 20;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw CommandError("cannot read " + path.string() + ": " + ec.message());
+    if (size > kMaxPpdBytes) throw CommandError(path.filename().string() + " is larger than a PPD psui takes (64 MiB)");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CommandError("cannot read " + path.string());
     std::ostringstream text;
