@@ -71,14 +71,22 @@ struct PpdRelease {
 };
 
 // The job's complete record: the defaults, the printer's devmode and the
-// caller's, as DrvDocumentProperties merges them for an application.
-DRVDEVMODE MergedDevmode(const StorePrinter& printer, const std::string& name, const std::vector<std::uint8_t>& in) {
+// caller's, as DrvDocumentProperties merges them for an application. A
+// caller's record of an older generation comes back in its own layout, and
+// is merged over the defaults once more to give the complete one.
+DRVDEVMODE MergedDevmode(const StorePrinter& printer, const std::string& name, const PPDOBJ* ppd,
+                         const std::vector<std::uint8_t>& in) {
     std::u16string wide = *psui::platform::spooler::Utf8ToUtf16(name);  // StorePrinter checked it
     DRVDEVMODE dm{};
     auto* pdmIn = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(const_cast<std::uint8_t*>(in.data()));
     if (DrvDocumentProperties(nullptr, printer.get(), wide.data(), &dm.dmPublic, pdmIn, DM_COPY) < 0)
         throw CommandError("printer " + name + ": the devmode can't be merged (not a devmode of a known generation?)");
-    return dm;
+    if (dm.dmPublic.dmSize == CB_DEVMODE_401 && dm.dmPublic.dmDriverExtra == CB_DRVEXTRA) return dm;
+    DRVDEVMODE complete{};
+    if (!SetDefaultDevMode(&complete, nullptr, ppd, IsMetricCountry()) ||
+        !ValidateSetDevMode(&complete, &dm.dmPublic, sizeof dm, ppd))
+        throw CommandError("printer " + name + ": the devmode can't be merged (not a devmode of a known generation?)");
+    return complete;
 }
 
 // The document sheet on the printer; the record it gives on OK, or nothing
@@ -190,7 +198,7 @@ int RunPrint(const GlobalOptions& global, const PrintOptions& o) {
     } else if (!o.devmode.empty()) {
         in = ReadDevModeFile(o.devmode);
     }
-    const DRVDEVMODE dm = MergedDevmode(printer, o.printer, in);
+    const DRVDEVMODE dm = MergedDevmode(printer, o.printer, ppd.get(), in);
 
     const std::vector<std::string> conflicts = Conflicts(printer, ppd.get(), dm);
     for (const std::string& c : conflicts)

@@ -290,6 +290,16 @@ TEST_F(CupsPrinting, ConflictsRefusalsAndDryRun) {
     for (const char* line : {"PageSize=Custom.100x150mm\n", "number-up=2\n", "number-up-layout=tblr\n", "mirror=true\n",
                              "copies=2\n", "collate=true\n", "Collate=True\n"})
         EXPECT_NE(rest.out.find(line), std::string::npos) << line << "\n" << rest.out;
+    // A record of an older generation prints with its public settings.
+    const std::string old = Path("old.dm").string();
+    ASSERT_EQ(Psui("devmode convert " +
+                   Quote(Devmode("\"Paper Size=A4\" \"Paper Source=Tray 2\" Resolution=1200 Orientation=Landscape")) +
+                   " --to 188 -o " + Quote(old))
+                  .status,
+              0);
+    CommandResult fromOld = Psui("print " + queue_ + " " + doc + " --devmode " + Quote(old) + " --dry-run", false);
+    for (const char* line : {"PageSize=A4\n", "InputSlot=Tray2\n", "Resolution=1200dpi\n", "orientation-requested=4\n"})
+        EXPECT_NE(fromOld.out.find(line), std::string::npos) << line << "\n" << fromOld.out;
     json asJson = json::parse(Psui("print " + queue_ + " " + doc + " --devmode " + Quote(dm) + " --dry-run --json", false).out);
     EXPECT_EQ(asJson["queue"], queue_);
     EXPECT_EQ(asJson["options"][0], json({{"name", "PageSize"}, {"value", "A4"}}));
