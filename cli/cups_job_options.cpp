@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace psui::cli {
 namespace {
@@ -193,11 +194,42 @@ void TakePrivateChoice(const PPDOBJ* ppd, WORD slot, BOOL shown, DWORD position,
     if (position < UIGROUP_CountOptions(group)) selections[group->wSortIndex] = static_cast<BYTE>(position);
 }
 
+// Jog output, tray switching and toner saver are On/Off items of the sheet,
+// kept in private fields: they choose the PPD's option named On or True (Off,
+// False or None for off). A PPD without such an option keeps its selection,
+// and the choice is named as not passed.
+void TakeOnOffChoice(const PPDOBJ* ppd, WORD slot, BOOL shown, bool on, const char* item, BYTE* selections,
+                     JobOptions& out) {
+    const UIGROUP* group = ppd->apBuiltinGroups[slot];
+    if (!shown || group == nullptr || group->bInstallable || group->wSortIndex >= MAX_DEVMODE_FEATURES) return;
+    static constexpr const char* kOn[] = {"On", "True"};
+    static constexpr const char* kOff[] = {"Off", "False", "None"};
+    WORD index = 0;
+    for (const char* keyword : on ? std::span<const char* const>(kOn) : std::span<const char* const>(kOff)) {
+        if (LISTOBJ_FindItemIndex(psui::ppd::AsList(UIGROUP_GetOptions(group)), keyword, &index) != nullptr &&
+            index < NO_SELECTION) {
+            selections[group->wSortIndex] = static_cast<BYTE>(index);
+            return;
+        }
+    }
+    out.notPassed.push_back(std::string(item) + (on ? " On" : " Off") + ": the PPD's " + group->pstrName +
+                            " has no such option; its own selection is passed");
+}
+
+// The sheet's On/Off items store 0 for the first choice: On, but Off for the
+// toner saver, whose Off comes first.
+constexpr DWORD kFirstChoice = 0;
+
 void MapFeatures(HANDLE, const PPDOBJ* ppd, const DRVDEVMODE& dm, JobOptions& out) {
     DRVDEVMODE copy = dm;
+    BYTE* chosen = copy.dmPrivate.aFeatures;
     DevModeFieldsToOptions(&copy, 0xFFFFFFFF, ppd);  // the output bin's copy in aFeatures
-    TakePrivateChoice(ppd, UIGRP_MEDIATYPE, ppd->bMediaDevice, dm.dmPrivate.mediaType, copy.dmPrivate.aFeatures);
-    TakePrivateChoice(ppd, UIGRP_ADVSTAPLE, ppd->bStapleDevice, dm.dmPrivate.advStaple, copy.dmPrivate.aFeatures);
+    TakePrivateChoice(ppd, UIGRP_MEDIATYPE, ppd->bMediaDevice, dm.dmPrivate.mediaType, chosen);
+    TakePrivateChoice(ppd, UIGRP_ADVSTAPLE, ppd->bStapleDevice, dm.dmPrivate.advStaple, chosen);
+    TakeOnOffChoice(ppd, UIGRP_JOG, ppd->bJogDevice, dm.dmPrivate.jogOutput == kFirstChoice, "jog output", chosen, out);
+    TakeOnOffChoice(ppd, UIGRP_TRAYSWITCH, TRUE, dm.dmPrivate.traySwitch == kFirstChoice, "tray switching", chosen, out);
+    TakeOnOffChoice(ppd, UIGRP_MISERMODE, ppd->bMiserDevice, dm.dmPrivate.tonerSaver != kFirstChoice, "toner saver",
+                    chosen, out);
     const BYTE* selections = copy.dmPrivate.aFeatures;
     const UIGROUP* group = ppd->pUiGroups;
     for (WORD i = 0; group != nullptr && i < ppd->cGroups; ++i, group = group->pNext) {
@@ -266,8 +298,9 @@ const Row kRows[] = {
     {{"first and last page", "page-ranges=FIRST-LAST (FIRST- to the end)"}, MapPageRange},
     {{"mirror (DXF_MIRROR)", "mirror=true"}, MapMirror},
     {{"every other document feature (aFeatures): output bin, media type, stapling, vendor features",
-      "KEYWORD=OPTION of the PPD; output bin, media type and stapling as the sheet chose them (its outputBin, "
-      "mediaType and advStaple); a selection that is no option of the PPD is dropped with a warning"},
+      "KEYWORD=OPTION of the PPD; output bin, media type and stapling as the sheet chose them (outputBin, "
+      "mediaType, advStaple), jog, tray switching and toner saver as its On/Off choice (the option named On or "
+      "True, Off, False or None); a selection that is no option of the PPD is dropped with a warning"},
      MapFeatures},
     {{"scale, monochrome, negative, black text, page border, margins, booklet, n-up spacing",
       "none: named as not passed"},

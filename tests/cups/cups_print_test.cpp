@@ -237,10 +237,11 @@ TEST_F(CupsPrinting, CorpusPrinterFeatureSectionsAgreeWithTheDevmode) {
     std::map<std::string, std::string> chosen;
     for (const json& f : shown["features"])
         if (f["feature"].is_string() && f["option"].is_string()) chosen[f["feature"]] = f["option"];
-    // The features that public fields express are decided by those fields
-    // (psui devmode show names the stored selection bytes).
-    for (const char* mirrored : {"PageSize", "PageRegion", "InputSlot", "ManualFeed", "Duplex", "Collate", "Resolution"})
-        chosen.erase(mirrored);
+    // The features that public fields or the sheet's own fields express are
+    // decided by those (psui devmode show names the stored selection bytes).
+    for (const char* decided : {"PageSize", "PageRegion", "InputSlot", "ManualFeed", "Duplex", "Collate", "Resolution",
+                                "OutputBin", "MediaType", "AdvStaple", "Jog", "TraySwitch", "MiserMode"})
+        chosen.erase(decided);
     int compared = 0;
     for (const std::string& line : FeatureLines(out)) {
         const std::string keyword = line.substr(0, line.find(' '));
@@ -284,11 +285,12 @@ TEST_F(CupsPrinting, ConflictsRefusalsAndDryRun) {
     // a custom size (the demo PPD allows them).
     const std::string more = Devmode(
         "\"Multiple Image Settings=N-up\" \"Number of Columns=2\" \"N-Up (Page Order Control)=Down Right\" "
-        "\"Mirrored Output=Yes\" \"Copy Count=2\" Collate=on");
+        "\"Mirrored Output=Yes\" \"Copy Count=2\" Collate=on \"Toner Saver Mode=On\" \"Jog Output=On\"");
     CustomSize(more, 1000, 1500);
     CommandResult rest = Psui("print " + queue_ + " " + doc + " --devmode " + Quote(more) + " --dry-run", false);
     for (const char* line : {"PageSize=Custom.100x150mm\n", "number-up=2\n", "number-up-layout=tblr\n", "mirror=true\n",
-                             "copies=2\n", "collate=true\n", "Collate=True\n"})
+                             "copies=2\n", "collate=true\n", "Collate=True\n", "MiserMode=On\n", "TraySwitch=Off\n",
+                             "not passed: jog output On: the PPD's Jog has no such option"})
         EXPECT_NE(rest.out.find(line), std::string::npos) << line << "\n" << rest.out;
     // A record of an older generation prints with its public settings.
     const std::string old = Path("old.dm").string();
