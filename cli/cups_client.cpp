@@ -101,7 +101,7 @@ std::string CupsQueueNameProblem(const std::string& queue) {
     if (queue.empty()) return "the queue name is empty";
     if (queue.size() > 127) return "a CUPS queue name has at most 127 characters";
     for (unsigned char c : queue)
-        if (c <= ' ' || c >= 0x7F || std::strchr("/\\?'\"#", c) != nullptr)
+        if (c <= ' ' || c == 0x7F || std::strchr("/\\?'\"#", c) != nullptr)
             return "a CUPS queue name has no spaces, control characters, / \\ ? ' \" or #";
     return {};
 }

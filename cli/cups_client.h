@@ -20,8 +20,9 @@ struct CupsOption {
     std::string value;
 };
 
-// A CUPS queue name: printable ASCII without space, '/', '\\', '?', quotes
-// or '#', at most 127 bytes. The reason it isn't one, or empty.
+// A CUPS queue name: no space, control character, '/', '\\', '?', quote or
+// '#', at most 127 bytes (as lpadmin accepts them). The reason it isn't one,
+// or empty.
 std::string CupsQueueNameProblem(const std::string& queue);
 
 class CupsServer {
