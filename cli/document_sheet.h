@@ -37,6 +37,8 @@ public:
     // the input devmode when that was an older one) to `path` through a
     // temporary file and a rename, so that no reader sees half a record.
     void WriteOutput(const std::string& path) const;
+    // The record the caller received on OK, in the input's generation.
+    const DRVDEVMODE& Output() const { return out_; }
 
 private:
     std::string printer_;

@@ -1,6 +1,7 @@
 // Entry of the psui command: global options, subcommand groups, and the one
 // place where failures become a line on stderr and an exit code.
 #include "cli/commands.h"
+#include "cli/cups_printer.h"
 #include "cli/text_output.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     AddCapsCommands(app, global);
     AddJobCommands(app, global);
     AddSheetCommands(app, global);
+    AddPrintCommand(app, global);
 
     try {
         app.parse(argc, argv);

@@ -2,6 +2,7 @@
 // read or write single printer data values, and run the driver's
 // installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
+#include "cli/cups_printer.h"
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
@@ -45,6 +46,8 @@ json PrinterJson(const psui::platform::spooler::PrinterSummary& p) {
            {"pDataFile", StoredText(p.name, p.dataFile.string(), "pDataFile", damaged)},
            {"pHelpFile", p.helpFile.empty() ? json(nullptr) : StoredText(p.name, p.helpFile.string(), "pHelpFile", damaged)},
            {"hasDevMode", p.hasDevMode}};
+    std::optional<std::string> queue = BoundQueue(p.name);
+    j["cupsQueue"] = queue ? json(*queue) : json(nullptr);
     if (!damaged.empty()) j["damaged"] = damaged;
     return j;
 }
@@ -87,6 +90,7 @@ void Show(const std::string& name, bool asJson) {
               << "  Data file: " << Printable(p.dataFile.string()) << "\n"
               << "  Help file: " << (p.helpFile.empty() ? "(none)" : Printable(p.helpFile.string())) << "\n"
               << "  Devmode:   " << (p.hasDevMode ? "stored" : "(none)") << "\n";
+    if (std::optional<std::string> queue = BoundQueue(p.name)) std::cout << "  CUPS queue: " << *queue << "\n";
     PrintPrinterPpdSummary(std::cout, h.get());
     std::cout << "  Printer data: " << values.size() << (values.size() == 1 ? " value" : " values") << "\n";
     for (const auto& v : values) std::cout << DataValueText(v, "    ");
@@ -154,6 +158,7 @@ void Upgrade(const std::string& name) {
 void Refresh(const std::string& name) {
     std::u16string wide = WideName(name, "printer name");
     { OpenedPrinter check(name, PRINTER_ACCESS_USE); }
+    if (std::optional<std::string> queue = BoundQueue(name)) RefreshQueuePpd(name, *queue);
     if (!DrvPrinterEvent(wide.data(), PRINTER_EVENT_CACHE_REFRESH, 0, 0))
         throw CommandError("printer \"" + name + "\": cache refresh failed: " + SpoolErrorText(GetLastError()));
 }
@@ -166,19 +171,31 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
 
     struct Options {
         psui::platform::spooler::NewPrinter newPrinter;
-        std::string name, value, binaryFile, outFile;
+        std::string name, value, binaryFile, outFile, cupsQueue;
         std::optional<std::uint32_t> dword;
         bool json = false;
     };
     auto opt = std::make_shared<Options>();
 
     CLI::App* add = printer->add_subcommand("add", "Add a printer; its PPD is copied into the driver directory");
-    add->add_option("NAME", opt->newPrinter.name, "Printer name")->required();
-    add->add_option("--ppd", opt->newPrinter.ppd, "The printer's PPD file")->required();
+    add->add_option("NAME", opt->newPrinter.name, "Printer name (with --cups, default: the queue's name)");
+    auto* ppdOption = add->add_option("--ppd", opt->newPrinter.ppd, "The printer's PPD file");
+    auto* cupsOption = add->add_option("--cups", opt->cupsQueue,
+                                       "Take the PPD of this CUPS queue (server: $CUPS_SERVER or the client "
+                                       "configuration) and print on it");
+    ppdOption->excludes(cupsOption);
     add->add_option("--driver-name", opt->newPrinter.driverName, "Driver name (default: the PPD's *ModelName)");
-    add->add_option("--help-file", opt->newPrinter.helpFile, "The driver's help file");
+    auto* helpOption = add->add_option("--help-file", opt->newPrinter.helpFile, "The driver's help file");
+    helpOption->excludes(cupsOption);
     add->callback([opt, &global] {
         SelectSpoolStore(global);
+        if (!opt->cupsQueue.empty()) {
+            const std::string name = opt->newPrinter.name.empty() ? opt->cupsQueue : opt->newPrinter.name;
+            AddCupsPrinter(name, opt->cupsQueue, opt->newPrinter.driverName);
+            return;
+        }
+        if (opt->newPrinter.name.empty() || opt->newPrinter.ppd.empty())
+            throw CommandError("printer add needs NAME --ppd FILE, or --cups QUEUE");
         // The store takes only a PPD the module can load: parsed as stored.
         opt->newPrinter.checkPpd = [](const std::filesystem::path& stored) -> std::string {
             PpdLoadResult result = LoadPpd(stored.string());
@@ -190,6 +207,8 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
         std::u16string wide = WideName(opt->newPrinter.name, "printer name");
         DrvPrinterEvent(wide.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
     });
+
+    AddPrinterPushCommand(*printer, global);
 
     CLI::App* upgrade = printer->add_subcommand(
         "upgrade", "Run the driver upgrade: stored records of an older driver into the current formats");
@@ -225,7 +244,11 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
             for (const auto& p : all) j.push_back(PrinterJson(p));
             std::cout << j.dump(2) << "\n";
         } else {
-            for (const auto& p : all) std::cout << Printable(p.name) << "\t" << Printable(p.driverName) << "\n";
+            for (const auto& p : all) {
+                std::cout << Printable(p.name) << "\t" << Printable(p.driverName);
+                if (std::optional<std::string> queue = BoundQueue(p.name)) std::cout << "\tCUPS queue " << *queue;
+                std::cout << "\n";
+            }
         }
     });
 

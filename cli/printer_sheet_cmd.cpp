@@ -6,6 +6,7 @@
 // --no-permission, through the sheet entry with the printer marked read-only.
 #include "cli/browser_sheet.h"
 #include "cli/commands.h"
+#include "cli/cups_printer.h"
 #include "cli/query_support.h"
 #include "cli/sheet_runner.h"
 
@@ -45,10 +46,23 @@ int RunPrinterSheet(const GlobalOptions& global, const PrinterSheetOptions& o) {
         }
         return static_cast<LONG>(PrinterProperties(nullptr, opened.get()));
     };
+    // A printer bound to a CUPS queue: the installed options Apply changes
+    // go to the queue too, after the store has them.
+    const std::optional<std::string> queue = o.run.list ? std::nullopt : BoundQueue(o.printer);
+    std::optional<InstalledSelections> before;
+    if (queue) before = ReadInstalledSelections(opened.get(), o.printer);
     const bool inBrowser = !o.run.list && o.run.script.empty();
     const SheetOutcome outcome = inBrowser
                                      ? RunSheetInBrowser(o.browser, what, launch, PpdRulingText(ppd.get()), std::cout)
                                      : RunSheet(o.run, what, launch, PpdRulingText(ppd.get()), std::cout);
+    if (queue && outcome == SheetOutcome::Ok && ReadInstalledSelections(opened.get(), o.printer) != *before) {
+        try {
+            std::cout << PushInstalledOptions(opened.get(), o.printer, *queue, &*before) << "\n";
+        } catch (const CommandError& e) {
+            // The store keeps what the sheet applied; the queue did not follow.
+            std::cout << e.what() << "\n";
+        }
+    }
     return o.run.list ? 0 : SheetExitStatus(outcome);
 }
 

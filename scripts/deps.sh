@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and tests need, only those missing,
+# Installs the Debian packages the build and tests need, only those missing
+# (the CUPS scheduler, client and filters for the printing tests' private server),
 # then the browser tests' npm packages (tests/browser, from its lockfile).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libfontconfig-dev fontconfig
           fonts-dejavu-core fonts-liberation2
           libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev util-linux libphonenumber-dev libcups2-dev libcpp-httplib-dev curl)
+          clang libclang-rt-14-dev util-linux libphonenumber-dev libcups2-dev libcpp-httplib-dev curl
+          cups-daemon cups-client cups-filters cups-core-drivers)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -194,6 +194,55 @@ Status AddPrinter(const NewPrinter& newPrinter) {
     });
 }
 
+Status ReplacePrinterPpd(const std::string& name, const std::filesystem::path& ppdPath,
+                         const std::function<std::string(const std::filesystem::path&)>& checkPpd) {
+    return Guarded([&] {
+        std::string key = PrinterKey(name);
+        auto ppd = ReadDriverFile(ppdPath, "PPD file");
+        if (ppd.empty()) throw StoreFailure(ERROR_INVALID_DATA, "PPD file " + ppdPath.string() + " is empty");
+        auto store = SelectedStoreObject();
+        if (!store->administrator())
+            throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + store->dir().string() + " is not writable");
+        std::vector<UnusedFile> placed, unused;
+        try {
+            store->Run([&](sqlite::Database& db) {
+                db.WriteTransaction([&] {
+                    unused.clear();
+                    auto row = db.Prepare("SELECT id, data_file FROM printers WHERE name_key = ?1");
+                    if (!row.Bind(1, key).Step())
+                        throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "unknown printer " + Quoted(name));
+                    const std::int64_t id = row.Int(0);
+                    const std::string oldFile(row.Text(1));
+                    DriverFileNames taken = DriverFileNames::Stored(db);
+                    const auto dir = store->driverDirectory();
+                    PlacedFile f = PlaceDriverFile(dir, StorableFileName(ppdPath.filename().string()), true, ppd, taken);
+                    if (f.created) placed.push_back({f.path, true});
+                    const std::string dataFile = f.path.filename().string();
+                    if (checkPpd) {
+                        std::string problem = checkPpd(dir / dataFile);
+                        if (!problem.empty())
+                            throw StoreFailure(ERROR_INVALID_DATA,
+                                               "PPD file " + ppdPath.string() + " cannot be loaded: " + problem);
+                    }
+                    db.Prepare("UPDATE printers SET data_file = ?2 WHERE id = ?1").Bind(1, id).Bind(2, dataFile).Run();
+                    // Removed after the commit, and only when no printer uses it.
+                    if (oldFile != dataFile) {
+                        try {
+                            unused.push_back({DriverFilePath(dir, oldFile), true});
+                        } catch (const StoreFailure&) {
+                        }
+                    }
+                });
+                return 0;
+            });
+        } catch (...) {
+            RemoveUnusedDriverFiles(*store, placed);
+            throw;
+        }
+        RemoveUnusedDriverFiles(*store, unused);
+    });
+}
+
 Status RemovePrinter(const std::string& name) {
     return Guarded([&] {
         std::string key = PrinterKey(name);

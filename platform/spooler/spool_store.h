@@ -54,6 +54,11 @@ struct NewPrinter {
 };
 Status AddPrinter(const NewPrinter& newPrinter);
 Status RemovePrinter(const std::string& name);
+// Gives the printer another PPD (copied into the driver directory as on
+// `AddPrinter`, checked by `checkPpd` first); the old copy goes once no
+// printer uses it. On failure the printer keeps its PPD.
+Status ReplacePrinterPpd(const std::string& name, const std::filesystem::path& ppd,
+                         const std::function<std::string(const std::filesystem::path&)>& checkPpd);
 
 struct PrinterSummary {
     std::string name;

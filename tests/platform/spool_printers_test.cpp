@@ -209,6 +209,34 @@ TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store_ / "drivers"), {}), 1);
 }
 
+// A printer given another PPD (a CUPS queue's, changed on the server): the
+// shared old copy stays for the printer still using it and goes with the
+// last; a refused or unknown replacement changes nothing.
+TEST_F(SpoolTest, ReplacedPpdKeepsSharedCopiesAndFailuresChangeNothing) {
+    AddPrinter("A");
+    AddPrinter("B");  // shares A's copy
+    std::vector<psui::platform::spooler::PrinterSummary> before;
+    ASSERT_TRUE(psui::platform::spooler::ListPrinters(before).ok());
+    std::filesystem::create_directory(temp_.path() / "newer");
+    const auto newer = WriteFile("newer/tiny.ppd", std::string(psui::test::kTinyPpd) + "*% changed\n");
+    auto refuse = [](const std::filesystem::path&) { return std::string("no"); };
+    EXPECT_EQ(psui::platform::spooler::ReplacePrinterPpd("A", newer, refuse).code, ERROR_INVALID_DATA);
+    EXPECT_EQ(psui::platform::spooler::ReplacePrinterPpd("Nobody", newer, nullptr).code, ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store_ / "drivers"), {}), 1);
+
+    ASSERT_TRUE(psui::platform::spooler::ReplacePrinterPpd("A", newer, nullptr).ok());
+    psui::platform::spooler::PrinterSummary a, b;
+    ASSERT_TRUE(psui::platform::spooler::FindPrinter("A", a).ok());
+    ASSERT_TRUE(psui::platform::spooler::FindPrinter("B", b).ok());
+    EXPECT_NE(a.dataFile, b.dataFile);
+    EXPECT_EQ(b.dataFile, before[1].dataFile);
+    EXPECT_TRUE(std::filesystem::exists(b.dataFile));
+    ASSERT_TRUE(psui::platform::spooler::ReplacePrinterPpd("B", newer, nullptr).ok());
+    ASSERT_TRUE(psui::platform::spooler::FindPrinter("B", b).ok());
+    EXPECT_EQ(b.dataFile, a.dataFile);  // the same bytes: one copy again
+    EXPECT_FALSE(std::filesystem::exists(before[1].dataFile));
+}
+
 TEST_F(SpoolTest, SpoolerLibraryIdentityTokensPairUp) {
     HMODULE lib = LoadLibraryW(u"spoolss.dll");
     ASSERT_NE(lib, nullptr);
