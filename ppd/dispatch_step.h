@@ -20,15 +20,15 @@ inline const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pPa
     if (needsOption && !hasOption) return "bad shape: option keyword missing";
     if (!needsOption && hasOption) return "bad shape: unexpected option keyword";
     DWORD type = pParser->dwValueType;
-    switch ((pEntry->dwFlags & KWF_VALUEMASK) >> KWF_VALUESHIFT) {
-        case 0:
+    switch (pEntry->dwFlags & KWF_VALUEMASK) {
+        case KWF_ANYVALUE:
             return nullptr;
-        case 1:
+        case KWF_QUOTED:
             return type == VALUETYPE_QUOTED ? nullptr : "bad shape: quoted value expected";
-        case 2:
+        case KWF_STRING:
             return type == VALUETYPE_QUOTED || type == VALUETYPE_STRING ? nullptr
                                                                         : "bad shape: string value expected";
-        case 4:
+        case KWF_WORD:
             return type == VALUETYPE_STRING && pParser->value.cbUsed >= 1
                        ? nullptr
                        : "bad shape: unquoted word expected";

@@ -122,9 +122,17 @@ struct KEYWORDENTRY {
     DWORD dwFlags;
 };
 
+// KEYWORDENTRY.dwFlags: the built-in group slot of the keyword's options
+// (KWF_NOGROUP: none), the shape of its value, whether it takes an option,
+// whether it may repeat, and the seen bit set while parsing.
 constexpr DWORD KWF_GROUPMASK = 0x0000FFFF;
+constexpr DWORD KWF_NOGROUP = UIGRP_GENERIC;
 constexpr DWORD KWF_VALUESHIFT = 16;
 constexpr DWORD KWF_VALUEMASK = 0x00070000;
+constexpr DWORD KWF_ANYVALUE = 0u << KWF_VALUESHIFT;  // any value, or none
+constexpr DWORD KWF_QUOTED = 1u << KWF_VALUESHIFT;    // a quoted value only
+constexpr DWORD KWF_STRING = 2u << KWF_VALUESHIFT;    // quoted, or an unquoted string
+constexpr DWORD KWF_WORD = 4u << KWF_VALUESHIFT;      // a non-empty unquoted string
 constexpr DWORD KWF_OPTION = 0x00080000;
 constexpr DWORD KWF_MULTIPLE = 0x00100000;
 constexpr DWORD KWF_SEEN = 0x80000000;
