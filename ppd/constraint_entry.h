@@ -43,15 +43,15 @@ inline DWORD FirstFeatureHash(PARSEROBJ* pParser, WordSpan name) {
 // of LISTOBJ_AddHashed (with CopyBytes, cnprc650x1g: 7.81M -> 7.70M
 // instructions a parse). A list changed behind the handler's back (its tail
 // no longer last) takes the walk.
-inline void AppendConstraint(PPDOBJ* ppd, UICONSTRAINT* pConstraint, DWORD dwHash) {
-    UICONSTRAINT* tail = ppd->pLastConstraint;
+inline void AppendConstraint(PPDOBJ* ppd, PARSEROBJ* pParser, UICONSTRAINT* pConstraint, DWORD dwHash) {
+    UICONSTRAINT* tail = pParser->pLastConstraint;
     if (tail != nullptr && tail->pNext == nullptr && ppd->pConstraints != nullptr) {
         pConstraint->dwHash = dwHash;
         tail->pNext = pConstraint;
     } else {
-        LISTOBJ_AddHashed(AsListHead(&ppd->pConstraints), AsList(pConstraint), dwHash);
+        LISTOBJ_AddHashed(pParser->pLists, AsListHead(&ppd->pConstraints), AsList(pConstraint), dwHash);
     }
-    ppd->pLastConstraint = pConstraint;
+    pParser->pLastConstraint = pConstraint;
 }
 
 // *UIConstraints: *<feature1> [<option1>] *<feature2> [<option2>]. Names are
@@ -104,7 +104,7 @@ inline void AppendConstraint(PPDOBJ* ppd, UICONSTRAINT* pConstraint, DWORD dwHas
     pConstraint->pstrOption1 = option1.cch ? place(option1) : nullptr;
     pConstraint->pstrFeature2 = place(feature2);
     pConstraint->pstrOption2 = option2.cch ? place(option2) : nullptr;
-    AppendConstraint(ppd, pConstraint, FirstFeatureHash(pParser, feature1));
+    AppendConstraint(ppd, pParser, pConstraint, FirstFeatureHash(pParser, feature1));
     ++pParser->cConstraints;
     PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;

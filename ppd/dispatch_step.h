@@ -46,11 +46,12 @@ inline DWORD Handled(PARSEROBJ* pParser, DWORD code) {
 
 // The open generic feature's own option and default entries, or null. The
 // lengths are compared first: nearly every other entry differs there.
-inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
+inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const PARSEROBJ* pParser, const char* keyword,
+                                   std::size_t cch) {
     if (ppd->pOpenUiGroup == nullptr) return nullptr;
-    if (NamesOpenFeature(ppd, keyword, cch)) return CommonUiOptionProc;
-    if (cch == ppd->cchOpenUiName + 7 && std::memcmp(keyword, "Default", 7) == 0 &&
-        NamesOpenFeature(ppd, keyword + 7, cch - 7)) {
+    if (NamesOpenFeature(ppd, pParser, keyword, cch)) return CommonUiOptionProc;
+    if (cch == pParser->cchOpenUiName + 7 && std::memcmp(keyword, "Default", 7) == 0 &&
+        NamesOpenFeature(ppd, pParser, keyword + 7, cch - 7)) {
         return CommonUiDefaultProc;
     }
     return nullptr;
@@ -69,7 +70,7 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
     if (keyword[0] == '?') return PPDERR_NONE;
     PPD_ClearSkipReason();
     const std::size_t cch = pParser->keyword.cbUsed;
-    if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
+    if (KEYWORDPROC proc = OpenFeatureProc(ppd, pParser, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
     KEYWORDENTRY* entry = keyword_lookup::FindRepeated(keyword, cch, last);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {

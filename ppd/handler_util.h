@@ -201,8 +201,10 @@ inline DWORD HashBytes(const char* text, std::size_t cch) {
     return h;
 }
 
-// CreateUiGroup of a name of cch bytes (no terminator among them, one after).
-DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_t cch, UIGROUP** ppGroup);
+// CreateUiGroup of a name of cch bytes (no terminator among them, one after),
+// looked up through the parse's side index of long lists (null: walked).
+DWORD CreateUiGroupOf(PPDOBJ* ppd, PARSELISTS* pLists, WORD wIndex, const char* pstrName, std::size_t cch,
+                      UIGROUP** ppGroup);
 
 // The option named by the entry in built-in slot wIndex, as its record kind.
 template <typename T>

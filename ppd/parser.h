@@ -40,6 +40,8 @@ struct FILEOBJ {
 constexpr DWORD SHORT_BUF_SIZE = 48;
 static_assert(SHORT_BUF_SIZE > MAX_KEYWORD_LEN && SHORT_BUF_SIZE > MAX_OPTION_LEN);
 
+struct PARSELISTS;  // lists.cpp
+
 struct PARSEROBJ {
     BUFOBJ keyword;
     BUFOBJ option;
@@ -56,6 +58,17 @@ struct PARSEROBJ {
     // let the image lose the rest without a word.
     DWORD cConstraints;
     DWORD cOrderDeps;
+
+    // Shortcuts of the handlers, kept here rather than in the object, which
+    // becomes the image: the length of the open generic feature's name
+    // (compared before its bytes), the standard fonts listed so far (bit n:
+    // the font numbered n), the tail of the constraint list (appended to
+    // without a walk), and the side index of long lists (list_cache.h; null:
+    // lists are walked). A parser serves one parse of one object.
+    DWORD cchOpenUiName;
+    std::uint64_t afListedFonts[2];
+    UICONSTRAINT* pLastConstraint;
+    PARSELISTS* pLists;
 
     // The hashes of the last two first features of constraints, with copies
     // of their names (cch 0: none yet); see FirstFeatureHash (ui_keywords.cpp).
@@ -197,9 +210,9 @@ inline bool EqualBytes(const char* a, const char* b, std::size_t n) {
 
 // Whether the cch bytes at text (no terminator among them) are the name of
 // the open generic feature.
-inline bool NamesOpenFeature(const PPDOBJ* ppd, const char* text, std::size_t cch) {
+inline bool NamesOpenFeature(const PPDOBJ* ppd, const PARSEROBJ* pParser, const char* text, std::size_t cch) {
     const UIGROUP* group = ppd->pOpenUiGroup;
-    return group != nullptr && cch == ppd->cchOpenUiName && EqualBytes(group->pstrName, text, cch);
+    return group != nullptr && cch == pParser->cchOpenUiName && EqualBytes(group->pstrName, text, cch);
 }
 
 // PARSEROBJ_ParseEntry and PPDOBJ_InterpretEntry in turn, the cursor kept in

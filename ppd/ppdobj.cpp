@@ -6,7 +6,6 @@
 
 #include "module/module_lock.h"
 #include "ppd/heap.h"
-#include "ppd/list_cache.h"
 #include "ppd/parser.h"
 
 namespace {
@@ -50,9 +49,7 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
     } else {
         PPDOBJ_SetDefaults(ppd);
         InitKeywordTable();
-        psui::ppd::LISTOBJ_BeginParse();
         if (!PPDOBJ_ParseFile(ppd, parser, pwstrPpdFile)) ppd = nullptr;
-        psui::ppd::LISTOBJ_EndParse();
     }
     PARSEROBJ_Release(parser);
     if (ppd == nullptr) HEAPOBJ_Delete(heap);

@@ -89,12 +89,12 @@ void ParseFontValue(const char* pstrValue, WORD* pwEncoding, WORD* pwCharSet) {
 // list fonts, marks each number it lists. A walk of the list per font made
 // the fonts quadratic (the demo PPD's 40 fonts: about 80 instructions each).
 static_assert(NUM_STD_FONTS < 128, "afListedFonts holds 128 numbers");
-bool FontListed(const PPDOBJ* ppd, WORD wFontIndex) {
-    return wFontIndex < 128 && (ppd->afListedFonts[wFontIndex / 64] >> (wFontIndex % 64) & 1) != 0;
+bool FontListed(const PARSEROBJ* pParser, WORD wFontIndex) {
+    return wFontIndex < 128 && (pParser->afListedFonts[wFontIndex / 64] >> (wFontIndex % 64) & 1) != 0;
 }
 
-void MarkFontListed(PPDOBJ* ppd, WORD wFontIndex) {
-    if (wFontIndex < 128) ppd->afListedFonts[wFontIndex / 64] |= std::uint64_t{1} << (wFontIndex % 64);
+void MarkFontListed(PARSEROBJ* pParser, WORD wFontIndex) {
+    if (wFontIndex < 128) pParser->afListedFonts[wFontIndex / 64] |= std::uint64_t{1} << (wFontIndex % 64);
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ PSUI_HANDLER(FontProc) {
     WORD wEncoding = 0;
     WORD wCharSet = 0;
     ParseFontValue(Value(pParser), &wEncoding, &wCharSet);
-    if (FontListed(ppd, wFontIndex)) return PPDERR_NONE;
+    if (FontListed(pParser, wFontIndex)) return PPDERR_NONE;
 
     // The record, its name and its translation (empty when it has none) in
     // one allocation.
@@ -199,8 +199,8 @@ PSUI_HANDLER(FontProc) {
         PPD_ReportSkip("malformed hexadecimal substring");
         return PPDERR_SYNTAX;
     }
-    LISTOBJ_AddHashed(AsListHead(&ppd->pDevFonts), AsList(pFont), hash);
-    MarkFontListed(ppd, wFontIndex);
+    LISTOBJ_AddHashed(pParser->pLists, AsListHead(&ppd->pDevFonts), AsList(pFont), hash);
+    MarkFontListed(pParser, wFontIndex);
     return PPDERR_NONE;
 }
 

@@ -345,6 +345,10 @@ void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
     pParser->cOrderDeps = 0;
     for (PARSEROBJ::NAMEHASH& h : pParser->aFeatureHashes) h.cch = 0;
     pParser->iNextFeatureHash = 0;
+    pParser->cchOpenUiName = 0;
+    pParser->afListedFonts[0] = pParser->afListedFonts[1] = 0;
+    pParser->pLastConstraint = nullptr;
+    pParser->pLists = psui::ppd::LISTOBJ_BeginParse();
     pParser->pEntry = nullptr;
     pParser->pstrError = nullptr;
     pParser->pLineMark = nullptr;
@@ -352,6 +356,8 @@ void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
 }
 
 void PARSEROBJ_Release(PARSEROBJ* pParser) {
+    psui::ppd::LISTOBJ_EndParse(pParser->pLists);
+    pParser->pLists = nullptr;
     if (pParser->value.pBuf != pParser->valueBuf) std::free(pParser->value.pBuf);
     pParser->value.pBuf = pParser->valueBuf;
     pParser->value.cbMax = VALUE_BUF_STEP;
