@@ -1,7 +1,7 @@
 // One step of the dispatcher: an entry the tokenizer has read, checked
 // against the keyword table and handed to its handler. Inline so that the
 // reader's loop (PARSEROBJ_ReadEntries) makes no call per entry but the
-// handler's: instructions per parse -0.9 % (cnprc650x1g, demo PPD).
+// handler's.
 #pragma once
 
 #include <cstring>

@@ -81,8 +81,8 @@ bool TranslationDecodes(const char* text, std::size_t cch) {
 
 // The built-in groups' names by HashKeyword in a small open-addressed table:
 // every feature opened, every default of a built-in feature and every option
-// of a feature that is not open is matched against them, and comparing the
-// hash with each of the 24 in turn cost about 90 instructions a name.
+// of a feature that is not open is matched against them, rather than
+// comparing the hash with each of the 24 in turn.
 struct BuiltinNames {
     static constexpr DWORD kSlots = 64;  // a power of two, over twice the groups
     std::array<DWORD, MAX_BUILTIN_GROUPS> hash{};
@@ -263,7 +263,7 @@ UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* ps
 DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** ppOption) {
     // An option of the open generic feature names that group: its name is no
     // built-in group's and group names are unique, so CreateUiGroup would find
-    // it, after comparing the name with every built-in group's (ParseAll: 5 %).
+    // it, after comparing the name with every built-in group's.
     UIGROUP* group = ppd->pOpenUiGroup;
     if (wIndex != UIGRP_GENERIC || !psui::ppd::NamesOpenFeature(ppd, pParser, pParser->keyword.pBuf, pParser->keyword.cbUsed)) {
         DWORD code = psui::ppd::CreateUiGroupOf(ppd, pParser->pLists, wIndex, pParser->keyword.pBuf, pParser->keyword.cbUsed, &group);

@@ -11,8 +11,7 @@
 namespace {
 
 // Appending walks to the tail and lookups walk the list, which made files with
-// thousands of constraints, fonts or options quadratic to parse (a crafted
-// file with 160,000 options took 30 s). While a parse runs, each list that
+// thousands of constraints, fonts or options quadratic to parse. While a parse runs, each list that
 // grows past a few items gets an index on the side: its tail, its length and
 // the first item of each name with its position. A list is known by its first
 // item: items live in the arena, are never removed and are linked only by
@@ -21,14 +20,14 @@ namespace {
 //
 // Names are indexed when the list is first searched, catching up from where
 // the last search left off: most long lists (constraints, order dependencies)
-// are only appended to, and naming every appended item made the parse of the
-// largest corpus PPDs 15 % slower (ParseAll: 7 %).
+// are only appended to, and naming every appended item would cost them a
+// hash-table insert each for lookups that never come.
 //
 // Both tables are flat and open-addressed, keyed by the list's first item and
 // by the names' own hashes (dwHash, which every item carries anyway), so a
 // probe costs neither a hash of the name nor a pointer chase. Without memory
 // for a table, the list is walked, as when not parsing. The index belongs to
-// the parser (PARSEROBJ::pLists): the spec-shaped LISTOBJ_Add and
+// the parser (PARSEROBJ::pLists): the plain LISTOBJ_Add and
 // LISTOBJ_FindItemIndex, which know no parser, always walk.
 struct NameSlot {
     LISTOBJ* item;  // null: empty slot
@@ -63,8 +62,7 @@ struct PARSELISTS {
     ListIndex* lastIndex = nullptr;      // its index, or null
     // The last short list appended to, its tail and its length: runs of
     // entries append to one list (order dependencies, fonts), and each append
-    // walked the list to its tail until it was indexed (about 60 instructions
-    // an entry). The tail is still the tail while nothing follows it, since
+    // walked the list to its tail until it was indexed. The tail is still the tail while nothing follows it, since
     // only these functions link items.
     const LISTOBJ* tailFirst = nullptr;
     LISTOBJ* tail = nullptr;

@@ -182,8 +182,8 @@ namespace psui::ppd {
 
 // Whether the n bytes at a and at b are equal, comparing whole words where
 // n allows (every read stays inside the n bytes): names of open features are
-// compared with the keyword of every entry in their block, and the strcmp
-// call cost about 25 instructions each time.
+// compared with the keyword of every entry in their block, where a strcmp
+// call would cost more than the comparison.
 inline bool EqualBytes(const char* a, const char* b, std::size_t n) {
     if (n >= 8) {
         std::uint64_t x, y;

@@ -37,8 +37,7 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
     // The keyword table's seen bits are process-wide: one parse at a time.
     psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     // On the stack: a heap request of its size made the C heap merge its
-    // free chunks on every parse (with the whole-word copies of keywords and
-    // options: instructions per parse of the demo PPD -4 %, of a two-line PPD -11 %).
+    // free chunks on every parse.
     PARSEROBJ parserObj;
     PARSEROBJ* parser = &parserObj;
     PARSEROBJ_Initialize(parser);

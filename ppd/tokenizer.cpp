@@ -40,8 +40,6 @@ bool Is(BYTE ch, BYTE mask) {
 // of positions outside it. The classes are ranges of printable ASCII with a
 // few exceptions (see chartable.cpp); comparisons are signed, so bytes from
 // 0x80 sit below every printable one.
-// Against the byte loop over the character table (with the sixteen-byte
-// line-end scan): instructions per parse -9 % (cnprc650x1g, demo PPD).
 #if defined(__SSE2__)
 template <BYTE kMask>
 int OutsideClass(__m128i v) {
@@ -79,8 +77,7 @@ const BYTE* RunEnd(const BYTE* p, const BYTE* limit) {
 
 // The SHORT_BUF_SIZE bytes at from, into a keyword or option buffer. As
 // three sixteen-byte moves: GCC made the memcpy a `rep movs`, whose start-up
-// cost on every entry drew 1.7 % of the reader loop's samples (perf,
-// cnprc650x1g).
+// cost is paid on every entry.
 inline void CopyShort(char* to, const BYTE* from) {
     static_assert(SHORT_BUF_SIZE == 48);
 #if defined(__SSE2__)
@@ -112,8 +109,7 @@ DWORD Collect(BUFOBJ* buf, Cursor& c) {
     } else if (kMask == CC_XLATION && (len | 15) < room) {
         // Translations in sixteen-byte pieces, when the file has the bytes:
         // the buffer's MAX_XLATION_LEN + 1 bytes are a whole number of
-        // pieces. Against a call of memcpy: -0.6 % of the instructions of a
-        // parse of the demo PPD.
+        // pieces, without a call of memcpy.
         static_assert((MAX_XLATION_LEN + 1) % 16 == 0);
         for (std::size_t i = 0; i <= len; i += 16) std::memcpy(buf->pBuf + i, start + i, 16);
     } else {
@@ -170,8 +166,7 @@ bool SkipBlanks(Cursor& c) {
 }
 
 // The first line end or '/' in [p, end), or end. Unquoted values (every
-// constraint) are scanned sixteen bytes at a time: against the byte loop,
-// 10 % off the parse of the largest corpus PPDs, 7 % off ParseAll.
+// constraint) are scanned sixteen bytes at a time.
 const BYTE* FindValueEnd(const BYTE* p, const BYTE* end) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), slash = _mm_set1_epi8('/');
@@ -208,8 +203,7 @@ DWORD StoreValue(PARSEROBJ* parser, const BYTE* text, std::size_t len, std::size
     }
     // Most values (every constraint) are short: copied as 32 or 64 bytes when
     // the file has them, the terminator cutting them to length, instead of a
-    // call to memcpy (the buffer always has 1025 bytes): -0.6 % of the
-    // instructions of a parse of cnprc650x1g.
+    // call to memcpy (the buffer always has 1025 bytes).
     if (len <= 64 && avail >= 64) {
         std::memcpy(buf->pBuf, text, 32);
         if (len > 32) std::memcpy(buf->pBuf + 32, text + 32, 32);
@@ -417,9 +411,8 @@ DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
 namespace psui::ppd {
 
 // Flattened: with the whole tokenizer inlined into the loop, the cursor
-// stays in registers from entry to entry. Against a call of
-// PARSEROBJ_ParseEntry per entry: instructions per parse -3.3 %
-// (cnprc650x1g), -2.2 % (demo PPD).
+// stays in registers from entry to entry, instead of a call of
+// PARSEROBJ_ParseEntry per entry.
 [[gnu::flatten]] DWORD PARSEROBJ_ReadEntries(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
     Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};

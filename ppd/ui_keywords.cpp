@@ -21,8 +21,8 @@ const STRTABLE uitypeStrs[] = {
 
 // The sections of *OrderDependency with their names' lengths: the section is
 // a word found in place, so a row is compared only when its length matches
-// (the table search compared the word with each row in turn, and AnySetup,
-// the most frequent, is the last: 120 instructions an entry).
+// (a table search would compare the word with each row in turn, and
+// AnySetup, the most frequent, is the last).
 struct SectionRow {
     const char* name;
     std::size_t cch;
@@ -98,7 +98,7 @@ PSUI_HANDLER(OpenUiProc) {
         if (wSlot > UIGRP_GENERIC) wSlot = UIGRP_GENERIC;
     }
     // Most features are PickOne, the first row: a value that is just that word
-    // is taken without the table search (60 instructions a feature).
+    // is taken without the table search.
     WORD wUiType = UITYPE_PICKONE;
     const BUFOBJ& type = pParser->value;
     if (!(type.cbUsed == 7 && std::memcmp(type.pBuf, uitypeStrs[0].pstr, 7) == 0))
