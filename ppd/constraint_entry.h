@@ -58,9 +58,10 @@ inline void AppendConstraint(PPDOBJ* ppd, PARSEROBJ* pParser, UICONSTRAINT* pCon
 // word twice with a strlen and an allocation per name showed in the parse
 // of every large PPD. The names are one copy of the value up to
 // the last word, cut with terminators, rather than four copies.
-[[gnu::always_inline]] inline DWORD Read(PPDOBJ* ppd, PARSEROBJ* pParser) {
+[[gnu::always_inline]] inline DWORD Read(PPDOBJ* ppd, PARSEROBJ* pParser,
+                                         bool vector = !platform::cpu::PortablePathsOnly()) {
     WordSpan words[4];
-    ValueWords(&pParser->value, words);
+    ValueWords(&pParser->value, words, vector);
     const WordSpan feature1 = StripStar(words[0]);
     if (feature1.cch == 0) return Skip("missing first feature");
     // The words by constant indices rather than a cursor over the array, so

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/parser.h"
 
 #if defined(__x86_64__)
@@ -183,8 +184,10 @@ namespace psui::ppd {
 
 WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb) {
 #if defined(__x86_64__)
-    if (cb >= 256 && HaveWideFold()) return WideFoldUpdate(crc, p, cb);
-    if (cb >= 128 && HaveFold()) return FoldUpdate(crc, p, cb);
+    if (cb >= 128 && !platform::cpu::PortablePathsOnly()) {
+        if (cb >= 256 && HaveWideFold()) return WideFoldUpdate(crc, p, cb);
+        if (HaveFold()) return FoldUpdate(crc, p, cb);
+    }
 #endif
     return SliceUpdate(crc, p, cb);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "module/module_lock.h"
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/dispatch_step.h"
 
 namespace {
@@ -42,7 +43,7 @@ BOOL CheckKeywordDuplicates(const KEYWORDENTRY* pEntry) {
 
 DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
     psui::ppd::keyword_lookup::LastFind last;
-    return psui::ppd::dispatch_step::InterpretEntry(ppd, pParser, last);
+    return psui::ppd::dispatch_step::InterpretEntry(ppd, pParser, last, !psui::platform::cpu::PortablePathsOnly());
 }
 
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {

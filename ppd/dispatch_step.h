@@ -64,8 +64,10 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
     return seen && !repeatable;
 }
 
-// PPDOBJ_InterpretEntry; last carries the keyword lookup from entry to entry.
-[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser, keyword_lookup::LastFind& last) {
+// PPDOBJ_InterpretEntry; last carries the keyword lookup from entry to entry,
+// vector whether the handlers' scans may take their vector paths.
+[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser, keyword_lookup::LastFind& last,
+                                                   bool vector) {
     const char* keyword = pParser->keyword.pBuf;
     if (keyword[0] == '?') return PPDERR_NONE;
     PPD_ClearSkipReason();
@@ -82,7 +84,7 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
         return PPDERR_NONE;
     }
     // Constraints inline (constraint_entry.h), every other handler called.
-    DWORD code = entry->pfnProc == UiConstraintsProc ? constraint_entry::Read(ppd, pParser) : entry->pfnProc(ppd, pParser);
+    DWORD code = entry->pfnProc == UiConstraintsProc ? constraint_entry::Read(ppd, pParser, vector) : entry->pfnProc(ppd, pParser);
     if (code == PPDERR_NONE) entry->dwFlags |= KWF_SEEN;
     return Handled(pParser, code);
 }

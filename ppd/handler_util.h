@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/heap.h"
 #include "ppd/parser.h"
 
@@ -56,10 +57,12 @@ void ValueWordsLoop(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n);
 // forced: GCC stopped inlining it into the constraint handler when that
 // grew. The loads stay inside the value buffer (cbMax + 1
 // bytes, at least 64); bytes past the terminator count as word ends.
+// With vector false, the loop's answer (the portable path).
 template <std::size_t N>
-[[gnu::always_inline]] inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N]) {
+[[gnu::always_inline]] inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N],
+                                              bool vector = !platform::cpu::PortablePathsOnly()) {
 #if defined(__SSE2__)
-    if (pBuf->cbUsed < 64 && pBuf->cbMax >= 63) {
+    if (vector && pBuf->cbUsed < 64 && pBuf->cbMax >= 63) {
         const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), zero = _mm_setzero_si128();
         const __m128i* base = reinterpret_cast<const __m128i*>(pBuf->pBuf);
         std::uint64_t blank = 0;
@@ -109,6 +112,8 @@ template <std::size_t N>
         [&]<std::size_t... I>(std::index_sequence<I...>) { (take_word(I), ...); }(std::make_index_sequence<N>{});
         return;
     }
+#else
+    (void)vector;
 #endif
     ValueWordsLoop(pBuf, pWords, N);
 }

@@ -14,15 +14,21 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/dispatch_step.h"
 #include "ppd/parser.h"
 
 namespace {
 
+using psui::platform::cpu::PortablePathsOnly;
+
 struct Cursor {
     const BYTE* p;
     const BYTE* end;
     BYTE ch;  // the current character: read, not yet taken
+    // Whether the scans may take their vector paths (PortablePathsOnly, read
+    // once per call of the tokenizer so that it stays in a register).
+    bool vector;
 
     // Reads the next character into ch; false at end of file.
     bool Next() {
@@ -63,13 +69,15 @@ int OutsideClass(__m128i v) {
 // The end of the run of class bytes that starts at p, looking no further
 // than limit.
 template <BYTE kMask>
-const BYTE* RunEnd(const BYTE* p, const BYTE* limit) {
+const BYTE* RunEnd(const BYTE* p, const BYTE* limit, bool vector) {
 #if defined(__SSE2__)
-    while (limit - p >= 16) {
+    while (vector && limit - p >= 16) {
         const int out = OutsideClass<kMask>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         if (out != 0) return p + __builtin_ctz(static_cast<unsigned>(out));
         p += 16;
     }
+#else
+    (void)vector;
 #endif
     while (p != limit && Is(*p, kMask)) ++p;
     return p;
@@ -98,7 +106,7 @@ template <BYTE kMask>
 DWORD Collect(BUFOBJ* buf, Cursor& c) {
     const BYTE* start = c.p - 1;
     const std::size_t room = static_cast<std::size_t>(c.end - start);
-    const BYTE* q = RunEnd<kMask>(start, start + std::min<std::size_t>(room, std::size_t{buf->cbMax} + 1));
+    const BYTE* q = RunEnd<kMask>(start, start + std::min<std::size_t>(room, std::size_t{buf->cbMax} + 1), c.vector);
     auto len = static_cast<std::size_t>(q - start);
     bool overflow = len > buf->cbMax;
     if (overflow) len = buf->cbMax;  // what fits stays, for the diagnostics
@@ -133,15 +141,17 @@ DWORD Collect(BUFOBJ* buf, Cursor& c) {
 }
 
 // The first line end in [p, end), or end.
-const BYTE* FindLineEnd(const BYTE* p, const BYTE* end) {
+const BYTE* FindLineEnd(const BYTE* p, const BYTE* end, bool vector) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
+    while (vector && end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
+#else
+    (void)vector;
 #endif
     while (p != end && !Is(*p, CC_LINEEND)) ++p;
     return p;
@@ -149,7 +159,7 @@ const BYTE* FindLineEnd(const BYTE* p, const BYTE* end) {
 
 // Passes over the rest of the line and its line end; false at end of file.
 bool SkipLine(Cursor& c) {
-    const BYTE* lineEnd = FindLineEnd(c.p, c.end);
+    const BYTE* lineEnd = FindLineEnd(c.p, c.end, c.vector);
     if (lineEnd == c.end) {
         c.p = c.end;
         return false;
@@ -167,16 +177,18 @@ bool SkipBlanks(Cursor& c) {
 
 // The first line end or '/' in [p, end), or end. Unquoted values (every
 // constraint) are scanned sixteen bytes at a time.
-const BYTE* FindValueEnd(const BYTE* p, const BYTE* end) {
+const BYTE* FindValueEnd(const BYTE* p, const BYTE* end, bool vector) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), slash = _mm_set1_epi8('/');
-    while (end - p >= 16) {
+    while (vector && end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                          _mm_cmpeq_epi8(v, slash));
         if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
+#else
+    (void)vector;
 #endif
     while (p != end && !Is(*p, CC_LINEEND) && *p != '/') ++p;
     return p;
@@ -221,10 +233,10 @@ DWORD StoreValue(PARSEROBJ* parser, const BYTE* text, std::size_t len, std::size
 // (thousands of *UIConstraints in a row), and a repeat leaves the buffer as
 // it is instead of scanning and copying the name again. Names of up to 15
 // bytes, one sixteen-byte comparison.
-inline bool RepeatsKeyword(const BUFOBJ* keyword, const BYTE* start, std::size_t room) {
+inline bool RepeatsKeyword(const BUFOBJ* keyword, const BYTE* start, std::size_t room, bool vector) {
 #if defined(__SSE2__)
     const std::size_t len = keyword->cbUsed;
-    if (len == 0 || len > 15 || room < 16) return false;
+    if (len == 0 || len > 15 || room < 16 || !vector) return false;
     static_assert(SHORT_BUF_SIZE >= 16);
     const __m128i file = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
     const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keyword->pBuf));
@@ -235,6 +247,7 @@ inline bool RepeatsKeyword(const BUFOBJ* keyword, const BYTE* start, std::size_t
     (void)keyword;
     (void)start;
     (void)room;
+    (void)vector;
     return false;
 #endif
 }
@@ -249,7 +262,7 @@ DWORD FindKeyword(PARSEROBJ* parser, Cursor& c) {
             if (c.ch != '%') {
                 parser->pEntry = star;
                 const BYTE* start = c.p - 1;
-                if (RepeatsKeyword(&parser->keyword, start, static_cast<std::size_t>(c.end - start))) {
+                if (RepeatsKeyword(&parser->keyword, start, static_cast<std::size_t>(c.end - start), c.vector)) {
                     const std::size_t len = parser->keyword.cbUsed;
                     c.ch = start[len];
                     c.p = start + len + 1;
@@ -300,7 +313,7 @@ DWORD ReadValue(PARSEROBJ* parser, Cursor& c) {
     } else {
         parser->dwValueType = c.ch == '^' ? VALUETYPE_SYMBOL : VALUETYPE_STRING;
         start = c.p - 1;
-        stop = FindValueEnd(start, c.end);
+        stop = FindValueEnd(start, c.end, c.vector);
         if (stop == c.end) {
             c.p = c.end;
             return PPDERR_EOF;
@@ -402,7 +415,7 @@ DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
     ResetEntry(pParser);
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
 
-    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
+    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0, !PortablePathsOnly()};
     DWORD code = ParseEntryAt(pParser, c);
     Advance(pFile, c);
     return code;
@@ -410,12 +423,16 @@ DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
 
 namespace psui::ppd {
 
+namespace {
+
 // Flattened: with the whole tokenizer inlined into the loop, the cursor
 // stays in registers from entry to entry, instead of a call of
-// PARSEROBJ_ParseEntry per entry.
-[[gnu::flatten]] DWORD PARSEROBJ_ReadEntries(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
+// PARSEROBJ_ParseEntry per entry. Once for each path of the scans, so that
+// the choice costs nothing per entry.
+template <bool kVector>
+[[gnu::flatten]] DWORD ReadEntriesWith(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
-    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
+    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0, kVector};
     keyword_lookup::LastFind last;
     for (;;) {
         ResetEntry<true>(pParser);
@@ -427,13 +444,20 @@ namespace psui::ppd {
         }
         // The file object is the tokenizer's alone: the handlers never see
         // it, so it is brought up to date only when the loop stops.
-        code = dispatch_step::InterpretEntry(ppd, pParser, last);
+        code = dispatch_step::InterpretEntry(ppd, pParser, last, kVector);
         if (code != PPDERR_NONE && code != PPDERR_SYNTAX) {
             Advance(pFile, c);
             *pbFromTokenizer = FALSE;
             return code;
         }
     }
+}
+
+}  // namespace
+
+DWORD PARSEROBJ_ReadEntries(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
+    return PortablePathsOnly() ? ReadEntriesWith<false>(ppd, pParser, pFile, pbFromTokenizer)
+                               : ReadEntriesWith<true>(ppd, pParser, pFile, pbFromTokenizer);
 }
 
 DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser) {
