@@ -2,6 +2,8 @@
 // thread and code page (ICU converters are not thread-safe, opening one costs).
 #include "platform/text/codepage.h"
 
+#include "platform/locale/ansi_code_page.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,13 +40,20 @@ UConverter* ConverterFor(UINT codePage) {
     return t_conv.get();
 }
 
+// The code page PSUI_ACP names, or 0 when it is unset or names none the
+// converter knows.
 UINT AnsiSetting(const char* env) {
-    if (env == nullptr || *env == '\0') return CP_DEFAULT_ANSI;
+    if (env == nullptr || *env == '\0') return 0;
     char* end = nullptr;
     unsigned long cp = std::strtoul(env, &end, 10);
-    if (*end != '\0' || cp == 0 || cp > 65535 || !OpenConverter(static_cast<UINT>(cp)))
-        return CP_DEFAULT_ANSI;
+    if (*end != '\0' || cp == 0 || cp > 65535 || !OpenConverter(static_cast<UINT>(cp))) return 0;
     return static_cast<UINT>(cp);
+}
+
+UINT AnsiCodePage(const char* setting, const std::string& localeName) {
+    if (UINT cp = AnsiSetting(setting)) return cp;
+    const UINT cp = psui::platform::locale::AnsiCodePageOfLocale(localeName);
+    return OpenConverter(cp) ? cp : CP_DEFAULT_ANSI;
 }
 
 // Shared tail of both conversions: maps ICU's outcome to the platform's.
@@ -63,15 +73,19 @@ int Finish(UErrorCode err, int32_t produced, int capacity) {
 }  // namespace
 
 UINT GetACP() {
-    // Re-read when the setting changes; validating it opens a converter, so
-    // the answer is kept per thread for the value last seen.
-    thread_local std::string t_lastSetting = "\x01";
+    // Re-read when the setting or the locale changes; validating a code page
+    // opens a converter, so the answer is kept per thread for the values last
+    // seen.
+    thread_local std::string t_lastKey = "\x01";
     thread_local UINT t_acp = CP_DEFAULT_ANSI;
     const char* env = std::getenv("PSUI_ACP");
-    std::string setting = env != nullptr ? env : "";
-    if (setting != t_lastSetting) {
-        t_acp = AnsiSetting(env);
-        t_lastSetting = setting;
+    const std::string localeName = psui::platform::locale::CharacterLocaleName();
+    std::string key = env != nullptr ? env : "";
+    key += '\0';
+    key += localeName;
+    if (key != t_lastKey) {
+        t_acp = AnsiCodePage(env, localeName);
+        t_lastKey = std::move(key);
     }
     return t_acp;
 }
