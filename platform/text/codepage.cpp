@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -88,6 +90,36 @@ UINT GetACP() {
         t_lastKey = std::move(key);
     }
     return t_acp;
+}
+
+bool DecodesInCodePage(UINT codePage, std::string_view bytes) {
+    // A converter of its own that stops at the first byte sequence the code
+    // page does not define, where the shared one substitutes.
+    thread_local UINT t_codePage = 0;
+    thread_local ConverterPtr t_conv;
+    if (!t_conv || t_codePage != codePage) {
+        t_conv = OpenConverter(codePage);
+        t_codePage = 0;
+        if (!t_conv) return false;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_setToUCallBack(t_conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        if (U_FAILURE(err)) {
+            t_conv.reset();
+            return false;
+        }
+        t_codePage = codePage;
+    }
+    ucnv_reset(t_conv.get());
+    UChar out[256];
+    const char* src = bytes.data();
+    const char* const end = src + bytes.size();
+    for (;;) {
+        UChar* target = out;
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_toUnicode(t_conv.get(), &target, out + std::size(out), &src, end, nullptr, TRUE, &err);
+        if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+        return U_SUCCESS(err);
+    }
 }
 
 BOOL IsValidCodePage(UINT codePage) {

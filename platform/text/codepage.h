@@ -6,6 +6,8 @@
 
 #include "platform/wintypes.h"
 
+#include <string_view>
+
 constexpr UINT CP_DEFAULT_ANSI = 1252;
 
 // The process's ANSI code page: PSUI_ACP when it names a code page the
@@ -27,3 +29,8 @@ int WideCharToMultiByte(UINT codePage, const WCHAR* src, int cchSrc, char* dst, 
 
 // True when the converter knows the code page.
 BOOL IsValidCodePage(UINT codePage);
+
+// Whether every byte of bytes is part of a character the code page defines
+// (a lead byte without its trail, or a pair the code page leaves unassigned,
+// is not); false for an unknown code page.
+bool DecodesInCodePage(UINT codePage, std::string_view bytes);

@@ -56,6 +56,26 @@ TEST(CodePage, ErrorsFollowThePlatformConventions) {
     EXPECT_TRUE(IsValidCodePage(932));
 }
 
+TEST(CodePage, StrictDecodingStopsAtBytesTheCodePageLacks) {
+    struct Case {
+        UINT cp;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {932, "\x83\x65\x83\x58\x83\x67 A4", true},  // Shift-JIS katakana
+        {932, "\xCA\xB6\xDE\xB7", true},              // half-width katakana
+        {932, "", true},
+        {932, "\xC6\xFC\xCB\xDC", false},             // EUC-JP for "Japan"
+        {932, "\xB5\xEB\xBB\xE6", false},             // EUC-JP for "paper feed"
+        {932, "abc\x83", false},                        // a lead byte without its trail
+        {932, "\x83:", false},                          // a trail byte out of range
+        {1252, "Gr\xF6\xDF" "e", true},
+        {4, "abc", false},                               // no such code page
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodesInCodePage(c.cp, c.bytes), c.decodes) << c.cp << " " << c.bytes;
+}
+
 // Sets the variables for one test and puts back what was there.
 class ScopedEnvironment {
 public:
