@@ -20,9 +20,9 @@ inline WordSpan StripStar(WordSpan w) {
 
 // HashBytes of a constraint's first feature. Constraints come in pairs that
 // name two features in turn (in the largest corpus PPDs nearly all of them
-// name one of the last two first features), so the last two names are kept with their
-// hashes and compared by length and words, about a third of the hash's cost
-// for the usual names.
+// name one of the last two first features), so the last two names are kept
+// with their hashes and compared by length and words, about a third of the
+// hash's cost for the usual names.
 inline DWORD FirstFeatureHash(PARSEROBJ* pParser, WordSpan name) {
     static_assert(MAX_WORD_LEN - 1 < sizeof(PARSEROBJ::NAMEHASH::text), "a word fits a kept name");
     for (const PARSEROBJ::NAMEHASH& kept : pParser->aFeatureHashes) {
@@ -55,9 +55,9 @@ inline void AppendConstraint(PPDOBJ* ppd, PARSEROBJ* pParser, UICONSTRAINT* pCon
 // not checked here: constraints naming what the PPD lacks are sorted out later.
 // The words are found in place and the record and its names take one
 // allocation: constraints are most of a large PPD's entries, and copying each
-// word twice with a strlen and an allocation per name showed in the parse
-// of every large PPD. The names are one copy of the value up to
-// the last word, cut with terminators, rather than four copies.
+// word twice with a strlen and an allocation per name showed in the parse of
+// every large PPD. The names are one copy of the value up to the last word,
+// cut with terminators, rather than four copies.
 [[gnu::always_inline]] inline DWORD Read(PPDOBJ* ppd, PARSEROBJ* pParser,
                                          bool vector = !platform::cpu::PortablePathsOnly()) {
     WordSpan words[4];
@@ -95,7 +95,8 @@ inline void AppendConstraint(PPDOBJ* ppd, PARSEROBJ* pParser, UICONSTRAINT* pCon
         return at;
     };
     // Every field written, instead of a memset of the record first: GCC made
-    // that a `rep stos`, whose start-up cost dwarfs the record. The hash is set when it is appended.
+    // that a `rep stos`, whose start-up cost dwarfs the record. The hash is
+    // set when it is appended.
     pConstraint->pNext = nullptr;
     pConstraint->pstrFeature1 = place(feature1);
     pConstraint->pstrOption1 = option1.cch ? place(option1) : nullptr;

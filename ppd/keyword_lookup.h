@@ -13,7 +13,8 @@
 // 101 names take 101 different slots of 512: a known name is found at the
 // first probe, and an unknown one nearly always at the first or second. The
 // 512 slots are bytes that index the names, so the table stays within 4 KB.
-// Slots of whole names clustered the probes. Linear probing stays, so a name added later that collides is still found.
+// Slots of whole names clustered the probes. Linear probing stays, so a name
+// added later that collides is still found.
 #pragma once
 
 #include <cstdint>

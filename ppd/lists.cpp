@@ -11,12 +11,13 @@
 namespace {
 
 // Appending walks to the tail and lookups walk the list, which made files with
-// thousands of constraints, fonts or options quadratic to parse. While a parse runs, each list that
-// grows past a few items gets an index on the side: its tail, its length and
-// the first item of each name with its position. A list is known by its first
-// item: items live in the arena, are never removed and are linked only by
-// LISTOBJ_Add, so within one parse that pointer names one list. Answers are
-// the walk's answers; short lists are still walked.
+// thousands of constraints, fonts or options quadratic to parse. While a
+// parse runs, each list that grows past a few items gets an index on the
+// side: its tail, its length and the first item of each name with its
+// position. A list is known by its first item: items live in the arena, are
+// never removed and are linked only by the list functions, so within one
+// parse that pointer names one list. Answers are the walk's answers; short
+// lists are still walked.
 //
 // Names are indexed when the list is first searched, catching up from where
 // the last search left off: most long lists (constraints, order dependencies)
@@ -62,8 +63,8 @@ struct PARSELISTS {
     ListIndex* lastIndex = nullptr;      // its index, or null
     // The last short list appended to, its tail and its length: runs of
     // entries append to one list (order dependencies, fonts), and each append
-    // walked the list to its tail until it was indexed. The tail is still the tail while nothing follows it, since
-    // only these functions link items.
+    // walked the list to its tail until it was indexed. The tail is still the
+    // tail while nothing follows it, since only these functions link items.
     const LISTOBJ* tailFirst = nullptr;
     LISTOBJ* tail = nullptr;
     DWORD tailCount = 0;

@@ -71,7 +71,7 @@ struct PARSEROBJ {
     PARSELISTS* pLists;
 
     // The hashes of the last two first features of constraints, with copies
-    // of their names (cch 0: none yet); see FirstFeatureHash (ui_keywords.cpp).
+    // of their names (cch 0: none yet); see FirstFeatureHash (constraint_entry.h).
     struct NAMEHASH {
         char text[MAX_WORD_LEN];
         DWORD cch;
