@@ -1,9 +1,10 @@
 // The locale's ANSI code page, by language (and, for Chinese, territory).
 #include "platform/locale/ansi_code_page.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 namespace psui::platform::locale {
 
@@ -34,6 +35,14 @@ constexpr LanguageCodePage kCodePages[] = {
     {"lt", 1257},  {"lv", 1257},  {"et", 1257},
 };
 
+// The text after prefix when text begins with it, else null; stops at the
+// first byte that differs, so it never reads past text's terminator.
+inline const char* After(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix)
+        if (*text != *prefix) return nullptr;
+    return text;
+}
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -61,12 +70,37 @@ UINT AnsiCodePageOfLocale(std::string_view name) {
     return 1252;
 }
 
-std::string CharacterLocaleName() {
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return value;
+CodePageEnvironment ReadCodePageEnvironment() {
+    // One pass over the environment for the four variables, looking past
+    // every other name at its first bytes: GetACP asks on every string
+    // conversion. The first entry of each name counts, as for getenv.
+    const char* acp = nullptr;
+    const char* lcAll = nullptr;
+    const char* lcCtype = nullptr;
+    const char* lang = nullptr;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const char* text = *entry;
+        if (text[0] == 'L') {
+            if (const char* lc = After(text + 1, "C_")) {
+                if (const char* v = After(lc, "ALL="); v != nullptr && lcAll == nullptr) lcAll = v;
+                else if (const char* w = After(lc, "CTYPE="); w != nullptr && lcCtype == nullptr) lcCtype = w;
+            } else if (const char* v = After(text + 1, "ANG="); v != nullptr && lang == nullptr) {
+                lang = v;
+            }
+        } else if (text[0] == 'P') {
+            if (const char* v = After(text + 1, "SUI_ACP="); v != nullptr && acp == nullptr) acp = v;
+        }
     }
-    return {};
+    CodePageEnvironment out{acp, {}};
+    for (const char* value : {lcAll, lcCtype, lang}) {
+        if (value != nullptr && *value != '\0') {
+            out.locale = value;
+            break;
+        }
+    }
+    return out;
 }
+
+std::string_view CharacterLocaleName() { return ReadCodePageEnvironment().locale; }
 
 }  // namespace psui::platform::locale

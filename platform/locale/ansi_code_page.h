@@ -19,7 +19,16 @@ UINT AnsiCodePageOfLocale(std::string_view name);
 
 // The locale name that decides character handling: the first of LC_ALL,
 // LC_CTYPE and LANG that is set and not empty, as the C library applies
-// them; "" when none is.
-std::string CharacterLocaleName();
+// them; "" when none is. It points into the environment: valid until the
+// environment next changes.
+std::string_view CharacterLocaleName();
+
+// PSUI_ACP (null when unset) and CharacterLocaleName, from one pass over the
+// environment; both point into it, as above.
+struct CodePageEnvironment {
+    const char* acpSetting;
+    std::string_view locale;
+};
+CodePageEnvironment ReadCodePageEnvironment();
 
 }  // namespace psui::platform::locale

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace {
 
@@ -52,7 +51,7 @@ UINT AnsiSetting(const char* env) {
     return static_cast<UINT>(cp);
 }
 
-UINT AnsiCodePage(const char* setting, const std::string& localeName) {
+UINT AnsiCodePage(const char* setting, std::string_view localeName) {
     if (UINT cp = AnsiSetting(setting)) return cp;
     const UINT cp = psui::platform::locale::AnsiCodePageOfLocale(localeName);
     return OpenConverter(cp) ? cp : CP_DEFAULT_ANSI;
@@ -77,17 +76,20 @@ int Finish(UErrorCode err, int32_t produced, int capacity) {
 UINT GetACP() {
     // Re-read when the setting or the locale changes; validating a code page
     // opens a converter, so the answer is kept per thread for the values last
-    // seen.
-    thread_local std::string t_lastKey = "\x01";
+    // seen, and comparing them costs no allocation.
+    thread_local bool t_known = false;
+    thread_local std::string t_setting;  // "" also when unset
+    thread_local std::string t_locale;
     thread_local UINT t_acp = CP_DEFAULT_ANSI;
-    const char* env = std::getenv("PSUI_ACP");
-    const std::string localeName = psui::platform::locale::CharacterLocaleName();
-    std::string key = env != nullptr ? env : "";
-    key += '\0';
-    key += localeName;
-    if (key != t_lastKey) {
+    const psui::platform::locale::CodePageEnvironment read = psui::platform::locale::ReadCodePageEnvironment();
+    const char* env = read.acpSetting;
+    const std::string_view setting = env != nullptr ? env : "";
+    const std::string_view localeName = read.locale;
+    if (!t_known || setting != t_setting || localeName != t_locale) {
         t_acp = AnsiCodePage(env, localeName);
-        t_lastKey = std::move(key);
+        t_setting = setting;
+        t_locale = localeName;
+        t_known = true;
     }
     return t_acp;
 }
