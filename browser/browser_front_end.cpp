@@ -5,7 +5,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/sheets/host_resources.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/text/string_resources.h"
 
 #include <algorithm>
@@ -139,7 +139,7 @@ std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
         const bool button = c.kind == "button" || c.kind == "defbutton";
         if (button && c.visible && c.enabled && c.id != -1) dialogCommands_.push_back(c.id);
         if (c.kind == "picture" && !dialog.messageBox) {
-            auto name = psui::platform::spooler::Utf8ToUtf16(c.text);
+            auto name = psui::platform::text::Utf8ToUtf16(c.text);
             const char* svg = name ? psui::platform::resources::FindBitmapSvg(dialog.module, name->c_str()) : nullptr;
             if (svg != nullptr) pictures_[c.id] = svg;
         }

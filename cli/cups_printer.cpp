@@ -11,7 +11,7 @@
 #include "cli/text_output.h"
 #include "devmode/printer_install.h"
 #include "platform/memory/global_memory.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/spool_store.h"
 #include "settings/printer_data.h"
 #include "store/ppd_cache.h"
@@ -151,7 +151,7 @@ std::optional<std::string> BoundQueue(const std::string& printer) {
             if (c == 0) break;
             text.push_back(c);
         }
-        auto utf8 = spooler::Utf16ToUtf8(text);
+        auto utf8 = platform::text::Utf16ToUtf8(text);
         if (!utf8 || !CupsQueueNameProblem(*utf8).empty()) return std::nullopt;
         return utf8;
     }

@@ -6,7 +6,7 @@
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
 #include "store/ppd_cache.h"
@@ -31,7 +31,7 @@ using nlohmann::ordered_json;
 constexpr std::size_t MAX_DEVMODE_FILE = 2 * 0xFFFF;
 
 std::u16string Utf16Name(const std::string& name) {
-    auto wide = psui::platform::spooler::Utf8ToUtf16(name);
+    auto wide = psui::platform::text::Utf8ToUtf16(name);
     if (!wide) throw CommandError("printer name is not valid UTF-8: " + name);
     return *wide;
 }

@@ -2,7 +2,7 @@
 #include "cli/devmode_fields.h"
 
 #include "cli/text_output.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -118,7 +118,7 @@ ordered_json WideString(const std::uint8_t* p, std::size_t width) {
         if (c == 0) break;
         s.push_back(c);
     }
-    if (auto utf8 = psui::platform::spooler::Utf16ToUtf8(s)) return *utf8;
+    if (auto utf8 = psui::platform::text::Utf16ToUtf8(s)) return *utf8;
     std::string hex;
     char buf[8];
     for (char16_t c : s) std::snprintf(buf, sizeof(buf), "\\u%04X", unsigned(c)), hex += buf;

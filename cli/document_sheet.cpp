@@ -11,7 +11,7 @@ namespace psui::cli {
 DocumentSheetCall::DocumentSheetCall(const GlobalOptions& global, const std::string& printer,
                                      const std::string& devmodePath)
     : printer_(printer), opened_(global, printer) {
-    name_ = *psui::platform::spooler::Utf8ToUtf16(printer);  // StorePrinter refused a name that isn't UTF-8
+    name_ = *psui::platform::text::Utf8ToUtf16(printer);  // StorePrinter refused a name that isn't UTF-8
     if (!devmodePath.empty()) in_ = ReadDevModeFile(devmodePath);
     ppd_ = LoadPpdFile(opened_.get(), TRUE);
 }
@@ -35,7 +35,7 @@ void DocumentSheetCall::WriteOutput(const std::string& path) const {
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    std::optional<std::u16string> wide = psui::platform::spooler::Utf8ToUtf16(path);
+    std::optional<std::u16string> wide = psui::platform::text::Utf8ToUtf16(path);
     if (!wide) throw CommandError(path + ": the name is not UTF-8");
     if (!psui::platform::files::ReplaceFileContents(wide->c_str(), data, size))
         throw CommandError(path + ": can't be written (error " + std::to_string(GetLastError()) + ")");

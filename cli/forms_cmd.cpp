@@ -2,7 +2,7 @@
 #include "cli/commands.h"
 #include "cli/spool_cli.h"
 #include "cli/text_output.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +23,7 @@ std::string Narrow(PCWSTR wide) {
     std::u16string_view view(wide ? wide : u"");
     std::string out;
     // Names came in as UTF-8 and convert back without loss.
-    auto utf8 = psui::platform::spooler::Utf16ToUtf8(view);
+    auto utf8 = psui::platform::text::Utf16ToUtf8(view);
     return utf8 ? *utf8 : out;
 }
 

@@ -1,10 +1,13 @@
 // psui ppd ...: reading PPD files. One function per subcommand; each
 // registers its options and its action.
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/ppd_encoding.h"
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_json.h"
 #include "cli/ppd_lint.h"
@@ -35,7 +38,9 @@ struct CheckOptions {
 
 // Everything `ppd check` says about one file beyond the reader's own skips.
 struct CheckFindings {
-    std::vector<PpdWarning> warnings;
+    std::vector<PpdWarning> warnings;  // "no PPD entries", dead entries, then the encoding's
+    std::size_t deadEntries = 0;
+    bool textNotInEncoding = false;
     std::string binaryFile;      // the binary PPD file beside it, when it has one that is rejected
     std::string binaryRejected;  // why
     bool Failed(const PpdLoadResult& r) const { return !r.ppd || !r.anyEntry; }
@@ -46,7 +51,14 @@ CheckFindings Findings(const std::string& path, const PpdLoadResult& r) {
     if (!r.ppd) return f;
     if (!r.anyEntry) f.warnings.push_back({0, "", "no PPD entries found"});
     std::vector<PpdWarning> dead = DeadListEntries(r.ppd.get(), r.entryLines);
+    f.deadEntries = dead.size();
     f.warnings.insert(f.warnings.end(), dead.begin(), dead.end());
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::optional<PpdWarning> w = FirstTextNotInEncoding(bytes, r.ppd->wLangEncoding)) {
+        f.warnings.push_back(*w);
+        f.textNotInEncoding = true;
+    }
     const BinaryFileVerdict verdict = CheckBinaryFile(path);
     f.binaryFile = verdict.file;
     f.binaryRejected = verdict.rejected;
@@ -79,8 +91,8 @@ void PrintCheck(const std::string& path, const PpdLoadResult& r, const CheckFind
     else
         line += r.anyEntry ? "loaded" : "loaded, but no PPD entries found";
     if (!r.skips.empty()) line += ", " + Counted(r.skips.size(), "entry skipped", "entries skipped");
-    const std::size_t dead = f.warnings.size() - (r.ppd && !r.anyEntry ? 1 : 0);
-    if (dead != 0) line += ", " + Counted(dead, "entry never matches", "entries never match");
+    if (f.deadEntries != 0) line += ", " + Counted(f.deadEntries, "entry never matches", "entries never match");
+    if (f.textNotInEncoding) line += ", text not in its *LanguageEncoding";
     std::cout << line << "\n";
     if (quiet) return;
     for (const PpdSkip& s : r.skips)

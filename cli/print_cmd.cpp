@@ -15,6 +15,7 @@
 
 #include "module/module_instance.h"
 #include "platform/text/string_resources.h"
+#include "platform/text/unicode.h"
 #include "query/job_check.h"
 #include "settings/printer_data.h"
 #include "platform/memory/global_memory.h"
@@ -76,7 +77,7 @@ struct PpdRelease {
 // is merged over the defaults once more to give the complete one.
 DRVDEVMODE MergedDevmode(const StorePrinter& printer, const std::string& name, const PPDOBJ* ppd,
                          const std::vector<std::uint8_t>& in) {
-    std::u16string wide = *psui::platform::spooler::Utf8ToUtf16(name);  // StorePrinter checked it
+    std::u16string wide = *psui::platform::text::Utf8ToUtf16(name);  // StorePrinter checked it
     DRVDEVMODE dm{};
     auto* pdmIn = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(const_cast<std::uint8_t*>(in.data()));
     if (DrvDocumentProperties(nullptr, printer.get(), wide.data(), &dm.dmPublic, pdmIn, DM_COPY) < 0)

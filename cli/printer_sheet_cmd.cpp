@@ -33,7 +33,7 @@ struct PpdRelease {
 
 int RunPrinterSheet(const GlobalOptions& global, const PrinterSheetOptions& o) {
     StorePrinter opened(global, o.printer);
-    std::u16string name = *psui::platform::spooler::Utf8ToUtf16(o.printer);  // StorePrinter checked it
+    std::u16string name = *psui::platform::text::Utf8ToUtf16(o.printer);  // StorePrinter checked it
     // For naming what rules a choice out; without it the sheet fails to open on its own.
     std::unique_ptr<PPDOBJ, PpdRelease> ppd(LoadPpdFile(opened.get(), TRUE));
     const std::string what = "printer " + o.printer;

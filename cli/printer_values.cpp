@@ -8,7 +8,7 @@
 #include "cli/printer_data_view.h"
 #include "devmode/forms.h"
 #include "platform/graphics/halftone.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "settings/form_tray.h"
 #include "settings/printer_data.h"
 #include "settings/tt_subst.h"
@@ -31,7 +31,7 @@ std::vector<char16_t> Units(const Bytes& bytes) {
 }
 
 std::string Utf8(const char16_t* s) {
-    auto text = psui::platform::spooler::Utf16ToUtf8(s);
+    auto text = psui::platform::text::Utf16ToUtf8(s);
     return text ? *text : std::string("(not valid UTF-16)");
 }
 

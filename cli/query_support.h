@@ -14,7 +14,7 @@
 
 #include "cli/commands.h"
 #include "devmode/devmode.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
 
@@ -28,7 +28,7 @@ public:
     StorePrinter(const GlobalOptions& global, const std::string& name) {
         psui::platform::spooler::SelectStore(global.spool);
         if (auto status = psui::platform::spooler::CheckStore(); !status.ok()) throw CommandError(status.message);
-        std::optional<std::u16string> wname = psui::platform::spooler::Utf8ToUtf16(name);
+        std::optional<std::u16string> wname = psui::platform::text::Utf8ToUtf16(name);
         if (!wname) throw CommandError("printer " + name + ": the name is not UTF-8");
         if (OpenPrinterW(reinterpret_cast<PCWSTR>(wname->c_str()), &handle_, nullptr)) return;
         DWORD error = GetLastError();
@@ -72,7 +72,7 @@ inline std::vector<std::uint8_t> ReadDevModeFile(const std::string& path) {
 inline std::string Utf16ToUtf8(const WCHAR* units, std::size_t cchMax) {
     std::u16string_view text(units, cchMax);
     text = text.substr(0, text.find(u'\0'));
-    return psui::platform::spooler::Utf16ToUtf8(text).value_or("(not well-formed UTF-16)");
+    return psui::platform::text::Utf16ToUtf8(text).value_or("(not well-formed UTF-16)");
 }
 
 }  // namespace psui::cli

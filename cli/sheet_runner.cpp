@@ -5,7 +5,7 @@
 
 #include "platform/sheets/listing_front_end.h"
 #include "platform/sheets/scripted_front_end.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "store/ppd_queries.h"
 #include "ui/framework/items.h"
 
@@ -48,7 +48,7 @@ std::string PpdText(const char* text) {
     constexpr int kCchText = 64;
     WCHAR wide[kCchText] = {};
     CopyStr2Unicode(wide, text, kCchText);
-    return psui::platform::spooler::Utf16ToUtf8(std::u16string_view(wide)).value_or("?");
+    return psui::platform::text::Utf16ToUtf8(std::u16string_view(wide)).value_or("?");
 }
 
 // Passes everything to the front end doing the work and keeps how it ended.

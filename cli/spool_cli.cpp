@@ -1,7 +1,7 @@
 // Opening printers for the psui command, and error texts.
 #include "cli/spool_cli.h"
 
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/spool_store.h"
 
 namespace psui::cli {
@@ -34,7 +34,7 @@ std::string SpoolErrorText(DWORD code) {
 }
 
 std::u16string WideName(const std::string& utf8, const char* what) {
-    auto wide = psui::platform::spooler::Utf8ToUtf16(utf8);
+    auto wide = psui::platform::text::Utf8ToUtf16(utf8);
     if (!wide) throw CommandError(std::string(what) + " \"" + utf8 + "\" is not valid UTF-8");
     return *wide;
 }

@@ -1,8 +1,6 @@
 // The *UIConstraints handler, inline so that the reader's loop runs the
-// entries that make up most of a large PPD without a call (dispatch_step.h;
-// against the call through the keyword table, instructions per parse -1.0 %
-// for cnprc650x1g and for the demo PPD). UiConstraintsProc is the same for
-// every other caller.
+// entries that make up most of a large PPD without a call (dispatch_step.h).
+// UiConstraintsProc is the same for every other caller.
 #pragma once
 
 #include <cstring>
@@ -21,10 +19,10 @@ inline WordSpan StripStar(WordSpan w) {
 }
 
 // HashBytes of a constraint's first feature. Constraints come in pairs that
-// name two features in turn (the largest corpus PPDs: 98 % of them name one
-// of the last two first features), so the last two names are kept with their
-// hashes and compared by length and words, about a third of the hash's cost
-// for the usual names.
+// name two features in turn (in the largest corpus PPDs nearly all of them
+// name one of the last two first features), so the last two names are kept
+// with their hashes and compared by length and words, about a third of the
+// hash's cost for the usual names.
 inline DWORD FirstFeatureHash(PARSEROBJ* pParser, WordSpan name) {
     static_assert(MAX_WORD_LEN - 1 < sizeof(PARSEROBJ::NAMEHASH::text), "a word fits a kept name");
     for (const PARSEROBJ::NAMEHASH& kept : pParser->aFeatureHashes) {
@@ -40,34 +38,34 @@ inline DWORD FirstFeatureHash(PARSEROBJ* pParser, WordSpan name) {
 
 // Appends a constraint at the tail the handler keeps: the list is only ever
 // appended to while parsing, so it needs neither the walk nor the side index
-// of LISTOBJ_AddHashed (with CopyBytes, cnprc650x1g: 7.81M -> 7.70M
-// instructions a parse). A list changed behind the handler's back (its tail
+// of LISTOBJ_AddHashed. A list changed behind the handler's back (its tail
 // no longer last) takes the walk.
-inline void AppendConstraint(PPDOBJ* ppd, UICONSTRAINT* pConstraint, DWORD dwHash) {
-    UICONSTRAINT* tail = ppd->pLastConstraint;
+inline void AppendConstraint(PPDOBJ* ppd, PARSEROBJ* pParser, UICONSTRAINT* pConstraint, DWORD dwHash) {
+    UICONSTRAINT* tail = pParser->pLastConstraint;
     if (tail != nullptr && tail->pNext == nullptr && ppd->pConstraints != nullptr) {
         pConstraint->dwHash = dwHash;
         tail->pNext = pConstraint;
     } else {
-        LISTOBJ_AddHashed(AsListHead(&ppd->pConstraints), AsList(pConstraint), dwHash);
+        LISTOBJ_AddHashed(pParser->pLists, AsListHead(&ppd->pConstraints), AsList(pConstraint), dwHash);
     }
-    ppd->pLastConstraint = pConstraint;
+    pParser->pLastConstraint = pConstraint;
 }
 
 // *UIConstraints: *<feature1> [<option1>] *<feature2> [<option2>]. Names are
 // not checked here: constraints naming what the PPD lacks are sorted out later.
 // The words are found in place and the record and its names take one
 // allocation: constraints are most of a large PPD's entries, and copying each
-// word twice with a strlen and an allocation per name made the parse of the
-// largest corpus PPDs 13 % slower. The names are one copy of the value up to
-// the last word, cut with terminators, rather than four copies.
-[[gnu::always_inline]] inline DWORD Read(PPDOBJ* ppd, PARSEROBJ* pParser) {
+// word twice with a strlen and an allocation per name showed in the parse of
+// every large PPD. The names are one copy of the value up to the last word,
+// cut with terminators, rather than four copies.
+[[gnu::always_inline]] inline DWORD Read(PPDOBJ* ppd, PARSEROBJ* pParser,
+                                         bool vector = !platform::cpu::PortablePathsOnly()) {
     WordSpan words[4];
-    ValueWords(&pParser->value, words);
+    ValueWords(&pParser->value, words, vector);
     const WordSpan feature1 = StripStar(words[0]);
     if (feature1.cch == 0) return Skip("missing first feature");
-    // The words by constant indices rather than a cursor over the array
-    // (cnprc650x1g: 7.39M -> 7.37M instructions a parse).
+    // The words by constant indices rather than a cursor over the array, so
+    // that they stay in registers.
     if (words[1].cch == 0) return Skip("missing second feature");
     const bool hasOption1 = words[1].text[0] != '*';
     const WordSpan option1 = hasOption1 ? words[1] : WordSpan{nullptr, 0};
@@ -97,14 +95,14 @@ inline void AppendConstraint(PPDOBJ* ppd, UICONSTRAINT* pConstraint, DWORD dwHas
         return at;
     };
     // Every field written, instead of a memset of the record first: GCC made
-    // that a `rep stos`, whose start-up cost was 12 % of the reader loop's
-    // samples (perf, cnprc650x1g). The hash is set when it is appended.
+    // that a `rep stos`, whose start-up cost dwarfs the record. The hash is
+    // set when it is appended.
     pConstraint->pNext = nullptr;
     pConstraint->pstrFeature1 = place(feature1);
     pConstraint->pstrOption1 = option1.cch ? place(option1) : nullptr;
     pConstraint->pstrFeature2 = place(feature2);
     pConstraint->pstrOption2 = option2.cch ? place(option2) : nullptr;
-    AppendConstraint(ppd, pConstraint, FirstFeatureHash(pParser, feature1));
+    AppendConstraint(ppd, pParser, pConstraint, FirstFeatureHash(pParser, feature1));
     ++pParser->cConstraints;
     PPD_ReportStoredEntry(pParser, pConstraint);
     return PPDERR_NONE;

@@ -3,12 +3,12 @@
 // where the processor has it (256 bytes at a time where it multiplies 32-byte
 // registers); the rest uses sixteen-byte table slicing. All equal the
 // byte-by-byte table update, which is what the checksum is defined as. The
-// checksum is taken over each whole PPD: folding runs at about 12 GB/s
-// against 3.4 GB/s for the slicing (Checksum benchmark, one core), which takes
-// 3 % off the parse of the largest corpus PPDs.
+// checksum is taken over each whole PPD, so its speed shows in every parse
+// (Checksum benchmark).
 #include <array>
 #include <cstdint>
 
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/parser.h"
 
 #if defined(__x86_64__)
@@ -107,9 +107,7 @@ PSUI_FOLD_TARGET WORD FoldUpdate(WORD crc, const BYTE* p, std::size_t cb) {
 // The same folding on 32-byte registers, two blocks to a register, where the
 // processor multiplies both halves at once: eight registers take sixteen
 // blocks (256 bytes) per step, each lane multiplied by x^2048, and the sixteen
-// lanes are folded into one in message order at the end. Against the 16-byte
-// folding, 9-10 -> 17-20 GB/s (Checksum benchmark, one core, same run),
-// about 30 us off the parse of each of the largest corpus PPDs.
+// lanes are folded into one in message order at the end.
 #define PSUI_WIDE_TARGET __attribute__((target("vpclmulqdq,avx2,pclmul,ssse3")))
 
 PSUI_WIDE_TARGET inline __m256i Load2(const BYTE* p) {
@@ -186,8 +184,10 @@ namespace psui::ppd {
 
 WORD Crc16Update(WORD crc, const BYTE* p, std::size_t cb) {
 #if defined(__x86_64__)
-    if (cb >= 256 && HaveWideFold()) return WideFoldUpdate(crc, p, cb);
-    if (cb >= 128 && HaveFold()) return FoldUpdate(crc, p, cb);
+    if (cb >= 128 && !platform::cpu::PortablePathsOnly()) {
+        if (cb >= 256 && HaveWideFold()) return WideFoldUpdate(crc, p, cb);
+        if (HaveFold()) return FoldUpdate(crc, p, cb);
+    }
 #endif
     return SliceUpdate(crc, p, cb);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "module/module_lock.h"
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/dispatch_step.h"
 
 namespace {
@@ -12,10 +13,10 @@ using psui::ppd::dispatch_step::OpenFeatureProc;
 
 // Whether a malformed entry would have been used had it been well formed:
 // the linter stays quiet about broken lines of keywords the reader ignores.
-bool WouldBeInterpreted(const PPDOBJ* ppd, const char* keyword) {
+bool WouldBeInterpreted(const PPDOBJ* ppd, const PARSEROBJ* pParser, const char* keyword) {
     if (keyword[0] == '?' || keyword[0] == '\0') return keyword[0] == '\0';
     const std::size_t cch = std::strlen(keyword);
-    return OpenFeatureProc(ppd, keyword, cch) != nullptr ||
+    return OpenFeatureProc(ppd, pParser, keyword, cch) != nullptr ||
            psui::ppd::keyword_lookup::Find(keyword, cch, true) != nullptr;
 }
 
@@ -42,7 +43,7 @@ BOOL CheckKeywordDuplicates(const KEYWORDENTRY* pEntry) {
 
 DWORD PPDOBJ_InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser) {
     psui::ppd::keyword_lookup::LastFind last;
-    return psui::ppd::dispatch_step::InterpretEntry(ppd, pParser, last);
+    return psui::ppd::dispatch_step::InterpretEntry(ppd, pParser, last, !psui::platform::cpu::PortablePathsOnly());
 }
 
 BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
@@ -60,7 +61,7 @@ BOOL PPDOBJ_ParseFile(PPDOBJ* ppd, PARSEROBJ* pParser, const WCHAR* pwstrPath) {
         code = psui::ppd::PARSEROBJ_ReadEntries(ppd, pParser, file, &fromTokenizer);
         if (fromTokenizer &&
             (code == PPDERR_FATAL || (code == PPDERR_SYNTAX && psui::ppd::PPD_DiagnosticsWanted() &&
-                                      WouldBeInterpreted(ppd, pParser->keyword.pBuf)))) {
+                                      WouldBeInterpreted(ppd, pParser, pParser->keyword.pBuf)))) {
             psui::ppd::PPD_ReportEntry(pParser,
                                        pParser->pstrError != nullptr ? pParser->pstrError : "malformed entry",
                                        code == PPDERR_FATAL);

@@ -1,7 +1,7 @@
 // One step of the dispatcher: an entry the tokenizer has read, checked
 // against the keyword table and handed to its handler. Inline so that the
 // reader's loop (PARSEROBJ_ReadEntries) makes no call per entry but the
-// handler's: instructions per parse -0.9 % (cnprc650x1g, demo PPD).
+// handler's.
 #pragma once
 
 #include <cstring>
@@ -20,15 +20,15 @@ inline const char* ShapeProblem(const KEYWORDENTRY* pEntry, const PARSEROBJ* pPa
     if (needsOption && !hasOption) return "bad shape: option keyword missing";
     if (!needsOption && hasOption) return "bad shape: unexpected option keyword";
     DWORD type = pParser->dwValueType;
-    switch ((pEntry->dwFlags & KWF_VALUEMASK) >> KWF_VALUESHIFT) {
-        case 0:
+    switch (pEntry->dwFlags & KWF_VALUEMASK) {
+        case KWF_ANYVALUE:
             return nullptr;
-        case 1:
+        case KWF_QUOTED:
             return type == VALUETYPE_QUOTED ? nullptr : "bad shape: quoted value expected";
-        case 2:
+        case KWF_STRING:
             return type == VALUETYPE_QUOTED || type == VALUETYPE_STRING ? nullptr
                                                                         : "bad shape: string value expected";
-        case 4:
+        case KWF_WORD:
             return type == VALUETYPE_STRING && pParser->value.cbUsed >= 1
                        ? nullptr
                        : "bad shape: unquoted word expected";
@@ -46,11 +46,12 @@ inline DWORD Handled(PARSEROBJ* pParser, DWORD code) {
 
 // The open generic feature's own option and default entries, or null. The
 // lengths are compared first: nearly every other entry differs there.
-inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const char* keyword, std::size_t cch) {
+inline KEYWORDPROC OpenFeatureProc(const PPDOBJ* ppd, const PARSEROBJ* pParser, const char* keyword,
+                                   std::size_t cch) {
     if (ppd->pOpenUiGroup == nullptr) return nullptr;
-    if (NamesOpenFeature(ppd, keyword, cch)) return CommonUiOptionProc;
-    if (cch == ppd->cchOpenUiName + 7 && std::memcmp(keyword, "Default", 7) == 0 &&
-        NamesOpenFeature(ppd, keyword + 7, cch - 7)) {
+    if (NamesOpenFeature(ppd, pParser, keyword, cch)) return CommonUiOptionProc;
+    if (cch == pParser->cchOpenUiName + 7 && std::memcmp(keyword, "Default", 7) == 0 &&
+        NamesOpenFeature(ppd, pParser, keyword + 7, cch - 7)) {
         return CommonUiDefaultProc;
     }
     return nullptr;
@@ -63,13 +64,15 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
     return seen && !repeatable;
 }
 
-// PPDOBJ_InterpretEntry; last carries the keyword lookup from entry to entry.
-[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser, keyword_lookup::LastFind& last) {
+// PPDOBJ_InterpretEntry; last carries the keyword lookup from entry to entry,
+// vector whether the handlers' scans may take their vector paths.
+[[gnu::always_inline]] inline DWORD InterpretEntry(PPDOBJ* ppd, PARSEROBJ* pParser, keyword_lookup::LastFind& last,
+                                                   bool vector) {
     const char* keyword = pParser->keyword.pBuf;
     if (keyword[0] == '?') return PPDERR_NONE;
     PPD_ClearSkipReason();
     const std::size_t cch = pParser->keyword.cbUsed;
-    if (KEYWORDPROC proc = OpenFeatureProc(ppd, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
+    if (KEYWORDPROC proc = OpenFeatureProc(ppd, pParser, keyword, cch)) return Handled(pParser, proc(ppd, pParser));
     KEYWORDENTRY* entry = keyword_lookup::FindRepeated(keyword, cch, last);
     if (entry == nullptr) return PPDERR_NONE;
     if (const char* problem = ShapeProblem(entry, pParser)) {
@@ -81,7 +84,7 @@ inline bool RepeatsSingleValued(const KEYWORDENTRY* pEntry) {
         return PPDERR_NONE;
     }
     // Constraints inline (constraint_entry.h), every other handler called.
-    DWORD code = entry->pfnProc == UiConstraintsProc ? constraint_entry::Read(ppd, pParser) : entry->pfnProc(ppd, pParser);
+    DWORD code = entry->pfnProc == UiConstraintsProc ? constraint_entry::Read(ppd, pParser, vector) : entry->pfnProc(ppd, pParser);
     if (code == PPDERR_NONE) entry->dwFlags |= KWF_SEEN;
     return Handled(pParser, code);
 }

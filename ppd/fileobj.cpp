@@ -1,8 +1,8 @@
 // The PPD file as the tokenizer reads it: a read-only view of the whole file
 // and its checksum. The checksum is taken over the whole view when the file is
 // opened: one pass over the buffer costs a fraction of checksumming each
-// entry's bytes as it is read (parse of the largest corpus PPDs: -10 %, ParseAll: -8 %; see the
-// Checksum benchmark), and a parse that succeeds reads every byte anyway.
+// entry's bytes as it is read (see the Checksum benchmark), and a parse that
+// succeeds reads every byte anyway.
 #include <new>
 
 #include "platform/files/filemap.h"

@@ -104,9 +104,8 @@ const STRTABLE charsetStrs[] = {
 namespace {
 
 // The font list in an open-addressed table keyed by HashKeyword of the name:
-// every *Font entry is looked up, and the linear search of the 79 names made
-// ParseAll 3 % slower; a binary search still cost about 500 instructions a
-// font (strlen and string comparisons), the table about 60. Among equal names
+// every *Font entry is looked up, and a linear or binary search of the 79
+// names costs a strlen and several string comparisons a font. Among equal names
 // the first row is kept, as in the linear search.
 struct FontSlot {
     const char* name;  // null: empty

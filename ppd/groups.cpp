@@ -81,8 +81,8 @@ bool TranslationDecodes(const char* text, std::size_t cch) {
 
 // The built-in groups' names by HashKeyword in a small open-addressed table:
 // every feature opened, every default of a built-in feature and every option
-// of a feature that is not open is matched against them, and comparing the
-// hash with each of the 24 in turn cost about 90 instructions a name.
+// of a feature that is not open is matched against them, rather than
+// comparing the hash with each of the 24 in turn.
 struct BuiltinNames {
     static constexpr DWORD kSlots = 64;  // a power of two, over twice the groups
     std::array<DWORD, MAX_BUILTIN_GROUPS> hash{};
@@ -193,14 +193,15 @@ void GetUiGroupInfo(UIGROUPINFO* pInfo, WORD wIndex, const char* pstrName) {
 // Looking it up there, and matching built-in names by hash first, took most
 // of the cost of the option entries of the built-in features.
 DWORD CreateUiGroup(PPDOBJ* ppd, WORD wIndex, const char* pstrName, UIGROUP** ppGroup) {
-    return psui::ppd::CreateUiGroupOf(ppd, wIndex, pstrName, std::strlen(pstrName), ppGroup);
+    return psui::ppd::CreateUiGroupOf(ppd, nullptr, wIndex, pstrName, std::strlen(pstrName), ppGroup);
 }
 
 namespace psui::ppd {
 
 // The handlers know the name's length from the tokenizer: hashing it four
 // bytes at a time and copying it without strlen.
-DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_t cch, UIGROUP** ppGroup) {
+DWORD CreateUiGroupOf(PPDOBJ* ppd, PARSELISTS* pLists, WORD wIndex, const char* pstrName, std::size_t cch,
+                      UIGROUP** ppGroup) {
     if (wIndex < MAX_BUILTIN_GROUPS && ppd->apBuiltinGroups[wIndex] != nullptr) {
         *ppGroup = ppd->apBuiltinGroups[wIndex];
         return PPDERR_NONE;
@@ -224,7 +225,7 @@ DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_
     }
     WORD position;
     LISTEND end;
-    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_FindHashed(AsList(ppd->pUiGroups), info.name, hash, &position, &end));
+    auto* group = reinterpret_cast<UIGROUP*>(LISTOBJ_FindHashed(pLists, AsList(ppd->pUiGroups), info.name, hash, &position, &end));
     if (group == nullptr) {
         if (end.count >= MAX_LIST_ITEMS) {
             PPD_ReportSkip("more than 65,535 features");
@@ -232,7 +233,7 @@ DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_
         }
         group = NewGroup(ppd, &info, cch);
         if (group == nullptr) return PPDERR_FATAL;
-        LISTOBJ_AddAt(AsListHead(&ppd->pUiGroups), AsList(group), hash, end);
+        LISTOBJ_AddAt(pLists, AsListHead(&ppd->pUiGroups), AsList(group), hash, end);
     }
     *ppGroup = group;
     return PPDERR_NONE;
@@ -262,10 +263,10 @@ UIOPTION* UIOPTION_Create(HEAPOBJ* pHeap, const char* pstrOption, const char* ps
 DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** ppOption) {
     // An option of the open generic feature names that group: its name is no
     // built-in group's and group names are unique, so CreateUiGroup would find
-    // it, after comparing the name with every built-in group's (ParseAll: 5 %).
+    // it, after comparing the name with every built-in group's.
     UIGROUP* group = ppd->pOpenUiGroup;
-    if (wIndex != UIGRP_GENERIC || !psui::ppd::NamesOpenFeature(ppd, pParser->keyword.pBuf, pParser->keyword.cbUsed)) {
-        DWORD code = psui::ppd::CreateUiGroupOf(ppd, wIndex, pParser->keyword.pBuf, pParser->keyword.cbUsed, &group);
+    if (wIndex != UIGRP_GENERIC || !psui::ppd::NamesOpenFeature(ppd, pParser, pParser->keyword.pBuf, pParser->keyword.cbUsed)) {
+        DWORD code = psui::ppd::CreateUiGroupOf(ppd, pParser->pLists, wIndex, pParser->keyword.pBuf, pParser->keyword.cbUsed, &group);
         if (code != PPDERR_NONE) return code;
     }
     // The tokenizer's option and translation hold no terminator before cbUsed.
@@ -275,7 +276,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
     WORD position;
     psui::ppd::LISTEND end;
     auto* option = reinterpret_cast<UIOPTION*>(
-        psui::ppd::LISTOBJ_FindHashed(psui::ppd::AsList(group->pOptions), name.pBuf, hash, &position, &end));
+        psui::ppd::LISTOBJ_FindHashed(pParser->pLists, psui::ppd::AsList(group->pOptions), name.pBuf, hash, &position, &end));
     if (option != nullptr) {
         if (xlation.cbUsed != 0 && option->pstrXlation == nullptr) {
             bool malformed;
@@ -299,7 +300,7 @@ DWORD CreateUiOption(PPDOBJ* ppd, PARSEROBJ* pParser, WORD wIndex, UIOPTION** pp
         }
         option = NewOption(ppd->pHeap, name, xlation, group->cbOption);
         if (option == nullptr) return PPDERR_FATAL;
-        psui::ppd::LISTOBJ_AddAt(psui::ppd::AsListHead(&group->pOptions), psui::ppd::AsList(option), hash, end);
+        psui::ppd::LISTOBJ_AddAt(pParser->pLists, psui::ppd::AsListHead(&group->pOptions), psui::ppd::AsList(option), hash, end);
     }
     *ppOption = option;
     return PPDERR_NONE;

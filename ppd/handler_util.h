@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/heap.h"
 #include "ppd/parser.h"
 
@@ -52,15 +53,16 @@ WordSpan NextWordSpan(const char** ppCursor);
 void ValueWordsLoop(const BUFOBJ* pBuf, WordSpan* pWords, std::size_t n);
 // Values of up to 63 bytes (nearly every constraint of the corpus) are split
 // with bit masks of their blanks and terminators taken 16 bytes at a time,
-// instead of byte loops (constraints: 10 % fewer instructions). Inline, so
-// that the words stay in registers, and forced: GCC stopped inlining it into
-// the constraint handler when that grew (cnprc650x1g: 7.70M -> 7.55M
-// instructions a parse). The loads stay inside the value buffer (cbMax + 1
+// instead of byte loops. Inline, so that the words stay in registers, and
+// forced: GCC stopped inlining it into the constraint handler when that
+// grew. The loads stay inside the value buffer (cbMax + 1
 // bytes, at least 64); bytes past the terminator count as word ends.
+// With vector false, the loop's answer (the portable path).
 template <std::size_t N>
-[[gnu::always_inline]] inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N]) {
+[[gnu::always_inline]] inline void ValueWords(const BUFOBJ* pBuf, WordSpan (&pWords)[N],
+                                              bool vector = !platform::cpu::PortablePathsOnly()) {
 #if defined(__SSE2__)
-    if (pBuf->cbUsed < 64 && pBuf->cbMax >= 63) {
+    if (vector && pBuf->cbUsed < 64 && pBuf->cbMax >= 63) {
         const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), zero = _mm_setzero_si128();
         const __m128i* base = reinterpret_cast<const __m128i*>(pBuf->pBuf);
         std::uint64_t blank = 0;
@@ -69,7 +71,7 @@ template <std::size_t N>
         // halves of each mask are put together in 32 bits first: with the
         // four pieces at once GCC kept one of them on the stack, stored in
         // 32 bits and loaded back in 64, a load that waits for the store to
-        // complete (cnprc650x1g: 3 % of the reader loop's samples, perf).
+        // complete.
         const auto piece = [&](int k, __m128i& v) {
             v = _mm_loadu_si128(base + k);
             const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab));
@@ -88,9 +90,8 @@ template <std::size_t N>
         // Words are the runs of bytes before the first terminator (an embedded
         // one, or the one at cbUsed < 64) that are not blanks; each run's
         // start and end are the set bits of two masks, taken lowest first.
-        // With the N words written out, against a loop that scanned from each
-        // word's end to the next start and end: a parse of cnprc650x1g
-        // 8.67M -> 8.57M instructions (callgrind).
+        // The N words are written out rather than a loop that scans from each
+        // word's end to the next start and end.
         const std::uint64_t past = ~std::uint64_t{0} << pBuf->cbUsed;
         const auto term = static_cast<unsigned>(__builtin_ctzll(nul | past));  // at most cbUsed
         const std::uint64_t word = ~blank & ((std::uint64_t{1} << term) - 1);
@@ -111,6 +112,8 @@ template <std::size_t N>
         [&]<std::size_t... I>(std::index_sequence<I...>) { (take_word(I), ...); }(std::make_index_sequence<N>{});
         return;
     }
+#else
+    (void)vector;
 #endif
     ValueWordsLoop(pBuf, pWords, N);
 }
@@ -133,8 +136,8 @@ inline void CopyTwoOverlapping(char* dst, const char* src, std::size_t cb) {
 
 // cb bytes from src to dst as two overlapping moves of 8, 16 or 32 bytes
 // where cb allows, without a call: constraint values (20 to 60 bytes) are
-// copied once each, and the call of memcpy was 10 % of the constraint
-// handler. Reads and writes only the cb bytes.
+// copied once each, and a call of memcpy cost more than the copy. Reads
+// and writes only the cb bytes.
 inline void CopyBytes(char* dst, const char* src, std::size_t cb) {
 #if defined(__SSE2__)
     if (cb >= 16 && cb <= 64) {
@@ -183,8 +186,7 @@ inline DWORD HashBytes(const char* text, std::size_t cch) {
         const DWORD t = (DWORD{p[i]} << 3) ^ (DWORD{p[i + 1]} << 2) ^ (DWORD{p[i + 2]} << 1) ^ DWORD{p[i + 3]};
         h = (h << 4) ^ t;
     }
-    // The last one to three bytes in one step too, instead of a byte loop (a
-    // parse of cnprc650x1g: 8.57M -> 8.40M instructions, callgrind).
+    // The last one to three bytes in one step too, instead of a byte loop.
     switch (cch - i) {
         case 3:
             h = (h << 3) ^ (DWORD{p[i]} << 2) ^ (DWORD{p[i + 1]} << 1) ^ DWORD{p[i + 2]};
@@ -201,8 +203,10 @@ inline DWORD HashBytes(const char* text, std::size_t cch) {
     return h;
 }
 
-// CreateUiGroup of a name of cch bytes (no terminator among them, one after).
-DWORD CreateUiGroupOf(PPDOBJ* ppd, WORD wIndex, const char* pstrName, std::size_t cch, UIGROUP** ppGroup);
+// CreateUiGroup of a name of cch bytes (no terminator among them, one after),
+// looked up through the parse's side index of long lists (null: walked).
+DWORD CreateUiGroupOf(PPDOBJ* ppd, PARSELISTS* pLists, WORD wIndex, const char* pstrName, std::size_t cch,
+                      UIGROUP** ppGroup);
 
 // The option named by the entry in built-in slot wIndex, as its record kind.
 template <typename T>

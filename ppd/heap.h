@@ -35,8 +35,7 @@ struct HEAPOBJ {
     DWORD cbFreeBehindBound;
     // The blocks behind the head, oldest first (the chain's order reversed),
     // on the process heap: the search reads this array instead of chasing the
-    // chain through a block header per 4 KB (the search's share of the parse
-    // of cnprc650x1g: 1.9 -> 1.0 %, perf). Null when it could not be had; the
+    // chain through a block header per 4 KB. Null when it could not be had; the
     // chain is then walked, with the same answers.
     BEHINDSLOT* pBehind;
     DWORD cBehind;
@@ -71,8 +70,7 @@ inline void* BLOCKOBJ_Take(BLOCKOBJ* blk, DWORD cb) {
 }  // namespace psui::ppd
 
 // Inline for the common case, the head block has room: the handlers make
-// about two allocations per entry (instructions per parse: cnprc650x1g
-// -0.7 %, demo PPD -1.3 %).
+// about two allocations per entry.
 inline void* HEAPOBJ_Alloc(HEAPOBJ* pHeap, DWORD cb) {
     BLOCKOBJ* head = pHeap->pHead;
     if (head->cbFree >= cb) return psui::ppd::BLOCKOBJ_Take(head, cb);

@@ -6,17 +6,15 @@
 // for shorter names), which takes a handful of instructions whatever the
 // length. Those bytes and the length cover a name of up to 16 bytes exactly,
 // so a probe compares them as two words and only longer names compare their
-// middle bytes. Against the earlier 127-slot table probed with HashKeyword
-// and strcmp: instructions per parse -7 % (cnprc650x1g), -6 % (demo PPD);
-// inlined into the dispatcher with its cold paths out of line, -3.5 % more.
+// middle bytes, with no strlen or strcmp. It is inlined into the dispatcher
+// with its cold paths out of line.
 //
 // The hash's seed was chosen (offline, by trying seeds in turn) so that the
 // 101 names take 101 different slots of 512: a known name is found at the
 // first probe, and an unknown one nearly always at the first or second. The
 // 512 slots are bytes that index the names, so the table stays within 4 KB.
-// With the earlier 256 slots of names the probes clustered: against them,
-// instructions per parse -0.7 % (demo PPD), -0.1 % (cnprc650x1g). Linear
-// probing stays, so a name added later that collides is still found.
+// Slots of whole names clustered the probes. Linear probing stays, so a name
+// added later that collides is still found.
 #pragma once
 
 #include <cstdint>
@@ -94,9 +92,7 @@ static_assert(kNames < 256, "slots index names by a byte");
 
 // The answer for the previous name of up to 16 bytes (which its words hold
 // whole), with the aliases: entries come in runs of one keyword (thousands
-// of *UIConstraints in a row), and a repeat skips the hash and the probe
-// (cnprc650x1g: 8.06M -> 7.81M instructions a parse; the demo PPD, whose
-// keywords change more often, +0.4 %).
+// of *UIConstraints in a row), and a repeat skips the hash and the probe.
 struct LastFind {
     std::uint64_t a = 0, b = 0;
     std::size_t cch = 0;  // 0: nothing kept (no name is empty)

@@ -11,24 +11,25 @@
 namespace {
 
 // Appending walks to the tail and lookups walk the list, which made files with
-// thousands of constraints, fonts or options quadratic to parse (a crafted
-// file with 160,000 options took 30 s). While a parse runs, each list that
-// grows past a few items gets an index on the side: its tail, its length and
-// the first item of each name with its position. A list is known by its first
-// item: items live in the arena, are never removed and are linked only by
-// LISTOBJ_Add, so within one parse that pointer names one list. Answers are
-// the walk's answers; short lists are still walked.
+// thousands of constraints, fonts or options quadratic to parse. While a
+// parse runs, each list that grows past a few items gets an index on the
+// side: its tail, its length and the first item of each name with its
+// position. A list is known by its first item: items live in the arena, are
+// never removed and are linked only by the list functions, so within one
+// parse that pointer names one list. Answers are the walk's answers; short
+// lists are still walked.
 //
 // Names are indexed when the list is first searched, catching up from where
 // the last search left off: most long lists (constraints, order dependencies)
-// are only appended to, and naming every appended item made the parse of the
-// largest corpus PPDs 15 % slower (ParseAll: 7 %).
+// are only appended to, and naming every appended item would cost them a
+// hash-table insert each for lookups that never come.
 //
 // Both tables are flat and open-addressed, keyed by the list's first item and
-// by the names' own hashes (dwHash, which every item carries anyway): the
-// node-based maps they replace cost a hash of the name, an allocation per
-// name and a pointer chase per probe (the demo PPD parsed 14 % faster).
-// Without memory for a table, the list is walked, as when not parsing.
+// by the names' own hashes (dwHash, which every item carries anyway), so a
+// probe costs neither a hash of the name nor a pointer chase. Without memory
+// for a table, the list is walked, as when not parsing. The index belongs to
+// the parser (PARSEROBJ::pLists): the plain LISTOBJ_Add and
+// LISTOBJ_FindItemIndex, which know no parser, always walk.
 struct NameSlot {
     LISTOBJ* item;  // null: empty slot
     DWORD hash;
@@ -52,7 +53,9 @@ struct ListSlot {
     ListIndex* index;
 };
 
-struct ParseLists {
+}  // namespace
+
+struct PARSELISTS {
     ListSlot* slots = nullptr;
     DWORD mask = 0;
     DWORD used = 0;
@@ -60,15 +63,14 @@ struct ParseLists {
     ListIndex* lastIndex = nullptr;      // its index, or null
     // The last short list appended to, its tail and its length: runs of
     // entries append to one list (order dependencies, fonts), and each append
-    // walked the list to its tail until it was indexed (about 60 instructions
-    // an entry). The tail is still the tail while nothing follows it, since
-    // only these functions link items.
+    // walked the list to its tail until it was indexed. The tail is still the
+    // tail while nothing follows it, since only these functions link items.
     const LISTOBJ* tailFirst = nullptr;
     LISTOBJ* tail = nullptr;
     DWORD tailCount = 0;
 };
 
-thread_local ParseLists* t_lists = nullptr;
+namespace {
 
 // Spreads the low-quality bits of a shift-and-xor or pointer value.
 inline DWORD Spread(std::uint64_t v) {
@@ -84,7 +86,7 @@ void FreeIndex(ListIndex* index) {
     std::free(index);
 }
 
-[[gnu::noinline]] ListIndex* IndexOfSlow(ParseLists* lists, const LISTOBJ* pFirst) {
+[[gnu::noinline]] ListIndex* IndexOfSlow(PARSELISTS* lists, const LISTOBJ* pFirst) {
     ListIndex* found = nullptr;
     if (lists->slots != nullptr) {
         for (DWORD i = Spread(reinterpret_cast<std::uintptr_t>(pFirst)) & lists->mask;; i = (i + 1) & lists->mask) {
@@ -103,8 +105,7 @@ void FreeIndex(ListIndex* index) {
 
 // Appends and lookups come in runs on one list (constraints above all): the
 // last list asked about is answered inline.
-inline ListIndex* IndexOf(const LISTOBJ* pFirst) {
-    ParseLists* lists = t_lists;
+inline ListIndex* IndexOf(PARSELISTS* lists, const LISTOBJ* pFirst) {
     if (lists == nullptr || pFirst == nullptr) return nullptr;
     if (pFirst == lists->lastFirst) return lists->lastIndex;
     return IndexOfSlow(lists, pFirst);
@@ -117,8 +118,7 @@ void PlaceList(ListSlot* slots, DWORD mask, const LISTOBJ* pFirst, ListIndex* in
 }
 
 // Starts the index of a list that has just reached kIndexFrom items.
-void StartIndex(LISTOBJ* pFirst, LISTOBJ* pTail, DWORD count) {
-    ParseLists* lists = t_lists;
+void StartIndex(PARSELISTS* lists, LISTOBJ* pFirst, LISTOBJ* pTail, DWORD count) {
     lists->lastFirst = nullptr;
     lists->lastIndex = nullptr;
     if ((lists->used + 1) * 2 > lists->mask + 1 || lists->slots == nullptr) {
@@ -141,8 +141,7 @@ void StartIndex(LISTOBJ* pFirst, LISTOBJ* pTail, DWORD count) {
 }
 
 // Drops the index of a list (no memory for its names): it is walked from now on.
-void DropIndex(ListIndex* index) {
-    ParseLists* lists = t_lists;
+void DropIndex(PARSELISTS* lists, ListIndex* index) {
     DWORD mask = lists->mask;
     DWORD i = Spread(reinterpret_cast<std::uintptr_t>(index->pFirst)) & mask;
     while (lists->slots[i].index != index) i = (i + 1) & mask;
@@ -197,12 +196,12 @@ bool GrowNames(ListIndex& index) {
 
 // Brings the names up to the tail; false when there was no memory for them,
 // in which case the list is no longer indexed.
-bool NameAll(ListIndex& index) {
+bool NameAll(PARSELISTS* lists, ListIndex& index) {
     LISTOBJ* item = index.pNamedUpTo == nullptr ? index.pFirst : index.pNamedUpTo->pNext;
     for (; item != nullptr; item = item->pNext) {
         if ((index.used + 1) * 2 > index.mask + 1 || index.slots == nullptr) {
             if (!GrowNames(index)) {
-                DropIndex(&index);
+                DropIndex(lists, &index);
                 return false;
             }
         }
@@ -221,30 +220,26 @@ bool NameAll(ListIndex& index) {
 
 namespace psui::ppd {
 
-void LISTOBJ_BeginParse() {
-    LISTOBJ_EndParse();
-    t_lists = new (std::nothrow) ParseLists();
+PARSELISTS* LISTOBJ_BeginParse() {
+    return new (std::nothrow) PARSELISTS();
 }
 
-void LISTOBJ_EndParse() {
-    ParseLists* lists = t_lists;
+void LISTOBJ_EndParse(PARSELISTS* lists) {
     if (lists == nullptr) return;
     for (DWORD i = 0; lists->slots != nullptr && i <= lists->mask; ++i) {
         if (lists->slots[i].index != nullptr) FreeIndex(lists->slots[i].index);
     }
     std::free(lists->slots);
     delete lists;
-    t_lists = nullptr;
 }
 
-void LISTOBJ_AddHashed(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash) {
+void LISTOBJ_AddHashed(PARSELISTS* lists, LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash) {
     pItem->dwHash = dwHash;
     if (*ppHead == nullptr) {
         *ppHead = pItem;
         return;
     }
-    if (ListIndex* index = IndexOf(*ppHead)) return AppendIndexed(*index, pItem);
-    ParseLists* lists = t_lists;
+    if (ListIndex* index = IndexOf(lists, *ppHead)) return AppendIndexed(*index, pItem);
     DWORD count = 1;
     LISTOBJ* last = *ppHead;
     if (lists != nullptr && lists->tailFirst == *ppHead && lists->tail->pNext == nullptr) {
@@ -258,24 +253,25 @@ void LISTOBJ_AddHashed(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash) {
     lists->tailFirst = *ppHead;
     lists->tail = pItem;
     lists->tailCount = count + 1;
-    if (count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
+    if (count + 1 == kIndexFrom) StartIndex(lists, *ppHead, pItem, kIndexFrom);
 }
 
-void LISTOBJ_AddAt(LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash, const LISTEND& end) {
+void LISTOBJ_AddAt(PARSELISTS* lists, LISTOBJ** ppHead, LISTOBJ* pItem, DWORD dwHash, const LISTEND& end) {
     pItem->dwHash = dwHash;
     if (end.pTail == nullptr) {
         *ppHead = pItem;
         return;
     }
     if (end.bIndexed) {
-        if (ListIndex* index = IndexOf(*ppHead)) return AppendIndexed(*index, pItem);
+        if (ListIndex* index = IndexOf(lists, *ppHead)) return AppendIndexed(*index, pItem);
     }
     end.pTail->pNext = pItem;
-    if (t_lists != nullptr && end.count + 1 == kIndexFrom) StartIndex(*ppHead, pItem, kIndexFrom);
+    if (lists != nullptr && end.count + 1 == kIndexFrom) StartIndex(lists, *ppHead, pItem, kIndexFrom);
 }
 
-LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, WORD* pwIndex, LISTEND* pEnd) {
-    if (ListIndex* index = IndexOf(pHead); index != nullptr && NameAll(*index)) {
+LISTOBJ* LISTOBJ_FindHashed(PARSELISTS* lists, LISTOBJ* pHead, const char* pstrName, DWORD dwHash, WORD* pwIndex,
+                            LISTEND* pEnd) {
+    if (ListIndex* index = IndexOf(lists, pHead); index != nullptr && NameAll(lists, *index)) {
         const NameSlot* slot = FindSlot(*index, pstrName, dwHash);
         if (slot->item == nullptr) {
             *pwIndex = 0xFFFF;
@@ -304,7 +300,7 @@ LISTOBJ* LISTOBJ_FindHashed(LISTOBJ* pHead, const char* pstrName, DWORD dwHash, 
 }  // namespace psui::ppd
 
 void LISTOBJ_Add(LISTOBJ** ppHead, LISTOBJ* pItem) {
-    psui::ppd::LISTOBJ_AddHashed(ppHead, pItem, HashKeyword(pItem->pstrName));
+    psui::ppd::LISTOBJ_AddHashed(nullptr, ppHead, pItem, HashKeyword(pItem->pstrName));
 }
 
 LISTOBJ* LISTOBJ_Find(LISTOBJ* pHead, const char* pstrName) {
@@ -313,7 +309,7 @@ LISTOBJ* LISTOBJ_Find(LISTOBJ* pHead, const char* pstrName) {
 }
 
 LISTOBJ* LISTOBJ_FindItemIndex(LISTOBJ* pHead, const char* pstrName, WORD* pwIndex) {
-    return psui::ppd::LISTOBJ_FindHashed(pHead, pstrName, HashKeyword(pstrName), pwIndex);
+    return psui::ppd::LISTOBJ_FindHashed(nullptr, pHead, pstrName, HashKeyword(pstrName), pwIndex);
 }
 
 LISTOBJ* LISTOBJ_Enum(LISTOBJ* pHead, LISTOBJ_ENUMPROC pfn, void* pUserData) {
@@ -325,8 +321,8 @@ LISTOBJ* LISTOBJ_Enum(LISTOBJ* pHead, LISTOBJ_ENUMPROC pfn, void* pUserData) {
 
 namespace psui::ppd {
 
-DWORD LISTOBJ_Length(LISTOBJ* pHead) {
-    if (const ListIndex* index = IndexOf(pHead)) return index->count;
+DWORD LISTOBJ_Length(PARSELISTS* lists, LISTOBJ* pHead) {
+    if (const ListIndex* index = IndexOf(lists, pHead)) return index->count;
     return LISTOBJ_Count(pHead);
 }
 

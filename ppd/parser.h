@@ -40,6 +40,8 @@ struct FILEOBJ {
 constexpr DWORD SHORT_BUF_SIZE = 48;
 static_assert(SHORT_BUF_SIZE > MAX_KEYWORD_LEN && SHORT_BUF_SIZE > MAX_OPTION_LEN);
 
+struct PARSELISTS;  // lists.cpp
+
 struct PARSEROBJ {
     BUFOBJ keyword;
     BUFOBJ option;
@@ -57,8 +59,19 @@ struct PARSEROBJ {
     DWORD cConstraints;
     DWORD cOrderDeps;
 
+    // Shortcuts of the handlers, kept here rather than in the object, which
+    // becomes the image: the length of the open generic feature's name
+    // (compared before its bytes), the standard fonts listed so far (bit n:
+    // the font numbered n), the tail of the constraint list (appended to
+    // without a walk), and the side index of long lists (list_cache.h; null:
+    // lists are walked). A parser serves one parse of one object.
+    DWORD cchOpenUiName;
+    std::uint64_t afListedFonts[2];
+    UICONSTRAINT* pLastConstraint;
+    PARSELISTS* pLists;
+
     // The hashes of the last two first features of constraints, with copies
-    // of their names (cch 0: none yet); see FirstFeatureHash (ui_keywords.cpp).
+    // of their names (cch 0: none yet); see FirstFeatureHash (constraint_entry.h).
     struct NAMEHASH {
         char text[MAX_WORD_LEN];
         DWORD cch;
@@ -122,9 +135,17 @@ struct KEYWORDENTRY {
     DWORD dwFlags;
 };
 
+// KEYWORDENTRY.dwFlags: the built-in group slot of the keyword's options
+// (KWF_NOGROUP: none), the shape of its value, whether it takes an option,
+// whether it may repeat, and the seen bit set while parsing.
 constexpr DWORD KWF_GROUPMASK = 0x0000FFFF;
+constexpr DWORD KWF_NOGROUP = UIGRP_GENERIC;
 constexpr DWORD KWF_VALUESHIFT = 16;
 constexpr DWORD KWF_VALUEMASK = 0x00070000;
+constexpr DWORD KWF_ANYVALUE = 0u << KWF_VALUESHIFT;  // any value, or none
+constexpr DWORD KWF_QUOTED = 1u << KWF_VALUESHIFT;    // a quoted value only
+constexpr DWORD KWF_STRING = 2u << KWF_VALUESHIFT;    // quoted, or an unquoted string
+constexpr DWORD KWF_WORD = 4u << KWF_VALUESHIFT;      // a non-empty unquoted string
 constexpr DWORD KWF_OPTION = 0x00080000;
 constexpr DWORD KWF_MULTIPLE = 0x00100000;
 constexpr DWORD KWF_SEEN = 0x80000000;
@@ -161,8 +182,8 @@ namespace psui::ppd {
 
 // Whether the n bytes at a and at b are equal, comparing whole words where
 // n allows (every read stays inside the n bytes): names of open features are
-// compared with the keyword of every entry in their block, and the strcmp
-// call cost about 25 instructions each time.
+// compared with the keyword of every entry in their block, where a strcmp
+// call would cost more than the comparison.
 inline bool EqualBytes(const char* a, const char* b, std::size_t n) {
     if (n >= 8) {
         std::uint64_t x, y;
@@ -189,9 +210,9 @@ inline bool EqualBytes(const char* a, const char* b, std::size_t n) {
 
 // Whether the cch bytes at text (no terminator among them) are the name of
 // the open generic feature.
-inline bool NamesOpenFeature(const PPDOBJ* ppd, const char* text, std::size_t cch) {
+inline bool NamesOpenFeature(const PPDOBJ* ppd, const PARSEROBJ* pParser, const char* text, std::size_t cch) {
     const UIGROUP* group = ppd->pOpenUiGroup;
-    return group != nullptr && cch == ppd->cchOpenUiName && EqualBytes(group->pstrName, text, cch);
+    return group != nullptr && cch == pParser->cchOpenUiName && EqualBytes(group->pstrName, text, cch);
 }
 
 // PARSEROBJ_ParseEntry and PPDOBJ_InterpretEntry in turn, the cursor kept in

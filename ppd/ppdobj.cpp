@@ -6,7 +6,6 @@
 
 #include "module/module_lock.h"
 #include "ppd/heap.h"
-#include "ppd/list_cache.h"
 #include "ppd/parser.h"
 
 namespace {
@@ -38,8 +37,7 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
     // The keyword table's seen bits are process-wide: one parse at a time.
     psui::platform::threads::CriticalSectionLock lock(&psuiSemaphore);
     // On the stack: a heap request of its size made the C heap merge its
-    // free chunks on every parse (with the whole-word copies of keywords and
-    // options: instructions per parse of the demo PPD -4 %, of a two-line PPD -11 %).
+    // free chunks on every parse.
     PARSEROBJ parserObj;
     PARSEROBJ* parser = &parserObj;
     PARSEROBJ_Initialize(parser);
@@ -50,9 +48,7 @@ PPDOBJ* PPDOBJ_Create(const WCHAR* pwstrPpdFile) {
     } else {
         PPDOBJ_SetDefaults(ppd);
         InitKeywordTable();
-        psui::ppd::LISTOBJ_BeginParse();
         if (!PPDOBJ_ParseFile(ppd, parser, pwstrPpdFile)) ppd = nullptr;
-        psui::ppd::LISTOBJ_EndParse();
     }
     PARSEROBJ_Release(parser);
     if (ppd == nullptr) HEAPOBJ_Delete(heap);

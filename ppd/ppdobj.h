@@ -309,10 +309,7 @@ struct PPDOBJ {
     // Present only while parsing; not part of the image.
     HEAPOBJ* pHeap;
     UIGROUP* pOpenUiGroup;
-    DWORD cchOpenUiName;  // the length of its name, compared before its bytes
     BOOL bInInstallable;
-    std::uint64_t afListedFonts[2];  // bit n: the font numbered n is in pDevFonts
-    UICONSTRAINT* pLastConstraint;  // the tail of pConstraints, appended to without a walk
 
     // Present only in an unpacked image: the slot of the constraint lookup
     // tables, which the first constraint question builds (null in a parsed
@@ -375,9 +372,6 @@ DWORD LISTOBJ_Count(LISTOBJ* pHead);
 LISTOBJ* LISTOBJ_FindIndexed(LISTOBJ* pHead, DWORD n);
 
 namespace psui::ppd {
-
-// The count, from the side index while a parse runs (no walk of a long list).
-DWORD LISTOBJ_Length(LISTOBJ* pHead);
 
 // Typed conveniences over the list primitives.
 template <typename T>

@@ -64,8 +64,7 @@ const char* WordAt(const char** ppCursor) {
 // than the 39 bytes GetWordStr would keep of a word.
 // "Standard" is the encoding and the character set of nearly every font, and
 // the first row, numbered 0, of both tables: an eight-byte word is compared
-// with it at once instead of byte by byte in the table search (FontProc:
-// about 130 of its 745 instructions, 1.5 % of a parse of the demo PPD).
+// with it at once instead of byte by byte in the table search.
 bool IsStandardWord(const char* word, const char* end) {
     return end - word == 8 && std::memcmp(word, "Standard", 8) == 0;
 }
@@ -86,15 +85,15 @@ void ParseFontValue(const char* pstrValue, WORD* pwEncoding, WORD* pwCharSet) {
 // Whether the font numbered wFontIndex is listed already. Only fonts of the
 // standard list are kept and its names number them one to one, so this is
 // the search by name, without comparing names; FontProc, the only one to
-// list fonts, marks each number it lists. A walk of the list per font made
-// the fonts quadratic (the demo PPD's 40 fonts: about 80 instructions each).
+// list fonts, marks each number it lists, instead of a walk of the list per
+// font.
 static_assert(NUM_STD_FONTS < 128, "afListedFonts holds 128 numbers");
-bool FontListed(const PPDOBJ* ppd, WORD wFontIndex) {
-    return wFontIndex < 128 && (ppd->afListedFonts[wFontIndex / 64] >> (wFontIndex % 64) & 1) != 0;
+bool FontListed(const PARSEROBJ* pParser, WORD wFontIndex) {
+    return wFontIndex < 128 && (pParser->afListedFonts[wFontIndex / 64] >> (wFontIndex % 64) & 1) != 0;
 }
 
-void MarkFontListed(PPDOBJ* ppd, WORD wFontIndex) {
-    if (wFontIndex < 128) ppd->afListedFonts[wFontIndex / 64] |= std::uint64_t{1} << (wFontIndex % 64);
+void MarkFontListed(PARSEROBJ* pParser, WORD wFontIndex) {
+    if (wFontIndex < 128) pParser->afListedFonts[wFontIndex / 64] |= std::uint64_t{1} << (wFontIndex % 64);
 }
 
 }  // namespace
@@ -180,7 +179,7 @@ PSUI_HANDLER(FontProc) {
     WORD wEncoding = 0;
     WORD wCharSet = 0;
     ParseFontValue(Value(pParser), &wEncoding, &wCharSet);
-    if (FontListed(ppd, wFontIndex)) return PPDERR_NONE;
+    if (FontListed(pParser, wFontIndex)) return PPDERR_NONE;
 
     // The record, its name and its translation (empty when it has none) in
     // one allocation.
@@ -199,8 +198,8 @@ PSUI_HANDLER(FontProc) {
         PPD_ReportSkip("malformed hexadecimal substring");
         return PPDERR_SYNTAX;
     }
-    LISTOBJ_AddHashed(AsListHead(&ppd->pDevFonts), AsList(pFont), hash);
-    MarkFontListed(ppd, wFontIndex);
+    LISTOBJ_AddHashed(pParser->pLists, AsListHead(&ppd->pDevFonts), AsList(pFont), hash);
+    MarkFontListed(pParser, wFontIndex);
     return PPDERR_NONE;
 }
 

@@ -14,15 +14,21 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/cpu/kernel_paths.h"
 #include "ppd/dispatch_step.h"
 #include "ppd/parser.h"
 
 namespace {
 
+using psui::platform::cpu::PortablePathsOnly;
+
 struct Cursor {
     const BYTE* p;
     const BYTE* end;
     BYTE ch;  // the current character: read, not yet taken
+    // Whether the scans may take their vector paths (PortablePathsOnly, read
+    // once per call of the tokenizer so that it stays in a register).
+    bool vector;
 
     // Reads the next character into ch; false at end of file.
     bool Next() {
@@ -40,8 +46,6 @@ bool Is(BYTE ch, BYTE mask) {
 // of positions outside it. The classes are ranges of printable ASCII with a
 // few exceptions (see chartable.cpp); comparisons are signed, so bytes from
 // 0x80 sit below every printable one.
-// Against the byte loop over the character table (with the sixteen-byte
-// line-end scan): instructions per parse -9 % (cnprc650x1g, demo PPD).
 #if defined(__SSE2__)
 template <BYTE kMask>
 int OutsideClass(__m128i v) {
@@ -65,13 +69,15 @@ int OutsideClass(__m128i v) {
 // The end of the run of class bytes that starts at p, looking no further
 // than limit.
 template <BYTE kMask>
-const BYTE* RunEnd(const BYTE* p, const BYTE* limit) {
+const BYTE* RunEnd(const BYTE* p, const BYTE* limit, bool vector) {
 #if defined(__SSE2__)
-    while (limit - p >= 16) {
+    while (vector && limit - p >= 16) {
         const int out = OutsideClass<kMask>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         if (out != 0) return p + __builtin_ctz(static_cast<unsigned>(out));
         p += 16;
     }
+#else
+    (void)vector;
 #endif
     while (p != limit && Is(*p, kMask)) ++p;
     return p;
@@ -79,8 +85,7 @@ const BYTE* RunEnd(const BYTE* p, const BYTE* limit) {
 
 // The SHORT_BUF_SIZE bytes at from, into a keyword or option buffer. As
 // three sixteen-byte moves: GCC made the memcpy a `rep movs`, whose start-up
-// cost on every entry drew 1.7 % of the reader loop's samples (perf,
-// cnprc650x1g).
+// cost is paid on every entry.
 inline void CopyShort(char* to, const BYTE* from) {
     static_assert(SHORT_BUF_SIZE == 48);
 #if defined(__SSE2__)
@@ -101,7 +106,7 @@ template <BYTE kMask>
 DWORD Collect(BUFOBJ* buf, Cursor& c) {
     const BYTE* start = c.p - 1;
     const std::size_t room = static_cast<std::size_t>(c.end - start);
-    const BYTE* q = RunEnd<kMask>(start, start + std::min<std::size_t>(room, std::size_t{buf->cbMax} + 1));
+    const BYTE* q = RunEnd<kMask>(start, start + std::min<std::size_t>(room, std::size_t{buf->cbMax} + 1), c.vector);
     auto len = static_cast<std::size_t>(q - start);
     bool overflow = len > buf->cbMax;
     if (overflow) len = buf->cbMax;  // what fits stays, for the diagnostics
@@ -112,8 +117,7 @@ DWORD Collect(BUFOBJ* buf, Cursor& c) {
     } else if (kMask == CC_XLATION && (len | 15) < room) {
         // Translations in sixteen-byte pieces, when the file has the bytes:
         // the buffer's MAX_XLATION_LEN + 1 bytes are a whole number of
-        // pieces. Against a call of memcpy: -0.6 % of the instructions of a
-        // parse of the demo PPD.
+        // pieces, without a call of memcpy.
         static_assert((MAX_XLATION_LEN + 1) % 16 == 0);
         for (std::size_t i = 0; i <= len; i += 16) std::memcpy(buf->pBuf + i, start + i, 16);
     } else {
@@ -137,15 +141,17 @@ DWORD Collect(BUFOBJ* buf, Cursor& c) {
 }
 
 // The first line end in [p, end), or end.
-const BYTE* FindLineEnd(const BYTE* p, const BYTE* end) {
+const BYTE* FindLineEnd(const BYTE* p, const BYTE* end, bool vector) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
+    while (vector && end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))))
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
+#else
+    (void)vector;
 #endif
     while (p != end && !Is(*p, CC_LINEEND)) ++p;
     return p;
@@ -153,7 +159,7 @@ const BYTE* FindLineEnd(const BYTE* p, const BYTE* end) {
 
 // Passes over the rest of the line and its line end; false at end of file.
 bool SkipLine(Cursor& c) {
-    const BYTE* lineEnd = FindLineEnd(c.p, c.end);
+    const BYTE* lineEnd = FindLineEnd(c.p, c.end, c.vector);
     if (lineEnd == c.end) {
         c.p = c.end;
         return false;
@@ -170,18 +176,19 @@ bool SkipBlanks(Cursor& c) {
 }
 
 // The first line end or '/' in [p, end), or end. Unquoted values (every
-// constraint) are scanned sixteen bytes at a time: against the byte loop,
-// 10 % off the parse of the largest corpus PPDs, 7 % off ParseAll.
-const BYTE* FindValueEnd(const BYTE* p, const BYTE* end) {
+// constraint) are scanned sixteen bytes at a time.
+const BYTE* FindValueEnd(const BYTE* p, const BYTE* end, bool vector) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), slash = _mm_set1_epi8('/');
-    while (end - p >= 16) {
+    while (vector && end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                          _mm_cmpeq_epi8(v, slash));
         if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
+#else
+    (void)vector;
 #endif
     while (p != end && !Is(*p, CC_LINEEND) && *p != '/') ++p;
     return p;
@@ -208,8 +215,7 @@ DWORD StoreValue(PARSEROBJ* parser, const BYTE* text, std::size_t len, std::size
     }
     // Most values (every constraint) are short: copied as 32 or 64 bytes when
     // the file has them, the terminator cutting them to length, instead of a
-    // call to memcpy (the buffer always has 1025 bytes): -0.6 % of the
-    // instructions of a parse of cnprc650x1g.
+    // call to memcpy (the buffer always has 1025 bytes).
     if (len <= 64 && avail >= 64) {
         std::memcpy(buf->pBuf, text, 32);
         if (len > 32) std::memcpy(buf->pBuf + 32, text + 32, 32);
@@ -227,10 +233,10 @@ DWORD StoreValue(PARSEROBJ* parser, const BYTE* text, std::size_t len, std::size
 // (thousands of *UIConstraints in a row), and a repeat leaves the buffer as
 // it is instead of scanning and copying the name again. Names of up to 15
 // bytes, one sixteen-byte comparison.
-inline bool RepeatsKeyword(const BUFOBJ* keyword, const BYTE* start, std::size_t room) {
+inline bool RepeatsKeyword(const BUFOBJ* keyword, const BYTE* start, std::size_t room, bool vector) {
 #if defined(__SSE2__)
     const std::size_t len = keyword->cbUsed;
-    if (len == 0 || len > 15 || room < 16) return false;
+    if (len == 0 || len > 15 || room < 16 || !vector) return false;
     static_assert(SHORT_BUF_SIZE >= 16);
     const __m128i file = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
     const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keyword->pBuf));
@@ -241,6 +247,7 @@ inline bool RepeatsKeyword(const BUFOBJ* keyword, const BYTE* start, std::size_t
     (void)keyword;
     (void)start;
     (void)room;
+    (void)vector;
     return false;
 #endif
 }
@@ -255,7 +262,7 @@ DWORD FindKeyword(PARSEROBJ* parser, Cursor& c) {
             if (c.ch != '%') {
                 parser->pEntry = star;
                 const BYTE* start = c.p - 1;
-                if (RepeatsKeyword(&parser->keyword, start, static_cast<std::size_t>(c.end - start))) {
+                if (RepeatsKeyword(&parser->keyword, start, static_cast<std::size_t>(c.end - start), c.vector)) {
                     const std::size_t len = parser->keyword.cbUsed;
                     c.ch = start[len];
                     c.p = start + len + 1;
@@ -306,7 +313,7 @@ DWORD ReadValue(PARSEROBJ* parser, Cursor& c) {
     } else {
         parser->dwValueType = c.ch == '^' ? VALUETYPE_SYMBOL : VALUETYPE_STRING;
         start = c.p - 1;
-        stop = FindValueEnd(start, c.end);
+        stop = FindValueEnd(start, c.end, c.vector);
         if (stop == c.end) {
             c.p = c.end;
             return PPDERR_EOF;
@@ -345,6 +352,10 @@ void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
     pParser->cOrderDeps = 0;
     for (PARSEROBJ::NAMEHASH& h : pParser->aFeatureHashes) h.cch = 0;
     pParser->iNextFeatureHash = 0;
+    pParser->cchOpenUiName = 0;
+    pParser->afListedFonts[0] = pParser->afListedFonts[1] = 0;
+    pParser->pLastConstraint = nullptr;
+    pParser->pLists = psui::ppd::LISTOBJ_BeginParse();
     pParser->pEntry = nullptr;
     pParser->pstrError = nullptr;
     pParser->pLineMark = nullptr;
@@ -352,6 +363,8 @@ void PARSEROBJ_Initialize(PARSEROBJ* pParser) {
 }
 
 void PARSEROBJ_Release(PARSEROBJ* pParser) {
+    psui::ppd::LISTOBJ_EndParse(pParser->pLists);
+    pParser->pLists = nullptr;
     if (pParser->value.pBuf != pParser->valueBuf) std::free(pParser->value.pBuf);
     pParser->value.pBuf = pParser->valueBuf;
     pParser->value.cbMax = VALUE_BUF_STEP;
@@ -402,7 +415,7 @@ DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
     ResetEntry(pParser);
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
 
-    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
+    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0, !PortablePathsOnly()};
     DWORD code = ParseEntryAt(pParser, c);
     Advance(pFile, c);
     return code;
@@ -410,13 +423,16 @@ DWORD PARSEROBJ_ParseEntry(PARSEROBJ* pParser, FILEOBJ* pFile) {
 
 namespace psui::ppd {
 
+namespace {
+
 // Flattened: with the whole tokenizer inlined into the loop, the cursor
-// stays in registers from entry to entry. Against a call of
-// PARSEROBJ_ParseEntry per entry: instructions per parse -3.3 %
-// (cnprc650x1g), -2.2 % (demo PPD).
-[[gnu::flatten]] DWORD PARSEROBJ_ReadEntries(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
+// stays in registers from entry to entry, instead of a call of
+// PARSEROBJ_ParseEntry per entry. Once for each path of the scans, so that
+// the choice costs nothing per entry.
+template <bool kVector>
+[[gnu::flatten]] DWORD ReadEntriesWith(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
     if (pParser->pLineMark == nullptr) pParser->pLineMark = pFile->pCur;
-    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0};
+    Cursor c{pFile->pCur, pFile->pCur + pFile->cbLeft, 0, kVector};
     keyword_lookup::LastFind last;
     for (;;) {
         ResetEntry<true>(pParser);
@@ -428,13 +444,20 @@ namespace psui::ppd {
         }
         // The file object is the tokenizer's alone: the handlers never see
         // it, so it is brought up to date only when the loop stops.
-        code = dispatch_step::InterpretEntry(ppd, pParser, last);
+        code = dispatch_step::InterpretEntry(ppd, pParser, last, kVector);
         if (code != PPDERR_NONE && code != PPDERR_SYNTAX) {
             Advance(pFile, c);
             *pbFromTokenizer = FALSE;
             return code;
         }
     }
+}
+
+}  // namespace
+
+DWORD PARSEROBJ_ReadEntries(PPDOBJ* ppd, PARSEROBJ* pParser, FILEOBJ* pFile, BOOL* pbFromTokenizer) {
+    return PortablePathsOnly() ? ReadEntriesWith<false>(ppd, pParser, pFile, pbFromTokenizer)
+                               : ReadEntriesWith<true>(ppd, pParser, pFile, pbFromTokenizer);
 }
 
 DWORD PARSEROBJ_EntryLine(PARSEROBJ* pParser) {

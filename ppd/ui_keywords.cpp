@@ -21,8 +21,8 @@ const STRTABLE uitypeStrs[] = {
 
 // The sections of *OrderDependency with their names' lengths: the section is
 // a word found in place, so a row is compared only when its length matches
-// (the table search compared the word with each row in turn, and AnySetup,
-// the most frequent, is the last: 120 instructions an entry).
+// (a table search would compare the word with each row in turn, and
+// AnySetup, the most frequent, is the last).
 struct SectionRow {
     const char* name;
     std::size_t cch;
@@ -74,9 +74,11 @@ DWORD SetInstallableState(PPDOBJ* ppd, const PARSEROBJ* pParser, BOOL bState) {
 
 // Option entries of a JCL feature carry job-control text whose hexadecimal
 // substrings (<0A> and the like) are stored decoded.
-bool IsOpenJclFeature(const PPDOBJ* ppd, const BUFOBJ& keyword) {
+bool IsOpenJclFeature(const PPDOBJ* ppd, const PARSEROBJ* pParser) {
     const UIGROUP* pOpen = ppd->pOpenUiGroup;
-    return pOpen != nullptr && (pOpen->wFlags & UIGRPF_JCL) && NamesOpenFeature(ppd, keyword.pBuf, keyword.cbUsed);
+    const BUFOBJ& keyword = pParser->keyword;
+    return pOpen != nullptr && (pOpen->wFlags & UIGRPF_JCL) &&
+           NamesOpenFeature(ppd, pParser, keyword.pBuf, keyword.cbUsed);
 }
 
 }  // namespace
@@ -96,14 +98,14 @@ PSUI_HANDLER(OpenUiProc) {
         if (wSlot > UIGRP_GENERIC) wSlot = UIGRP_GENERIC;
     }
     // Most features are PickOne, the first row: a value that is just that word
-    // is taken without the table search (60 instructions a feature).
+    // is taken without the table search.
     WORD wUiType = UITYPE_PICKONE;
     const BUFOBJ& type = pParser->value;
     if (!(type.cbUsed == 7 && std::memcmp(type.pBuf, uitypeStrs[0].pstr, 7) == 0))
         SearchStringTable(uitypeStrs, type.pBuf, &wUiType);
 
     UIGROUP* pGroup = nullptr;
-    DWORD code = CreateUiGroupOf(ppd, wSlot, pstrName, cchName, &pGroup);
+    DWORD code = CreateUiGroupOf(ppd, pParser->pLists, wSlot, pstrName, cchName, &pGroup);
     if (code != PPDERR_NONE) return code;
     pGroup->wUiType = wUiType;
     // A generic feature opens its block even when its translation is unusable,
@@ -111,7 +113,7 @@ PSUI_HANDLER(OpenUiProc) {
     if (pGroup->wIndex == UIGRP_GENERIC) {
         if (bJcl) pGroup->wFlags |= UIGRPF_JCL;
         ppd->pOpenUiGroup = pGroup;
-        ppd->cchOpenUiName = static_cast<DWORD>(std::strlen(pGroup->pstrName));
+        pParser->cchOpenUiName = static_cast<DWORD>(std::strlen(pGroup->pstrName));
     }
     if (HasXlation(pParser)) return StoreXlation(&pGroup->pstrXlation, ppd, pParser);
     return PPDERR_NONE;
@@ -135,7 +137,7 @@ PSUI_HANDLER(CommonUiOptionProc) {
     UIOPTION* pOption = nullptr;
     DWORD code = CreateUiOption(ppd, pParser, UIGRP_GENERIC, &pOption);
     if (code != PPDERR_NONE) return code;
-    const BOOL bHex = IsOpenJclFeature(ppd, pParser->keyword) ? TRUE : FALSE;
+    const BOOL bHex = IsOpenJclFeature(ppd, pParser) ? TRUE : FALSE;
     return StoreString(&pOption->pstrInvocation, ppd, &pParser->value, bHex);
 }
 
@@ -153,8 +155,8 @@ PSUI_HANDLER(CommonUiDefaultProc) {
     // would find (group names are unique) after hashing and matching the name.
     const char* pstrFeature = pstrKeyword + cchDefaultPrefix;
     UIGROUP* pGroup = ppd->pOpenUiGroup;
-    if (!NamesOpenFeature(ppd, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix)) {
-        DWORD code = CreateUiGroupOf(ppd, UIGRP_GENERIC, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix, &pGroup);
+    if (!NamesOpenFeature(ppd, pParser, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix)) {
+        DWORD code = CreateUiGroupOf(ppd, pParser->pLists, UIGRP_GENERIC, pstrFeature, pParser->keyword.cbUsed - cchDefaultPrefix, &pGroup);
         if (code != PPDERR_NONE) return code;
     }
     return StoreString(&pGroup->pstrDefault, ppd, &pParser->value, FALSE);
@@ -230,7 +232,7 @@ PSUI_HANDLER(OrderDepProc) {
     pDep->pstrOption = pstrOption;
     pDep->psrOrder = psrOrder;
     pDep->wSection = wSection;
-    psui::ppd::LISTOBJ_AddHashed(psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep),
+    psui::ppd::LISTOBJ_AddHashed(pParser->pLists, psui::ppd::AsListHead(&ppd->pOrderDeps), psui::ppd::AsList(pDep),
                                  HashBytes(feature.text, feature.cch));
     ++pParser->cOrderDeps;
     psui::ppd::PPD_ReportStoredEntry(pParser, pDep);

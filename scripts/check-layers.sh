@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The layers from the bottom up, by the directory each owns (the longest
-# matching directory wins, so module/entry is its own layer above the rest of
-# module/). A file may include headers of its own layer and of the layers
+# matching directory wins, so a folder can be its own layer above its parent).
+# A file may include headers of its own layer and of the layers
 # listed before it, never of those after it. Of the front ends, the browser
 # talks to the host only through its front-end interface and knows nothing of
 # the command; the command picks the front end, so cli sits above browser.
@@ -24,7 +24,7 @@ LAYERS=(
     ui/framework  # property sheets: instance, item packing, constraint marks
     ui/document   # the document sheet
     ui/printer    # the printer sheet (independent of the document sheet)
-    module/entry  # the module entry, which starts every layer
+    entry         # the module entry, which starts every layer
     browser       # front end: the sheets in a browser (server and page)
     cli           # front end: the psui command, which starts the browser one
 )

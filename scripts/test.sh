@@ -4,7 +4,8 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer for the
 # concurrency tests (both sanitizer builds are debug builds, so the module's
 # assertions run), and a Release build as a packager makes it (default
-# compiler, no preset) for the unit tests. Fails when the
+# compiler, no preset) for the unit tests; the normal build's unit tests run
+# a second time with PSUI_SCALAR=1 (portable kernels). Fails when the
 # layer check or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,9 @@ done
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPSUI_WERROR=ON -DPSUI_BENCH=OFF >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/default -j"$jobs" --output-on-failure || status=1
+# The same unit tests with every vector kernel on its portable path, so that
+# both paths are tested on a machine that has the vector one.
+PSUI_SCALAR=1 ctest --test-dir build/default -L unit -j"$jobs" --output-on-failure || status=1
 # The sheets in chromium, on the normal build's command; screenshots go to
 # build/default/browser-tests.
 tests/browser/run.sh build/default/cli/psui build/default/browser-tests || status=1

@@ -4,6 +4,7 @@
 // fails. Both accept exactly the same images; the scans here are theirs.
 #pragma once
 
+#include "platform/cpu/kernel_paths.h"
 #include "store/bpd_layout.h"
 
 #include <bit>
@@ -84,7 +85,8 @@ inline std::size_t FindNul(const BYTE* p, std::size_t at, std::size_t n) {
     // Nine names in ten are shorter than 16 bytes.
     DWORD shortHash;
     unsigned length;
-    if (n >= 16 && from <= n - 16 && ShortNameHash(p + from, &shortHash, &length)) {
+    if (n >= 16 && from <= n - 16 && !platform::cpu::PortablePathsOnly() &&
+        ShortNameHash(p + from, &shortHash, &length)) {
         *nul = from + length;
         return shortHash;
     }

@@ -44,10 +44,10 @@ struct Selection {
 };
 
 // Names to positions for one pack, built once: walking the groups for every
-// constraint made packing quadratic (50,000 features with one constraint each
-// took 20 s). Each name maps to its first match within the first 0xFFFF
-// positions, the item FindPosition would return; an item whose stored hash is
-// not its name's hash is never matched by the walk, so it is left out.
+// constraint made packing quadratic in the features. Each name maps to its
+// first match within the first 0xFFFF positions, the item FindPosition would
+// return; an item whose stored hash is not its name's hash is never matched
+// by the walk, so it is left out.
 class NameIndex {
 public:
     explicit NameIndex(const PPDOBJ* ppd) {

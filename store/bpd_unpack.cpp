@@ -47,8 +47,7 @@ constexpr bool kNativeIsStored<ORDERDEPENTRY> =
 // Where the packed bytes sit in the image block: after the header record, at
 // a multiple of kReadAlign. A binary PPD file is read into a block aligned to
 // it: the kernel's copy into a destination 8 or 16 bytes past a 32-byte
-// boundary ran seven times slower on our machines (140 us instead of 20 for
-// the largest corpus PPD's binary file).
+// boundary ran several times slower (bench/README.md).
 constexpr std::size_t kReadAlign = 64;
 constexpr std::size_t kPackedBytesAt = (sizeof(PPDOBJ) + kReadAlign - 1) & ~(kReadAlign - 1);
 
@@ -106,7 +105,7 @@ private:
         DWORD end;  // where the pieces checked so far end
         // Not next to end: the compiler merged the two stores of a string's
         // check into one 8-byte store, and the next check's load of pending
-        // alone then waited for it (7 % of the load's time).
+        // alone then waited for it.
         std::size_t used;  // how far the native image has got
         DWORD pending;     // a string not yet known to end before the next piece; 0: none
 
@@ -423,9 +422,8 @@ using Block = std::unique_ptr<BYTE, FreeBlock>;
 // malloc may map a block this large on its own, and then raises the size it
 // maps from to that of the block when it is freed. A block shrunk after
 // mapping is freed smaller than the next load of the same file asks for, so
-// every load mapped fresh pages and faulted each one in: 340 us instead of
-// 140 us for the largest corpus PPD's binary file. Such a block keeps its
-// slack instead.
+// every load mapped fresh pages and faulted each one in. Such a block keeps
+// its slack instead.
 constexpr std::size_t kMayBeMapped = 128 * 1024;
 
 // The block to read or copy an image of n bytes into, before its native

@@ -6,6 +6,7 @@
 // tables whatever an entry holds.
 #include "store/constraint_index.h"
 
+#include "platform/cpu/kernel_paths.h"
 #include "store/bpd_layout.h"
 
 #include <algorithm>
@@ -182,7 +183,7 @@ void SortIntoSlots(const ConstraintTables* x, const UICONSTRAINTENTRY* array, DW
         DWORD done = 0;
 #if PSUI_KEYS_AVX2
         static const bool haveAvx2 = __builtin_cpu_supports("avx2");
-        if (haveAvx2 && cSlots < 0xFFFFu) {
+        if (haveAvx2 && cSlots < 0xFFFFu && !platform::cpu::PortablePathsOnly()) {
             done = cAll & ~7u;
             KeysAvx2(array, done, table, key);
         }
@@ -443,7 +444,7 @@ bool ConstraintEntriesInRange(const BYTE* entries, DWORD count, const DWORD* opt
     unsigned bad = 0;
 #if PSUI_KEYS_AVX2
     static const bool haveAvx2 = __builtin_cpu_supports("avx2");
-    if (haveAvx2) {
+    if (haveAvx2 && !platform::cpu::PortablePathsOnly()) {
         ByteTables tables;
         if (FillByteTables(optionCounts, cFeatures, &tables)) {
             done = count & ~15u;

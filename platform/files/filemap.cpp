@@ -39,8 +39,7 @@ BOOL Fail(DWORD err) {
 
 // The last released view is kept for the next file, when it is no larger
 // than kKeptViewMax: a fresh heap block of a PPD's size per parse made the C
-// heap merge its free chunks every time (a malloc cost 4,400 instructions for
-// the demo PPD, about 1 % of its parse). Under AddressSanitizer nothing is
+// heap merge its free chunks every time. Under AddressSanitizer nothing is
 // kept, so a read of a released view is caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kKeptViewMax = 0;
@@ -62,9 +61,8 @@ BYTE* TakeView(std::size_t size) {
     }
     if (view != nullptr) return view;
     // 64-byte aligned: the kernel's copy into a destination 8 or 16 bytes
-    // past a 32-byte boundary, where malloc's blocks often start, ran seven
-    // to nine times slower on our machines (about 400 us instead of 48 for
-    // the largest corpus PPD).
+    // past a 32-byte boundary, where malloc's blocks often start, ran several
+    // times slower (bench/README.md).
     constexpr std::size_t kAlign = 64;
     return static_cast<BYTE*>(std::aligned_alloc(kAlign, (std::max<std::size_t>(size, 1) + kAlign - 1) & ~(kAlign - 1)));
 }

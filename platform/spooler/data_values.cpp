@@ -1,6 +1,6 @@
 // Printer data values: named, typed byte strings kept per printer.
 #include "platform/spooler/database/names.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/printer_handles.h"
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
@@ -50,7 +50,7 @@ DWORD SetPrinterDataW(HANDLE hPrinter, PCWSTR pValueName, DWORD Type, const BYTE
     SetLastError(saved);
     if (!handle || handle->printerId == 0) return ERROR_INVALID_HANDLE;
     if (!handle->store->administrator()) return ERROR_ACCESS_DENIED;
-    auto len = psui::platform::spooler::BoundedLength(pValueName, psui::platform::spooler::kMaxValueName);
+    auto len = psui::platform::text::BoundedLength(pValueName, psui::platform::spooler::kMaxValueName);
     auto name = len ? psui::platform::spooler::ValidName(NameKind::Value, std::u16string_view(pValueName, *len)) : std::nullopt;
     if (!name) return ERROR_INVALID_PARAMETER;
     auto key = psui::platform::spooler::KeyFromWide(NameKind::Value, pValueName);

@@ -1,7 +1,7 @@
 // The forms database: built-in, user and printer forms in paper-number order.
 #include "platform/spooler/database/names.h"
 #include "platform/spooler/database/standard_forms.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/printer_handles.h"
 #include "platform/spooler/record_pack.h"
 #include "platform/spooler/spooler.h"
@@ -30,7 +30,7 @@ BOOL Failed(DWORD code) {
 // the form keeps its paper number, which every later form's number depends
 // on, and matches no page size by name, while the others stay usable.
 FormFields ReadForm(const psui::platform::sqlite::Statement& row) {
-    std::u16string name = psui::platform::spooler::Utf8ToUtf16Lossy(row.Text(1));
+    std::u16string name = psui::platform::text::Utf8ToUtf16Lossy(row.Text(1));
     auto l = [&](int c) { return static_cast<LONG>(row.Int(c)); };
     return {static_cast<DWORD>(row.Int(0)), std::move(name), {l(2), l(3)}, {l(4), l(5), l(6), l(7)}};
 }
@@ -120,12 +120,12 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, const BYTE* pForm) {
     if (pForm == nullptr) return Failed(ERROR_INVALID_PARAMETER);
     const auto& form = *reinterpret_cast<const FORM_INFO_1W*>(pForm);
     if (form.Flags != FORM_USER && form.Flags != FORM_PRINTER) return Failed(ERROR_INVALID_PARAMETER);
-    auto len = psui::platform::spooler::BoundedLength(form.pName, psui::platform::spooler::kMaxFormName);
+    auto len = psui::platform::text::BoundedLength(form.pName, psui::platform::spooler::kMaxFormName);
     auto name = len ? psui::platform::spooler::ValidName(NameKind::Form, std::u16string_view(form.pName, *len)) : std::nullopt;
     if (!name) return Failed(ERROR_INVALID_FORM_NAME);
     if (!ValidGeometry(form)) return Failed(ERROR_INVALID_FORM_SIZE);
     try {
-        auto key = psui::platform::spooler::FoldedKey(*name);
+        auto key = psui::platform::text::FoldedKey(*name);
         bool added = handle->store->Run([&](psui::platform::sqlite::Database& db) {
             bool inserted = false;
             db.WriteTransaction([&] {

@@ -1,7 +1,7 @@
 // Opening printers and reading their printer and driver information.
 #include "platform/spooler/database/driver_files.h"
 #include "platform/spooler/database/names.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/printer_handles.h"
 #include "platform/spooler/record_pack.h"
 #include "platform/spooler/spooler.h"
@@ -29,7 +29,7 @@ struct PrinterFields {
 };
 
 std::u16string Wide(std::string_view utf8) {
-    auto wide = psui::platform::spooler::Utf8ToUtf16(utf8);
+    auto wide = psui::platform::text::Utf8ToUtf16(utf8);
     if (!wide) throw StoreFailure(ERROR_INVALID_DATA, "stored text is not UTF-8");
     return *wide;
 }
@@ -63,7 +63,7 @@ std::optional<psui::platform::spooler::PrinterHandle> PrinterOf(HANDLE h) {
 
 bool DefaultEnvironment(PCWSTR env) {
     if (env == nullptr || *env == 0) return true;
-    auto len = psui::platform::spooler::BoundedLength(env, 64);
+    auto len = psui::platform::text::BoundedLength(env, 64);
     return len && std::u16string_view(env, *len) == PSUI_ENVIRONMENT;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/spooler/database/driver_files.h"
 #include "platform/spooler/database/names.h"
 #include "platform/spooler/database/store_db.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -64,7 +64,7 @@ Status Guarded(F&& body) {
 
 std::string PrinterKey(const std::string& name) {
     auto valid = ValidName(NameKind::Printer, std::string_view(name));
-    auto key = valid ? FoldedKey(*valid) : std::nullopt;
+    auto key = valid ? text::FoldedKey(*valid) : std::nullopt;
     if (!key) throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "invalid printer name " + Quoted(name));
     return *key;
 }

@@ -1,14 +1,19 @@
 // The system's ANSI code page and conversions between it and UTF-16.
-// The code page is a setting (PSUI_ACP, default 1252);
-// conversions run through ICU so that multi-byte code pages such as 932 work.
+// The code page is a setting (PSUI_ACP), else the one of the locale's
+// language (platform/locale/ansi_code_page.h); conversions run through ICU so
+// that multi-byte code pages such as 932 work.
 #pragma once
 
 #include "platform/wintypes.h"
 
+#include <string_view>
+
 constexpr UINT CP_DEFAULT_ANSI = 1252;
 
 // The process's ANSI code page: PSUI_ACP when it names a code page the
-// converter knows, else 1252. It decides TrueType and device-font defaults
+// converter knows, else the code page of the language of the first of
+// LC_ALL, LC_CTYPE and LANG that is set (Japanese 932, Russian 1251, ...;
+// 1252 for any other, and without a locale). It decides TrueType and device-font defaults
 // and the conversions of CopyStr2Unicode and CopyUnicode2Str.
 UINT GetACP();
 
@@ -24,3 +29,8 @@ int WideCharToMultiByte(UINT codePage, const WCHAR* src, int cchSrc, char* dst, 
 
 // True when the converter knows the code page.
 BOOL IsValidCodePage(UINT codePage);
+
+// Whether every byte of bytes is part of a character the code page defines
+// (a lead byte without its trail, or a pair the code page leaves unassigned,
+// is not); false for an unknown code page.
+bool DecodesInCodePage(UINT codePage, std::string_view bytes);

@@ -248,6 +248,43 @@ TEST_F(PpdCommand, CheckWarnsAboutEntriesThatNeverMatch) {
     EXPECT_EQ(j[0]["warnings"][3]["keyword"], "OrderDependency");
 }
 
+// A JIS83-RKSJ PPD whose translations are Shift-JIS, but for some written in
+// EUC-JP (raw and as a hexadecimal substring): one line names the first of
+// them. The same bytes under ISOLatin1 are fine, as is Shift-JIS text.
+TEST_F(PpdCommand, CheckWarnsAboutTextNotInTheLanguageEncoding) {
+    auto ppdText = [](const char* encoding) {
+        return std::string("*PPD-Adobe: \"4.3\"\n*LanguageEncoding: ") + encoding +
+               "\n*NickName: \"Mixed\"\n"
+               "*OpenGroup: Finishing/\x8C\xE3\x8F\x88\x97\x9D\n"                    // SJIS
+               "*OpenUI *InputSlot/\x8B\x8B\x8E\x86: PickOne\n"                       // SJIS
+               "*DefaultInputSlot: Tray1\n"
+               "*InputSlot Tray1/\x83\x67\x83\x8C\x83\x43 1: \"\n"               // SJIS
+               "  (a value over two lines: /x\xA5\xEC/)\"\n"
+               "*InputSlot Tray2/\xA5\xC8\xA5\xEC\xA5\xA4 2: \"2\"\n"           // EUC-JP
+               "*InputSlot Tray3/<B5EBBBE6>: \"3\"\n"                                   // EUC-JP, as hex
+               "*CloseUI: *InputSlot\n"
+               "*CloseGroup: Finishing\n";
+    };
+    const std::string euc = Write("euc.ppd", ppdText("JIS83-RKSJ"));
+    CommandResult r = Psui("ppd check " + euc, false);
+    EXPECT_EQ(r.status, 0) << "a warning, not a failure";
+    EXPECT_EQ(r.out, euc + ": loaded, text not in its *LanguageEncoding\n"
+                     "  line 9: *InputSlot: translation is not Shift-JIS text, as *LanguageEncoding: "
+                     "JIS83-RKSJ declares (first of 2 such entries)\n");
+    r = Psui("ppd check --json " + euc, false);
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j[0]["warnings"].size(), 1u) << r.out;
+    EXPECT_EQ(j[0]["warnings"][0]["line"], 9);
+
+    const std::string latin = Write("latin.ppd", ppdText("ISOLatin1"));
+    EXPECT_EQ(Psui("ppd check " + latin, false).out, latin + ": loaded\n");
+    std::string sjisOnly = ppdText("JIS83-RKSJ");
+    sjisOnly.replace(sjisOnly.find("\xA5\xC8\xA5\xEC\xA5\xA4"), 6, "\x83\x67\x83\x8C\x83\x43");
+    sjisOnly.replace(sjisOnly.find("<B5EBBBE6>"), 10, "<8B8B8E86>");
+    const std::string sjis = Write("sjis.ppd", sjisOnly);
+    EXPECT_EQ(Psui("ppd check " + sjis, false).out, sjis + ": loaded\n");
+}
+
 TEST_F(PpdCommand, CheckRefusesAFileWithNoPpdEntries) {
     for (const char* text : {"just some text\nwith lines\n", "*% only a comment\n*Unknown: keyword\n"}) {
         const std::string path = Write("text.ppd", text);

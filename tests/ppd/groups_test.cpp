@@ -150,28 +150,37 @@ TEST(Groups, OutOfMemoryIsFatal) {
 
 namespace {
 
+// Appends and lookups through the parse's side index, as the handlers make them.
+void Add(PARSELISTS* lists, LISTOBJ** head, LISTOBJ* item) {
+    psui::ppd::LISTOBJ_AddHashed(lists, head, item, HashKeyword(item->pstrName));
+}
+LISTOBJ* Find(PARSELISTS* lists, LISTOBJ* head, const char* name, WORD* position) {
+    return psui::ppd::LISTOBJ_FindHashed(lists, head, name, HashKeyword(name), position);
+}
+
 TEST(Lists, LookupsDuringAParseAnswerAsTheWalkDoes) {
     // Long enough to be indexed; every name appears twice, so the first must win.
     constexpr int kItems = 200;
     static LISTOBJ items[kItems];
     static char names[kItems][8];
     LISTOBJ* head = nullptr;
-    psui::ppd::LISTOBJ_BeginParse();
+    PARSELISTS* lists = psui::ppd::LISTOBJ_BeginParse();
+    ASSERT_NE(lists, nullptr);
     for (int i = 0; i < kItems; ++i) {
         std::snprintf(names[i], sizeof names[i], "n%d", i % (kItems / 2));
         items[i] = LISTOBJ{nullptr, names[i], 0};
-        LISTOBJ_Add(&head, &items[i]);
+        Add(lists, &head, &items[i]);
         for (int probe : {0, i / 2, i}) {
             WORD during = 0;
-            LISTOBJ* found = LISTOBJ_FindItemIndex(head, names[probe], &during);
+            LISTOBJ* found = Find(lists, head, names[probe], &during);
             ASSERT_EQ(found, &items[probe % (kItems / 2)]) << "after " << i + 1 << " items";
             ASSERT_EQ(during, static_cast<WORD>(probe % (kItems / 2)));
         }
     }
     WORD missing = 0;
-    EXPECT_EQ(LISTOBJ_FindItemIndex(head, "absent", &missing), nullptr);
+    EXPECT_EQ(Find(lists, head, "absent", &missing), nullptr);
     EXPECT_EQ(missing, 0xFFFF);
-    psui::ppd::LISTOBJ_EndParse();
+    psui::ppd::LISTOBJ_EndParse(lists);
     ASSERT_EQ(LISTOBJ_Count(head), static_cast<DWORD>(kItems));
     for (int i = 0; i < kItems; ++i) ASSERT_EQ(LISTOBJ_FindIndexed(head, i), &items[i]);
     WORD walked = 0;
@@ -185,15 +194,16 @@ TEST(Lists, AppendsDuringAParseStayInOrderAcrossInterleavedLists) {
     static LISTOBJ items[kLists][kItems];
     static char names[kLists][kItems][8];
     LISTOBJ* heads[kLists] = {};
-    psui::ppd::LISTOBJ_BeginParse();
+    PARSELISTS* lists = psui::ppd::LISTOBJ_BeginParse();
+    ASSERT_NE(lists, nullptr);
     for (int i = 0; i < kItems; ++i) {
         for (int l = 0; l < kLists; ++l) {
             std::snprintf(names[l][i], sizeof names[l][i], "n%d", i);
             items[l][i] = LISTOBJ{nullptr, names[l][i], 0};
-            LISTOBJ_Add(&heads[l], &items[l][i]);
+            Add(lists, &heads[l], &items[l][i]);
         }
     }
-    psui::ppd::LISTOBJ_EndParse();
+    psui::ppd::LISTOBJ_EndParse(lists);
     for (int l = 0; l < kLists; ++l) {
         ASSERT_EQ(LISTOBJ_Count(heads[l]), static_cast<DWORD>(kItems));
         for (int i = 0; i < kItems; ++i) ASSERT_EQ(LISTOBJ_FindIndexed(heads[l], i), &items[l][i]);
@@ -207,26 +217,27 @@ TEST(Lists, PastSixteenBitPositionsTheIndexAnswersAsTheWalk) {
     static LISTOBJ items[kItems];
     static char names[kItems][8];
     LISTOBJ* head = nullptr;
-    psui::ppd::LISTOBJ_BeginParse();
+    PARSELISTS* lists = psui::ppd::LISTOBJ_BeginParse();
+    ASSERT_NE(lists, nullptr);
     for (int i = 0; i < kItems; ++i) {
         std::snprintf(names[i], sizeof names[i], "n%d", i);
         items[i] = LISTOBJ{nullptr, names[i], 0};
-        LISTOBJ_Add(&head, &items[i]);
+        Add(lists, &head, &items[i]);
     }
-    EXPECT_EQ(psui::ppd::LISTOBJ_Length(head), static_cast<DWORD>(kItems));
+    EXPECT_EQ(psui::ppd::LISTOBJ_Length(lists, head), static_cast<DWORD>(kItems));
     const int probes[] = {0, 65534, 65535, 65536, kItems - 1};
     WORD during[std::size(probes)] = {};
     LISTOBJ* found[std::size(probes)] = {};
     for (std::size_t k = 0; k < std::size(probes); ++k)
-        found[k] = LISTOBJ_FindItemIndex(head, names[probes[k]], &during[k]);
-    psui::ppd::LISTOBJ_EndParse();
+        found[k] = Find(lists, head, names[probes[k]], &during[k]);
+    psui::ppd::LISTOBJ_EndParse(lists);
     for (std::size_t k = 0; k < std::size(probes); ++k) {
         WORD walked = 0;
         EXPECT_EQ(found[k], LISTOBJ_FindItemIndex(head, names[probes[k]], &walked)) << probes[k];
         EXPECT_EQ(found[k], &items[probes[k]]) << probes[k];
         EXPECT_EQ(during[k], walked) << probes[k];
     }
-    EXPECT_EQ(psui::ppd::LISTOBJ_Length(head), static_cast<DWORD>(kItems));
+    EXPECT_EQ(psui::ppd::LISTOBJ_Length(nullptr, head), static_cast<DWORD>(kItems));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(Strings, AnsiConversionsTerminateInsideTheBuffer) {
     char sjis[8];
     CopyUnicode2Str(sjis, u"\u30C6\u30B9\u30C8", 6);  // 6 bytes needed, 5 fit
     EXPECT_EQ(std::string(sjis), "\x83\x65\x83\x58");   // no lone lead byte left
-    unsetenv("PSUI_ACP");
+    setenv("PSUI_ACP", "1252", 1);
 
     char narrow[16];
     CopyUnicode2Str(narrow, u"caf\u00E9", 16);

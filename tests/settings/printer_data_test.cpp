@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(PrinterDataTest, DefaultsComeFromThePpdAndFreeMem) {
-    ScopedEnv acp("PSUI_ACP", nullptr);
+    ScopedEnv acp("PSUI_ACP", "1252");
     ScopedEnv country("PSUI_COUNTRY", "1");
     RecordPtr pd(GetPrinterProperties(printer.handle(), ppd.get()));
     ASSERT_NE(pd, nullptr);
@@ -130,7 +130,7 @@ TEST_F(PrinterDataTest, FlagsFollowTheLocaleAndCodePage) {
 // The record is stored as written, so every byte of a new one is defined:
 // the fields above, one selection per installable feature, zero elsewhere.
 TEST_F(PrinterDataTest, NewRecordIsZeroOutsideItsFields) {
-    ScopedEnv acp("PSUI_ACP", nullptr);
+    ScopedEnv acp("PSUI_ACP", "1252");
     ScopedEnv country("PSUI_COUNTRY", "1");
     RecordPtr pd(DefaultPrinterProperties(printer.handle(), ppd.get()));
     ASSERT_NE(pd, nullptr);

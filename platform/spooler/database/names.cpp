@@ -1,7 +1,7 @@
 // Name checks shared by the spooler calls and the store's own operations.
 #include "platform/spooler/database/names.h"
 
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 
 namespace psui::platform::spooler {
 
@@ -22,21 +22,21 @@ std::optional<std::string> ValidName(NameKind kind, std::u16string_view name) {
         if (c < 0x20 || c == 0x7F) return std::nullopt;
         if (kind == NameKind::Printer && (c == u',' || c == u'!' || c == u'\\')) return std::nullopt;
     }
-    return Utf16ToUtf8(name);
+    return text::Utf16ToUtf8(name);
 }
 
 std::optional<std::string> ValidName(NameKind kind, std::string_view utf8) {
-    auto wide = Utf8ToUtf16(utf8);
+    auto wide = text::Utf8ToUtf16(utf8);
     if (!wide) return std::nullopt;
     return ValidName(kind, std::u16string_view(*wide));
 }
 
 std::optional<std::string> KeyFromWide(NameKind kind, PCWSTR name) {
-    auto len = BoundedLength(name, Limit(kind));
+    auto len = text::BoundedLength(name, Limit(kind));
     if (!len) return std::nullopt;
     auto utf8 = ValidName(kind, std::u16string_view(name, *len));
     if (!utf8) return std::nullopt;
-    return FoldedKey(*utf8);
+    return text::FoldedKey(*utf8);
 }
 
 }  // namespace psui::platform::spooler

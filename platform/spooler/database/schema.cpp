@@ -2,7 +2,7 @@
 // Names are unique by their case-folded key; the forms' rowid is their order.
 #include "platform/spooler/database/standard_forms.h"
 #include "platform/spooler/database/store_db.h"
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 #include "platform/spooler/spooler.h"
 
 #include <string>
@@ -42,7 +42,7 @@ CREATE TABLE forms (
 
 void SeedForms(sqlite::Database& db) {
     for (const StandardForm& form : kStandardForms) {
-        auto key = FoldedKey(form.name);
+        auto key = text::FoldedKey(form.name);
         db.Prepare("INSERT INTO forms (name, name_key, flags, cx, cy, left_um, top_um, right_um, bottom_um) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, 0, 0, ?4, ?5)")
             .Bind(1, form.name)

@@ -2,7 +2,7 @@
 // and the schema. The connection is per process: a forked child opens its own.
 #include "platform/spooler/database/store_db.h"
 
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -60,7 +60,7 @@ std::shared_ptr<Store> Store::Open(const std::filesystem::path& dir) {
     std::shared_ptr<Store> store(new Store(std::filesystem::absolute(dir).lexically_normal()));
     // Printers name their files by UTF-16 paths inside the store: a store
     // whose own path has no such form could never load a printer's PPD.
-    if (!Utf8ToUtf16(store->dir().string()))
+    if (!text::Utf8ToUtf16(store->dir().string()))
         throw StoreFailure(ERROR_INVALID_NAME, "spool store " + store->dir().string() +
                                                    ": the path is not UTF-8, so printers could not name their files; "
                                                    "use a UTF-8 path");

@@ -1,10 +1,10 @@
 // UTF-8/UTF-16 conversion and case folding through ICU.
-#include "platform/spooler/database/text.h"
+#include "platform/text/unicode.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-namespace psui::platform::spooler {
+namespace psui::platform::text {
 
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text) {
     UErrorCode status = U_ZERO_ERROR;
@@ -64,4 +64,4 @@ std::optional<std::size_t> BoundedLength(PCWSTR text, std::size_t limit) {
     return std::nullopt;
 }
 
-}  // namespace psui::platform::spooler
+}  // namespace psui::platform::text

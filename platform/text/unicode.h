@@ -1,4 +1,4 @@
-// Text conversions the spool store needs: names cross the spooler calls in
+// UTF-16/UTF-8 conversions and case folding: names cross the spooler calls in
 // UTF-16 and are stored in UTF-8, and are compared by their case-folded form.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace psui::platform::spooler {
+namespace psui::platform::text {
 
 // Null when the input is not well-formed (unpaired surrogates, bad UTF-8).
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
@@ -23,4 +23,4 @@ std::optional<std::string> FoldedKey(std::string_view utf8);
 // is found within `limit` characters.
 std::optional<std::size_t> BoundedLength(PCWSTR text, std::size_t limit);
 
-}  // namespace psui::platform::spooler
+}  // namespace psui::platform::text

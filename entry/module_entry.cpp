@@ -1,7 +1,7 @@
 // The module's entry routine and the load/unload hooks that call it: the
 // loader runs them when libpsui.so (or a program linking the module) starts
 // and ends, so the lock and the cache exist once per process.
-#include "module/entry/module_entry.h"
+#include "entry/module_entry.h"
 
 #include "module/module_lock.h"
 #include "platform/module/self_module.h"
