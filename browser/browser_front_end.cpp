@@ -310,6 +310,11 @@ void BrowserFrontEnd::EndPage() {
     Publish();
 }
 
+bool BrowserFrontEnd::PageWentAway() const {
+    std::lock_guard lock(mu_);
+    return gone_;
+}
+
 void BrowserFrontEnd::AwaitFinalRead(std::chrono::milliseconds wait) {
     std::unique_lock lock(mu_);
     if (PageGone()) return;  // nobody to read it

@@ -78,6 +78,9 @@ public:
     const char* IconSvg(ULONG_PTR id) const;
     const char* PictureSvg(int controlId) const;
 
+    // The page went away (or the command was interrupted) and the host
+    // was told so: a sheet that then ends without an answer was cancelled.
+    bool PageWentAway() const;
     // Waits up to `wait` for the page to have read the final state.
     void AwaitFinalRead(std::chrono::milliseconds wait);
     // The run is over even if the sheet never closed (it failed to open):

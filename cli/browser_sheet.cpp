@@ -102,7 +102,7 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
         psui::browser::BrowserFrontEnd& frontEnd;
         ~EndPage() { frontEnd.EndPage(); }
     } endPage{frontEnd};
-    const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch);
+    const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch, [&] { return frontEnd.PageWentAway(); });
     frontEnd.AwaitFinalRead(kFinalRead);
     server->Stop();
     if (opener > 0) waitpid(opener, nullptr, WNOHANG);

@@ -284,6 +284,24 @@ test("the page is served while slow clients hold connections; OK writes OUT at o
   }
 });
 
+// The page's "closed" beacon while the About box is open: its procedure
+// takes only OK, so the Cancel it gets for the gone page leaves it open; the
+// sheet then ends as cancelled instead of asking again.
+test("a page that goes away under the About box ends the sheet as cancelled", async () => {
+  const { page, url, ended } = await openSheet("document", printer);
+  await page.getByRole("button", { name: "About..." }).click();
+  await page.getByRole("dialog", { name: "About PostScript Driver" }).waitFor();
+  const base = new URL(await url);
+  await page.close();
+  const r = await fetch(`${base.origin}/api/closed?token=${base.searchParams.get("token")}`,
+    { method: "POST", headers: { Origin: base.origin, "Content-Type": "text/plain;charset=UTF-8" }, body: "{}" });
+  assert.equal(r.status, 204);
+  const closed = Date.now();
+  const result = await ended;
+  assert.equal(result.code, 2, result.stderr);
+  assert.ok(Date.now() - closed < 5000);
+});
+
 // The browser is opened on a private file that sends it on to the sheet:
 // the token is on no command line, and the file goes when the sheet ends.
 test("the browser is opened on a private redirect file, not on the URL", async () => {
