@@ -60,14 +60,15 @@ struct Exchange {
 
 HttpAnswer Refusal(int status, const char* why) { return {status, "text/plain; charset=utf-8", std::string(why) + "\n"}; }
 
-std::optional<std::uint64_t> Digits(const std::string& text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    std::uint64_t v = 0;
+// A decimal of at most 18 digits, which can't overflow.
+bool Digits(const std::string& text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 18) return false;
+    value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    return v;
+    return true;
 }
 
 std::string AddressText(const sockaddr_in& addr) {
@@ -308,12 +309,12 @@ std::optional<HttpAnswer> LoopbackHttpServer::FramingRefusal(const HttpRequest& 
     if (r.HeaderCount("Transfer-Encoding") > 0) return Refusal(411, "send the body with a Content-Length");
     if (r.HeaderCount("Content-Encoding") > 0) return Refusal(415, "the body must not be encoded");
     const std::string* length = r.Header("Content-Length");
-    const std::optional<std::uint64_t> bytes = length ? Digits(*length) : std::nullopt;
-    if (length != nullptr && !bytes) return Refusal(400, "a bad Content-Length");
+    std::uint64_t bytes = 0;
+    if (length != nullptr && !Digits(*length, bytes)) return Refusal(400, "a bad Content-Length");
     const bool takesBody = r.method != "GET" && r.method != "HEAD";
-    if (takesBody && !bytes) return Refusal(411, "send the body with a Content-Length");
-    if (bytes && *bytes > limits_.maxBody) return Refusal(413, "the body is too large");
-    if (!takesBody && bytes && *bytes > 0) return Refusal(400, "this request takes no body");
+    if (takesBody && length == nullptr) return Refusal(411, "send the body with a Content-Length");
+    if (bytes > limits_.maxBody) return Refusal(413, "the body is too large");
+    if (!takesBody && bytes > 0) return Refusal(400, "this request takes no body");
     return std::nullopt;
 }
 
