@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 extern char** environ;
@@ -93,8 +94,13 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
     pid_t opener = -1;
     std::optional<BrowserRedirect> redirect;
     if (!options.noOpen && HasDisplay()) {
-        redirect.emplace(server->Url());
-        opener = OpenInBrowser(redirect->Path());
+        try {
+            redirect.emplace(server->Url());
+            opener = OpenInBrowser(redirect->Path());
+        } catch (const CommandError& e) {
+            // The URL is printed: the sheet still runs, opened by hand.
+            std::cerr << "psui: " << e.what() << "; open the URL by hand\n";
+        }
     }
     // However the run ends, the page's waiting requests return before the
     // server stops.
