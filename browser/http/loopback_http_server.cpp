@@ -4,6 +4,8 @@
 // the listening socket, a wake-up eventfd, the library's epoll set and the
 // sockets of held requests (to see their clients go, which the library does
 // not watch while a request is suspended).
+#include "browser/http/connection_room.h"
+#include "browser/http/request_framing.h"
 #include "browser/http_server.h"
 
 #include <microhttpd.h>
@@ -20,10 +22,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <list>
-#include <map>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace psui::browser {
@@ -39,16 +40,6 @@ constexpr std::size_t kAcceptBatch = 64;
 // the answer's head.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
 
-// The library's record of a connection carries one of ours.
-struct Peer {
-    int fd = -1;
-    std::string address;
-    Clock::time_point accepted;
-    bool admitted = false;
-    bool dropped = false;
-    std::list<Peer*>::iterator waitingAt;
-};
-
 // One request from its head to its answer.
 struct Exchange {
     HttpRequest request;
@@ -57,19 +48,6 @@ struct Exchange {
     bool held = false;
     Clock::time_point heldUntil;
 };
-
-HttpAnswer Refusal(int status, const char* why) { return {status, "text/plain; charset=utf-8", std::string(why) + "\n"}; }
-
-// A decimal of at most 18 digits, which can't overflow.
-bool Digits(const std::string& text, std::uint64_t& value) {
-    if (text.empty() || text.size() > 18) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return true;
-}
 
 std::string AddressText(const sockaddr_in& addr) {
     char text[INET_ADDRSTRLEN] = "";
@@ -89,14 +67,10 @@ public:
 private:
     void Run();
     void Accept();
-    void MakeRoom(const std::string& address);
-    void Drop(Peer* peer);
-    void CloseLateHeads(Clock::time_point now);
     void AskHeld(bool woken, Clock::time_point now);
     void EndHeld(std::size_t at, const HttpAnswer& answer, bool clientGone);
     int PollTimeout(Clock::time_point now);
 
-    std::optional<HttpAnswer> FramingRefusal(const HttpRequest& request) const;
     MHD_Result Handle(MHD_Connection* connection, const char* url, const char* method, const char* upload,
                       std::size_t* uploadSize, void** requestContext);
     MHD_Result Queue(MHD_Connection* connection, const HttpAnswer& answer, bool close);
@@ -118,9 +92,7 @@ private:
     MHD_Daemon* daemon_ = nullptr;
 
     // On the loop's thread only.
-    std::list<Peer*> waiting_;  // not admitted, oldest first
-    std::map<std::string, std::size_t> waitingFrom_;
-    std::size_t admitted_ = 0;
+    ConnectionRoom room_;
     std::vector<Exchange*> held_;
 
     std::atomic<bool> stopping_{false};
@@ -129,7 +101,7 @@ private:
 };
 
 LoopbackHttpServer::LoopbackHttpServer(HttpRoutes& routes, const HttpLimits& limits)
-    : routes_(routes), limits_(limits) {
+    : routes_(routes), limits_(limits), room_(limits_) {
     auto fail = [this](const std::string& what) {
         const std::string reason = what + ": " + std::strerror(errno);
         if (listenFd_ >= 0) close(listenFd_);
@@ -162,7 +134,13 @@ LoopbackHttpServer::LoopbackHttpServer(HttpRoutes& routes, const HttpLimits& lim
         errno = EIO;
         fail("the HTTP library didn't start");
     }
-    thread_ = std::thread([this] { Run(); });
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& e) {
+        MHD_stop_daemon(daemon_);
+        errno = e.code().value();
+        fail("can't start the server's thread");
+    }
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
@@ -191,7 +169,7 @@ void LoopbackHttpServer::Run() {
     std::vector<pollfd> fds;
     while (!stopping_) {
         Clock::time_point now = Clock::now();
-        CloseLateHeads(now);
+        room_.DropLate(now);
         fds.assign({{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {epollFd, POLLIN, 0}});
         for (const Exchange* e : held_) fds.push_back({e->fd, POLLRDHUP, 0});
         if (poll(fds.data(), fds.size(), PollTimeout(now)) < 0 && errno != EINTR) break;
@@ -203,7 +181,7 @@ void LoopbackHttpServer::Run() {
         // Held requests whose clients went: from the back, as EndHeld
         // removes them from held_ (whose order matches fds beyond the third).
         for (std::size_t i = fds.size(); i-- > 3;)
-            if (fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) EndHeld(i - 3, Refusal(503, "gone"), true);
+            if (fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) EndHeld(i - 3, PlainAnswer(503, "gone"), true);
         if (fds[0].revents & POLLIN) Accept();
         MHD_run(daemon_);
         AskHeld(woken, Clock::now());
@@ -213,7 +191,7 @@ void LoopbackHttpServer::Run() {
     // suspended; the library then closes every connection.
     while (!held_.empty()) {
         const std::optional<HttpAnswer> answer = routes_.Serve(held_.back()->request, true);
-        EndHeld(held_.size() - 1, answer ? *answer : Refusal(503, "the sheet has closed"), false);
+        EndHeld(held_.size() - 1, answer ? *answer : PlainAnswer(503, "the sheet has closed"), false);
     }
     MHD_run(daemon_);
     MHD_stop_daemon(daemon_);
@@ -222,7 +200,7 @@ void LoopbackHttpServer::Run() {
 
 int LoopbackHttpServer::PollTimeout(Clock::time_point now) {
     Clock::time_point next = now + std::chrono::seconds(1);
-    if (!waiting_.empty()) next = std::min(next, waiting_.front()->accepted + limits_.headDeadline);
+    if (auto deadline = room_.NextDeadline()) next = std::min(next, *deadline);
     for (const Exchange* e : held_) next = std::min(next, e->heldUntil);
     MHD_UNSIGNED_LONG_LONG libraryMs = 0;
     if (MHD_get_timeout(daemon_, &libraryMs) == MHD_YES)
@@ -237,45 +215,14 @@ void LoopbackHttpServer::Accept() {
         socklen_t len = sizeof addr;
         const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;  // none left (or out of descriptors: the rest wait in the backlog)
-        if (admitted_ + waiting_.size() >= limits_.maxConnections && waiting_.empty()) {
+        if (!room_.MakeRoom(AddressText(addr))) {
             close(fd);  // every connection is the page's
             continue;
         }
-        MakeRoom(AddressText(addr));
         // The library closes the socket itself when it can't take it; our
         // record is made in OnConnection.
         MHD_add_connection(daemon_, fd, reinterpret_cast<sockaddr*>(&addr), len);
     }
-}
-
-// Room for one more connection not yet admitted, from `address`: the oldest
-// waiting one from there, else the oldest waiting one of all, goes.
-void LoopbackHttpServer::MakeRoom(const std::string& address) {
-    auto from = waitingFrom_.find(address);
-    if (from != waitingFrom_.end() && from->second >= limits_.maxWaitingPerAddress) {
-        for (Peer* p : waiting_)
-            if (p->address == address) {
-                Drop(p);
-                break;
-            }
-    }
-    while (!waiting_.empty() &&
-           (waiting_.size() >= limits_.maxWaiting || admitted_ + waiting_.size() >= limits_.maxConnections))
-        Drop(waiting_.front());
-}
-
-// Shut, not closed: the socket stays the library's, which sees the end and
-// closes it on its next run.
-void LoopbackHttpServer::Drop(Peer* peer) {
-    shutdown(peer->fd, SHUT_RDWR);
-    peer->dropped = true;
-    waiting_.erase(peer->waitingAt);
-    auto from = waitingFrom_.find(peer->address);
-    if (from != waitingFrom_.end() && --from->second == 0) waitingFrom_.erase(from);
-}
-
-void LoopbackHttpServer::CloseLateHeads(Clock::time_point now) {
-    while (!waiting_.empty() && now - waiting_.front()->accepted >= limits_.headDeadline) Drop(waiting_.front());
 }
 
 void LoopbackHttpServer::AskHeld(bool woken, Clock::time_point now) {
@@ -284,7 +231,7 @@ void LoopbackHttpServer::AskHeld(bool woken, Clock::time_point now) {
         const bool last = now >= e->heldUntil;
         if (!woken && !last) continue;
         std::optional<HttpAnswer> answer = routes_.Serve(e->request, last);
-        if (!answer && last) answer = Refusal(503, "no answer");
+        if (!answer && last) answer = PlainAnswer(503, "no answer");
         if (answer) EndHeld(i, *answer, false);
     }
 }
@@ -296,26 +243,6 @@ void LoopbackHttpServer::EndHeld(std::size_t at, const HttpAnswer& answer, bool 
     Queue(e->connection, answer, clientGone);
     if (clientGone) shutdown(e->fd, SHUT_RDWR);
     MHD_resume_connection(e->connection);
-}
-
-std::optional<HttpAnswer> LoopbackHttpServer::FramingRefusal(const HttpRequest& r) const {
-    std::size_t headBytes = r.method.size() + r.path.size() + 12;
-    for (const auto& [key, value] : r.query) headBytes += key.size() + value.size() + 2;
-    for (const auto& [key, value] : r.headers) headBytes += key.size() + value.size() + 4;
-    if (r.headers.size() > limits_.maxHeaderLines || headBytes > limits_.maxHeadBytes)
-        return Refusal(431, "the request head is too large");
-    for (const char* once : {"Host", "Origin", "Content-Length"})
-        if (r.HeaderCount(once) > 1) return Refusal(400, "a header that may come once came more than once");
-    if (r.HeaderCount("Transfer-Encoding") > 0) return Refusal(411, "send the body with a Content-Length");
-    if (r.HeaderCount("Content-Encoding") > 0) return Refusal(415, "the body must not be encoded");
-    const std::string* length = r.Header("Content-Length");
-    std::uint64_t bytes = 0;
-    if (length != nullptr && !Digits(*length, bytes)) return Refusal(400, "a bad Content-Length");
-    const bool takesBody = r.method != "GET" && r.method != "HEAD";
-    if (takesBody && length == nullptr) return Refusal(411, "send the body with a Content-Length");
-    if (bytes > limits_.maxBody) return Refusal(413, "the body is too large");
-    if (!takesBody && bytes > 0) return Refusal(400, "this request takes no body");
-    return std::nullopt;
 }
 
 MHD_Result LoopbackHttpServer::Queue(MHD_Connection* connection, const HttpAnswer& answer, bool close) {
@@ -332,13 +259,7 @@ MHD_Result LoopbackHttpServer::Queue(MHD_Connection* connection, const HttpAnswe
 
 void LoopbackHttpServer::Admitted(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    Peer* peer = info != nullptr ? static_cast<Peer*>(info->socket_context) : nullptr;
-    if (peer == nullptr || peer->admitted || peer->dropped) return;
-    waiting_.erase(peer->waitingAt);
-    auto from = waitingFrom_.find(peer->address);
-    if (from != waitingFrom_.end() && --from->second == 0) waitingFrom_.erase(from);
-    peer->admitted = true;
-    ++admitted_;
+    if (info != nullptr && info->socket_context != nullptr) room_.Admitted(static_cast<Peer*>(info->socket_context));
 }
 
 MHD_Result LoopbackHttpServer::Handle(MHD_Connection* connection, const char* url, const char* method,
@@ -356,7 +277,7 @@ MHD_Result LoopbackHttpServer::Handle(MHD_Connection* connection, const char* ur
         };
         MHD_get_connection_values(connection, MHD_HEADER_KIND, collect, &e->request.headers);
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collect, &e->request.query);
-        std::optional<HttpAnswer> refusal = FramingRefusal(e->request);
+        std::optional<HttpAnswer> refusal = FramingRefusal(e->request, limits_);
         if (!refusal) refusal = routes_.Admit(e->request);
         if (refusal) return Queue(connection, *refusal, true);
         Admitted(connection);
@@ -372,7 +293,7 @@ MHD_Result LoopbackHttpServer::Handle(MHD_Connection* connection, const char* ur
     if (e->held) return MHD_YES;
     if (std::optional<HttpAnswer> answer = routes_.Serve(e->request, false)) return Queue(connection, *answer, false);
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info == nullptr) return Queue(connection, Refusal(500, "internal error"), true);
+    if (info == nullptr) return Queue(connection, PlainAnswer(500, "internal error"), true);
     e->fd = info->connect_fd;
     e->held = true;
     e->heldUntil = Clock::now() + limits_.holdLimit;
@@ -403,16 +324,13 @@ void LoopbackHttpServer::OnConnection(void* cls, MHD_Connection* connection, voi
         if (client != nullptr && client->client_addr != nullptr && client->client_addr->sa_family == AF_INET)
             peer->address = AddressText(*reinterpret_cast<const sockaddr_in*>(client->client_addr));
         peer->accepted = Clock::now();
-        ++self->waitingFrom_[peer->address];
-        self->waiting_.push_back(peer);
-        peer->waitingAt = std::prev(self->waiting_.end());
+        self->room_.Started(peer);
         *socketContext = peer;
         return;
     }
     auto* peer = static_cast<Peer*>(*socketContext);
     if (peer == nullptr) return;
-    if (peer->admitted) --self->admitted_;
-    else if (!peer->dropped) self->Drop(peer);
+    self->room_.Closed(peer);
     delete peer;
     *socketContext = nullptr;
 }
