@@ -80,9 +80,17 @@ TEST(BrowserCommand, OpensTheBrowserOnAPrivateRedirectFile) {
     EXPECT_EQ(CommandLinesWith(token), 0) << "the token is on a command line";
 
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    psui::test::RawConnection state(port);
-    state.Send("GET /api/state?since=0&token=" + token + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
-    const auto version = nlohmann::json::parse(state.Read().body)["version"].get<std::uint64_t>();
+    // The sheet may still be opening: its first view comes with the phase.
+    nlohmann::json state;
+    for (int i = 0; i < 200; ++i) {
+        psui::test::RawConnection c(port);
+        c.Send("GET /api/state?since=0&token=" + token + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+        state = nlohmann::json::parse(c.Read().body, nullptr, false);
+        if (state.is_object() && state["phase"] == "action") break;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(state.is_object() && state["phase"] == "action") << state.dump();
+    const auto version = state["version"].get<std::uint64_t>();
     const std::string cancel = nlohmann::json{{"kind", "cancel"}, {"version", version}}.dump();
     psui::test::RawConnection post(port);
     post.Send("POST /api/action?token=" + token + " HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
