@@ -93,9 +93,12 @@ TEST(HttpServer, MakesRoomForNewConnectionsByDroppingTheOldestWaiting) {
     EXPECT_TRUE(waiting[0].ClosedWithin(500ms)) << "the oldest of five from one address";
     for (int i = 1; i < 5; ++i) EXPECT_FALSE(waiting[i].ClosedWithin(10ms)) << i;
     for (int i = 0; i < 10; ++i) waiting.emplace_back(server->Port());
-    std::this_thread::sleep_for(100ms);
     int open = 0;
-    for (RawConnection& c : waiting) open += c.ClosedWithin(10ms) ? 0 : 1;
+    ASSERT_TRUE(Eventually([&] {
+        open = 0;
+        for (RawConnection& c : waiting) open += c.ClosedWithin(0ms) ? 0 : 1;
+        return open <= 4;
+    })) << open << " open";
     EXPECT_EQ(open, 4);
     admitted.Send("GET /now HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(admitted.Read().status, 200) << "the admitted connection stays";
