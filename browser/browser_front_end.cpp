@@ -21,6 +21,8 @@ using psui::platform::sheets::UserAction;
 
 // How long the host's thread sleeps between looks at the page's liveness.
 constexpr std::chrono::milliseconds kLivenessTick{250};
+// Dialogs answered for a gone page before the rest get no answer.
+constexpr int kGoneAnswers = 8;
 
 std::optional<ActionKind> KindNamed(const std::string& name) {
     static const std::pair<const char*, ActionKind> kKinds[] = {
@@ -50,8 +52,9 @@ std::optional<std::uint64_t> VersionMember(const nlohmann::json& body, const cha
 
 }  // namespace
 
-BrowserFrontEnd::BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds idleLimit)
-    : ruling_(std::move(ruling)), idleLimit_(idleLimit), lastRequest_(Clock::now()) {
+BrowserFrontEnd::BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds idleLimit,
+                                 std::chrono::milliseconds closedGrace)
+    : ruling_(std::move(ruling)), idleLimit_(idleLimit), closedGrace_(closedGrace), lastRequest_(Clock::now()) {
     std::lock_guard lock(mu_);
     Publish();
 }
@@ -91,9 +94,16 @@ void BrowserFrontEnd::Publish() {
     // rather than fail the whole state.
     state_ = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     changed_.notify_all();
+    if (changeListener_) changeListener_();
 }
 
-bool BrowserFrontEnd::PageGone() const { return Clock::now() - lastRequest_ > idleLimit_; }
+bool BrowserFrontEnd::PageGone() {
+    const auto now = Clock::now();
+    if (now - lastRequest_ > idleLimit_ || (closedAt_ && now - *closedAt_ > closedGrace_) ||
+        (interrupted_ && interrupted_()))
+        gone_ = true;
+    return gone_;
+}
 
 void BrowserFrontEnd::SheetOpened(const SheetView& view) {
     std::lock_guard lock(mu_);
@@ -126,7 +136,9 @@ bool BrowserFrontEnd::ActionRefused(const UserAction&, const std::string& reason
     std::lock_guard lock(mu_);
     notice_ = reason;
     Publish();
-    return true;  // the user may try something else
+    // The user may try something else; a gone page's Cancel refused ends
+    // the run instead of being given again.
+    return !gone_;
 }
 
 std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
@@ -149,9 +161,17 @@ std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
     if (!dialog.messageBox) dialogCommands_.push_back(IDCANCEL);
     phase_ = "dialog";
     answer_.reset();
+    // The same dialog asking again after a gone page's answer: its
+    // procedure refused it; no answer ends the sheet rather than ask again
+    // forever.
+    std::string identity = std::to_string(dialog.id) + '\n' + dialog.caption + '\n' + dialog.text;
+    for (const auto& c : dialog.controls) identity += '\n' + std::to_string(c.id);
+    const bool askedAgain = gone_ && (identity == goneDialog_ || goneAnswers_ >= kGoneAnswers);
     Publish();
-    while (!answer_) {
+    while (!answer_ && !askedAgain) {
         if (PageGone()) {
+            goneDialog_ = identity;
+            ++goneAnswers_;
             // The cancel command where there is one, a lone OK; no answer
             // (the sheet then ends) rather than a guess between Yes and No.
             const auto has = [&](int id) {
@@ -204,16 +224,32 @@ void BrowserFrontEnd::SheetClosed(LRESULT result, bool) {
 void BrowserFrontEnd::Touch() {
     std::lock_guard lock(mu_);
     lastRequest_ = Clock::now();
+    closedAt_.reset();
 }
 
-std::string BrowserFrontEnd::State(std::uint64_t since, std::chrono::milliseconds wait) {
-    std::unique_lock lock(mu_);
-    changed_.wait_for(lock, wait, [&] { return version_ > since || phase_ == "closed"; });
+void BrowserFrontEnd::PageClosed() {
+    std::lock_guard lock(mu_);
+    closedAt_ = Clock::now();
+}
+
+std::optional<std::string> BrowserFrontEnd::StateAfter(std::uint64_t since, bool now) {
+    std::lock_guard lock(mu_);
+    if (!now && version_ <= since && phase_ != "closed") return std::nullopt;
     // A long poll keeps the page alive until it returns.
     lastRequest_ = Clock::now();
     readVersion_ = std::max(readVersion_, version_);
     changed_.notify_all();
     return state_;
+}
+
+void BrowserFrontEnd::SetChangeListener(std::function<void()> listener) {
+    std::lock_guard lock(mu_);
+    changeListener_ = std::move(listener);
+}
+
+void BrowserFrontEnd::SetInterruptCheck(std::function<bool()> interrupted) {
+    std::lock_guard lock(mu_);
+    interrupted_ = std::move(interrupted);
 }
 
 BrowserFrontEnd::Posted BrowserFrontEnd::PostAction(const nlohmann::json& body) {
@@ -274,8 +310,14 @@ void BrowserFrontEnd::EndPage() {
     Publish();
 }
 
+bool BrowserFrontEnd::PageWentAway() const {
+    std::lock_guard lock(mu_);
+    return gone_;
+}
+
 void BrowserFrontEnd::AwaitFinalRead(std::chrono::milliseconds wait) {
     std::unique_lock lock(mu_);
+    if (PageGone()) return;  // nobody to read it
     changed_.wait_for(lock, wait, [&] { return readVersion_ >= version_; });
 }
 

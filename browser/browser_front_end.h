@@ -4,8 +4,11 @@
 // reads the state by long polling: every change bumps a version, and a
 // request for a newer version waits until there is one.
 //
-// A page that sends no request for the idle limit is taken as closed: the
-// sheet is cancelled (an open dialog first gets its cancel command).
+// A page that sends no request for the idle limit is taken as closed, and so
+// is one that said it closed (its "page closed" beacon) and sends nothing
+// more for the grace period, in which a reload comes back: the sheet is
+// cancelled (an open dialog first gets its cancel command; one that stays
+// open after it ends the sheet).
 #pragma once
 
 #include "platform/sheets/front_end.h"
@@ -31,8 +34,10 @@ using RulingText = std::function<std::string(LPARAM constraint)>;
 class BrowserFrontEnd final : public psui::platform::sheets::FrontEnd {
 public:
     static constexpr std::chrono::milliseconds kIdleLimit{30000};
+    static constexpr std::chrono::milliseconds kClosedGrace{2000};
 
-    explicit BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds idleLimit = kIdleLimit);
+    explicit BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds idleLimit = kIdleLimit,
+                             std::chrono::milliseconds closedGrace = kClosedGrace);
 
     // --- the host's side (its own thread)
     void SheetOpened(const psui::platform::sheets::SheetView& view) override;
@@ -44,13 +49,22 @@ public:
     void SheetFailed(const std::string& reason) override;
     void SheetClosed(LRESULT result, bool aborted) override;
 
-    // --- the page's side (the server's threads)
+    // --- the page's side (the server's thread); none of these blocks
     // A request from the page arrived: it is still open.
     void Touch();
-    // The state as JSON once its version is above `since`, or as it is after
-    // `wait`: {"version", "phase": "busy"|"action"|"dialog"|"closed",
+    // The page said it is going (it may be reloading).
+    void PageClosed();
+    // The state as JSON when its version is above `since`, the sheet has
+    // closed, or `now`; else none (the page's long poll waits):
+    // {"version", "phase": "busy"|"action"|"dialog"|"closed",
     // "view", "icons": [ids with an image], "dialog", "notice", "result"}.
-    std::string State(std::uint64_t since, std::chrono::milliseconds wait);
+    std::optional<std::string> StateAfter(std::uint64_t since, bool now);
+    // Called, under the front end's lock, whenever the state changes; it
+    // must only wake the server.
+    void SetChangeListener(std::function<void()> listener);
+    // Called every liveness tick on the host's thread; true ends the sheet
+    // as if the page had gone (the command's Ctrl-C).
+    void SetInterruptCheck(std::function<bool()> interrupted);
     enum class Posted { Accepted, Stale, Invalid };
     // {"version", "kind": "select"|"set"|"check"|"ok"|"cancel"|"undo"|"about",
     // "item", "value"}: Stale when the sheet isn't waiting for an action or
@@ -64,6 +78,9 @@ public:
     const char* IconSvg(ULONG_PTR id) const;
     const char* PictureSvg(int controlId) const;
 
+    // The page went away (or the command was interrupted) and the host
+    // was told so: a sheet that then ends without an answer was cancelled.
+    bool PageWentAway() const;
     // Waits up to `wait` for the page to have read the final state.
     void AwaitFinalRead(std::chrono::milliseconds wait);
     // The run is over even if the sheet never closed (it failed to open):
@@ -75,10 +92,12 @@ private:
 
     void SetView(const psui::platform::sheets::SheetView& view);  // under mu_
     void Publish();                                     // under mu_
-    bool PageGone() const;                              // under mu_
+    bool PageGone();                                    // under mu_
 
     RulingText ruling_;
     const std::chrono::milliseconds idleLimit_;
+    const std::chrono::milliseconds closedGrace_;
+    std::function<bool()> interrupted_;
 
     mutable std::mutex mu_;
     std::condition_variable changed_;
@@ -95,6 +114,11 @@ private:
     std::string result_;
     std::string state_;  // the JSON of version_
     Clock::time_point lastRequest_;
+    std::optional<Clock::time_point> closedAt_;  // the page's beacon, until its next request
+    bool gone_ = false;  // the page is gone and the host has been told so
+    std::string goneDialog_;  // the last dialog answered for the gone page
+    int goneAnswers_ = 0;
+    std::function<void()> changeListener_;
     std::optional<psui::platform::sheets::UserAction> action_;
     std::optional<int> answer_;
 };

@@ -4,17 +4,11 @@
 #include "browser/page_assets.h"
 #include "browser/request_checks.h"
 
-#include <httplib.h>
-
 #include <charconv>
-#include <stdexcept>
 
 namespace psui::browser {
 namespace {
 
-// A long poll returns after this long without a change, well inside the
-// front end's idle limit, so that an open page keeps the sheet alive.
-constexpr std::chrono::milliseconds kLongPoll{10000};
 constexpr std::size_t kMaxBody = 16 * 1024;
 
 std::string_view ContentType(std::string_view name) {
@@ -26,41 +20,55 @@ std::string_view ContentType(std::string_view name) {
 }
 
 template <typename T>
-std::optional<T> Number(const std::string& text) {
+std::optional<T> Number(std::string_view text) {
     T value{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
-void Refuse(httplib::Response& res, int status, const char* why) {
-    res.status = status;
-    res.set_content(std::string(why) + "\n", "text/plain; charset=utf-8");
+HttpAnswer Refuse(int status, const char* why) { return {status, "text/plain; charset=utf-8", std::string(why) + "\n"}; }
+
+HttpAnswer Answer(BrowserFrontEnd::Posted posted) {
+    switch (posted) {
+        case BrowserFrontEnd::Posted::Accepted: return {204, "", ""};
+        case BrowserFrontEnd::Posted::Stale: return Refuse(409, "the sheet has moved on; reload its state");
+        case BrowserFrontEnd::Posted::Invalid: break;
+    }
+    return Refuse(400, "not a request the sheet takes");
 }
 
-void Answer(httplib::Response& res, BrowserFrontEnd::Posted posted) {
-    switch (posted) {
-        case BrowserFrontEnd::Posted::Accepted: res.status = 204; return;
-        case BrowserFrontEnd::Posted::Stale: Refuse(res, 409, "the sheet has moved on; reload its state"); return;
-        case BrowserFrontEnd::Posted::Invalid: Refuse(res, 400, "not a request the sheet takes"); return;
-    }
+HttpLimits SheetLimits(std::chrono::milliseconds longPoll, std::chrono::milliseconds headDeadline) {
+    HttpLimits limits;
+    limits.maxBody = kMaxBody;
+    limits.holdLimit = longPoll;
+    limits.headDeadline = headDeadline;
+    limits.answerHeaders = {{"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"},
+                            {"X-Frame-Options", "DENY"},
+                            {"X-Content-Type-Options", "nosniff"},
+                            {"Referrer-Policy", "no-referrer"},
+                            {"Cache-Control", "no-store"}};
+    return limits;
+}
+
+// The id after `prefix` in `path` ("/icon/12"), of at most `digits` digits.
+template <typename T>
+std::optional<T> IdAfter(std::string_view path, std::string_view prefix, std::size_t digits) {
+    if (!path.starts_with(prefix)) return std::nullopt;
+    path.remove_prefix(prefix.size());
+    if (path.size() > digits + (path.starts_with('-') ? 1 : 0)) return std::nullopt;
+    return Number<T>(path);
 }
 
 }  // namespace
 
-SheetServer::SheetServer(BrowserFrontEnd& frontEnd)
-    : frontEnd_(frontEnd), server_(std::make_unique<httplib::Server>()), token_(NewSessionToken()) {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(12); };
-    server_->set_keep_alive_timeout(1);
-    server_->set_payload_max_length(kMaxBody);
-    server_->set_default_headers({{"Content-Security-Policy", "default-src 'self'"},
-                                  {"X-Content-Type-Options", "nosniff"},
-                                  {"Referrer-Policy", "no-referrer"},
-                                  {"Cache-Control", "no-store"}});
-    Route();
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("can't listen on 127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+SheetServer::SheetServer(BrowserFrontEnd& frontEnd, std::chrono::milliseconds longPoll,
+                         std::chrono::milliseconds headDeadline)
+    : frontEnd_(frontEnd), token_(NewSessionToken()) {
+    server_ = StartHttpServer(*this, SheetLimits(longPoll, headDeadline));
+    port_ = server_->Port();
+    HttpServer* server = server_.get();
+    frontEnd_.SetChangeListener([server] { server->Wake(); });
 }
 
 SheetServer::~SheetServer() { Stop(); }
@@ -74,72 +82,86 @@ std::string SheetServer::Url() const {
 }
 
 void SheetServer::Stop() {
-    if (!thread_.joinable()) return;
-    server_->stop();
-    thread_.join();
+    frontEnd_.SetChangeListener(nullptr);
+    server_->Stop();
 }
 
-void SheetServer::Route() {
-    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        const std::string host = req.get_header_value("Host");
-        if (!IsOwnHost(host, port_)) {
-            Refuse(res, 403, "wrong Host");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!SameToken(req.get_param_value("token"), token_)) {
-            Refuse(res, 403, "wrong or missing token");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (req.method != "GET" && req.method != "HEAD" && !IsOwnOrigin(req.get_header_value("Origin"), host)) {
-            Refuse(res, 403, "foreign Origin");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        frontEnd_.Touch();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        Refuse(res, 500, "internal error");
-    });
+std::optional<HttpAnswer> SheetServer::Admit(const HttpRequest& head) {
+    const std::string* host = head.Header("Host");
+    if (host == nullptr || !IsOwnHost(*host, port_)) return Refuse(403, "wrong Host");
+    // Asked by the browser for every page, without the token.
+    if (head.path == "/favicon.ico" && head.method == "GET") return HttpAnswer{204, "", ""};
+    const std::string* token = head.Query("token");
+    if (token == nullptr || !SameToken(*token, token_)) return Refuse(403, "wrong or missing token");
+    if (head.method != "GET" && head.method != "HEAD") {
+        const std::string* origin = head.Header("Origin");
+        if (origin == nullptr || !IsOwnOrigin(*origin, *host)) return Refuse(403, "foreign Origin");
+    }
+    frontEnd_.Touch();
+    return std::nullopt;
+}
 
-    server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
+std::optional<HttpAnswer> SheetServer::Serve(const HttpRequest& request, bool last) {
+    const std::string& path = request.path;
+    if (request.method == "POST") {
+        auto post = [&](auto handle) {
+            const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+            if (body.is_discarded()) return Refuse(400, "the body is not JSON");
+            return Answer(handle(body));
+        };
+        if (path == "/api/action") return post([this](const nlohmann::json& b) { return frontEnd_.PostAction(b); });
+        if (path == "/api/answer") return post([this](const nlohmann::json& b) { return frontEnd_.PostAnswer(b); });
+        if (path == "/api/closed") {
+            frontEnd_.PageClosed();
+            return HttpAnswer{204, "", ""};
+        }
+        return Refuse(405, "not a request the sheet takes");
+    }
+    if (request.method != "GET" && request.method != "HEAD") return Refuse(405, "not a request the sheet takes");
+    if (path == "/api/state") {
+        const std::string* sinceText = request.Query("since");
+        const auto since = sinceText ? Number<std::uint64_t>(*sinceText) : std::nullopt;
+        if (!since) return Refuse(400, "since=VERSION");
+        std::optional<std::string> state = frontEnd_.StateAfter(*since, last);
+        if (!state) return std::nullopt;
+        return HttpAnswer{200, "application/json", std::move(*state)};
+    }
+    if (path.starts_with("/icon/")) {
+        const auto id = IdAfter<ULONG_PTR>(path, "/icon/", 10);
+        const char* svg = id ? frontEnd_.IconSvg(*id) : nullptr;
+        if (svg == nullptr) return Refuse(404, "no such icon");
+        return HttpAnswer{200, "image/svg+xml", svg};
+    }
+    if (path.starts_with("/picture/")) {
+        const auto id = IdAfter<int>(path, "/picture/", 6);
+        const char* svg = id ? frontEnd_.PictureSvg(*id) : nullptr;
+        if (svg == nullptr) return Refuse(404, "no such picture");
+        return HttpAnswer{200, "image/svg+xml", svg};
+    }
+    if (auto file = ServeFile(path)) return file;
+    return Refuse(404, "no such file");
+}
+
+// The page at "/" (with the token written in), its other files by name.
+std::optional<HttpAnswer> SheetServer::ServeFile(const std::string& path) const {
+    if (path == "/") {
         const PageAsset* page = FindPageAsset("index.html");
         std::string html(page->data);
         const std::string mark = "{{TOKEN}}";
         for (auto at = html.find(mark); at != std::string::npos; at = html.find(mark, at + token_.size()))
             html.replace(at, mark.size(), token_);
-        res.set_content(html, std::string(ContentType(page->name)));
-    });
-    server_->Get(R"(/([a-z]+\.(js|css|svg)))", [](const httplib::Request& req, httplib::Response& res) {
-        const PageAsset* asset = FindPageAsset(req.matches[1].str());
-        if (asset == nullptr || asset->name == "index.html") return Refuse(res, 404, "no such file");
-        res.set_content(std::string(asset->data), std::string(ContentType(asset->name)));
-    });
-    server_->Get("/api/state", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto since = Number<std::uint64_t>(req.get_param_value("since"));
-        if (!since) return Refuse(res, 400, "since=VERSION");
-        res.set_content(frontEnd_.State(*since, kLongPoll), "application/json");
-    });
-    auto post = [](auto handle) {
-        return [handle](const httplib::Request& req, httplib::Response& res) {
-            const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-            if (body.is_discarded()) return Refuse(res, 400, "the body is not JSON");
-            Answer(res, handle(body));
-        };
-    };
-    server_->Post("/api/action", post([this](const nlohmann::json& b) { return frontEnd_.PostAction(b); }));
-    server_->Post("/api/answer", post([this](const nlohmann::json& b) { return frontEnd_.PostAnswer(b); }));
-    server_->Get(R"(/icon/(\d{1,10}))", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto id = Number<ULONG_PTR>(req.matches[1].str());
-        const char* svg = id ? frontEnd_.IconSvg(*id) : nullptr;
-        if (svg == nullptr) return Refuse(res, 404, "no such icon");
-        res.set_content(svg, "image/svg+xml");
-    });
-    server_->Get(R"(/picture/(-?\d{1,6}))", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto id = Number<int>(req.matches[1].str());
-        const char* svg = id ? frontEnd_.PictureSvg(*id) : nullptr;
-        if (svg == nullptr) return Refuse(res, 404, "no such picture");
-        res.set_content(svg, "image/svg+xml");
-    });
+        return HttpAnswer{200, std::string(ContentType(page->name)), std::move(html)};
+    }
+    const std::string_view name = std::string_view(path).substr(1);
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    for (char c : name.substr(0, dot))
+        if (c < 'a' || c > 'z') return std::nullopt;
+    const std::string_view kind = name.substr(dot + 1);
+    if (kind != "js" && kind != "css" && kind != "svg") return std::nullopt;
+    const PageAsset* asset = FindPageAsset(name);
+    if (asset == nullptr) return std::nullopt;
+    return HttpAnswer{200, std::string(ContentType(asset->name)), std::string(asset->data)};
 }
 
 }  // namespace psui::browser

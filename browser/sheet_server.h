@@ -2,27 +2,33 @@
 // state of the browser front end, on 127.0.0.1 at a free port. Every request
 // carries the session token in its query (?token=...) and names our address
 // in its Host header; requests that change something carry the page's own
-// Origin. Anything else is answered 403 and changes nothing.
+// Origin. Anything else is answered 403 and changes nothing; the only answer
+// given without the token is the browser's own /favicon.ico, with nothing.
 #pragma once
 
 #include "browser/browser_front_end.h"
+#include "browser/http_server.h"
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace psui::browser {
 
-class SheetServer {
+class SheetServer final : private HttpRoutes {
 public:
+    // A long poll for the state returns after this long without a change,
+    // well inside the front end's idle limit, so that an open page keeps the
+    // sheet alive.
+    static constexpr std::chrono::milliseconds kLongPoll{10000};
+    // From a connection's accept to its first request with the token.
+    static constexpr std::chrono::milliseconds kHeadDeadline{5000};
+
     // Listens on 127.0.0.1 at a free port (throws std::runtime_error when it
     // can't) and serves from a thread of its own until Stop().
-    explicit SheetServer(BrowserFrontEnd& frontEnd);
-    ~SheetServer();
+    explicit SheetServer(BrowserFrontEnd& frontEnd, std::chrono::milliseconds longPoll = kLongPoll,
+                         std::chrono::milliseconds headDeadline = kHeadDeadline);
+    ~SheetServer() override;
     SheetServer(const SheetServer&) = delete;
     SheetServer& operator=(const SheetServer&) = delete;
 
@@ -30,16 +36,18 @@ public:
     const std::string& Token() const { return token_; }
     // http://127.0.0.1:PORT/?token=TOKEN
     std::string Url() const;
+    // Every connection closed at once, whatever its client is doing.
     void Stop();
 
 private:
-    void Route();
+    std::optional<HttpAnswer> Admit(const HttpRequest& head) override;
+    std::optional<HttpAnswer> Serve(const HttpRequest& request, bool last) override;
+    std::optional<HttpAnswer> ServeFile(const std::string& path) const;
 
     BrowserFrontEnd& frontEnd_;
-    std::unique_ptr<httplib::Server> server_;
     std::string token_;
+    std::unique_ptr<HttpServer> server_;
     int port_ = 0;
-    std::thread thread_;
 };
 
 }  // namespace psui::browser

@@ -1,16 +1,20 @@
 // The browser front end wired into the sheet commands.
 #include "cli/browser_sheet.h"
 
+#include "cli/browser_redirect.h"
+
 #include "browser/browser_front_end.h"
 #include "browser/sheet_server.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 extern char** environ;
@@ -18,18 +22,42 @@ extern char** environ;
 namespace psui::cli {
 namespace {
 
-// How long a finished sheet waits for the page to learn that it closed.
-constexpr std::chrono::milliseconds kFinalRead{2000};
+// How long a finished sheet waits for the page to learn that it closed,
+// before OUT is written.
+constexpr std::chrono::milliseconds kFinalRead{500};
 
-// Starts xdg-open on the URL without waiting for it; its output would only
-// mix into ours. Returns its process id, or -1.
-pid_t OpenInBrowser(const std::string& url) {
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+// Ctrl-C (or a TERM) cancels the sheet as a gone page does, so that the
+// redirect file goes; a second one ends the program at once.
+struct InterruptCancels {
+    struct sigaction oldInt {}, oldTerm {};
+    InterruptCancels() {
+        interrupted = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnInterrupt;
+        sa.sa_flags = SA_RESETHAND;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt);
+        sigaction(SIGTERM, &sa, &oldTerm);
+    }
+    ~InterruptCancels() {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGTERM, &oldTerm, nullptr);
+    }
+};
+
+// Starts xdg-open on the redirect file without waiting for it; its output
+// would only mix into ours. Returns its process id, or -1.
+pid_t OpenInBrowser(const std::string& file) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::string program = "xdg-open";
-    std::string arg = url;
+    std::string arg = file;
     char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) != 0) pid = -1;
@@ -52,6 +80,8 @@ void AddBrowserRunOptions(CLI::App* cmd, BrowserRunOptions& options) {
 SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::string& what, const SheetLaunch& launch,
                                const RulingText& ruling, std::ostream& out) {
     psui::browser::BrowserFrontEnd frontEnd(ruling);
+    InterruptCancels interrupts;
+    frontEnd.SetInterruptCheck([] { return interrupted != 0; });
     std::optional<psui::browser::SheetServer> server;
     try {
         server.emplace(frontEnd);
@@ -62,14 +92,23 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
         << "Press OK or Cancel there; closing the page cancels it.\n";
     out.flush();
     pid_t opener = -1;
-    if (!options.noOpen && HasDisplay()) opener = OpenInBrowser(server->Url());
+    std::optional<BrowserRedirect> redirect;
+    if (!options.noOpen && HasDisplay()) {
+        try {
+            redirect.emplace(server->Url());
+            opener = OpenInBrowser(redirect->Path());
+        } catch (const CommandError& e) {
+            // The URL is printed: the sheet still runs, opened by hand.
+            std::cerr << "psui: " << e.what() << "; open the URL by hand\n";
+        }
+    }
     // However the run ends, the page's waiting requests return before the
     // server stops.
     struct EndPage {
         psui::browser::BrowserFrontEnd& frontEnd;
         ~EndPage() { frontEnd.EndPage(); }
     } endPage{frontEnd};
-    const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch);
+    const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch, [&] { return frontEnd.PageWentAway(); });
     frontEnd.AwaitFinalRead(kFinalRead);
     server->Stop();
     if (opener > 0) waitpid(opener, nullptr, WNOHANG);

@@ -109,10 +109,12 @@ std::string ReadScript(const std::string& path) {
     return text;
 }
 
-SheetOutcome Outcome(const Observer& observer, LONG returned, const std::string& what) {
+SheetOutcome Outcome(const Observer& observer, LONG returned, const std::string& what,
+                     const std::function<bool()>& endedAsCancel = {}) {
     if (!observer.failure.empty()) throw CommandError(what + ": " + observer.failure);
     if (!observer.opened || !observer.closed)
         throw CommandError(what + ": the sheet could not be opened (result " + std::to_string(returned) + ")");
+    if (observer.aborted && endedAsCancel && endedAsCancel()) return SheetOutcome::Cancel;
     if (observer.aborted) throw CommandError(what + ": the sheet ended without an answer");
     return observer.result == CPSUI_OK ? SheetOutcome::Ok : SheetOutcome::Cancel;
 }
@@ -218,14 +220,15 @@ SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, c
     return Outcome(observer, returned, what);
 }
 
-SheetOutcome RunSheetWith(FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch) {
+SheetOutcome RunSheetWith(FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch,
+                          const std::function<bool()>& endedAsCancel) {
     Observer observer(frontEnd);
     LONG returned = 0;
     {
         psui::platform::sheets::ScopedFrontEnd installed(&observer);
         returned = launch();
     }
-    return Outcome(observer, returned, what);
+    return Outcome(observer, returned, what, endedAsCancel);
 }
 
 SheetOutcome RunSheetEntry(const SheetRunOptions& options, const std::string& what, PFNPROPSHEETUI entry,

@@ -52,8 +52,11 @@ SheetOutcome RunSheet(const SheetRunOptions& options, const std::string& what, c
                       const RulingText& ruling, std::ostream& out);
 
 // Runs `launch` with `frontEnd` installed (the browser front end, say) and
-// tells how the sheet ended, as RunSheet does.
-SheetOutcome RunSheetWith(psui::platform::sheets::FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch);
+// tells how the sheet ended, as RunSheet does. A sheet the front end ended
+// without an answer is a Cancel when `endedAsCancel` says so (the browser's
+// page went away), else an error.
+SheetOutcome RunSheetWith(psui::platform::sheets::FrontEnd& frontEnd, const std::string& what, const SheetLaunch& launch,
+                          const std::function<bool()>& endedAsCancel = {});
 
 // The same for a sheet entry and its lParam, through CommonPropertySheetUIW
 // as the spooler starts the printer sheet.

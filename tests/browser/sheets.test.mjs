@@ -8,6 +8,7 @@ import { spawn, execFileSync } from "node:child_process";
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -242,6 +243,90 @@ test("requests without the token, with a foreign Host or Origin are refused and 
   assert.equal(after.version, version);
   await page.getByRole("button", { name: "Cancel", exact: true }).click();
   assert.equal((await ended).code, 2);
+  await page.close();
+});
+
+// Clients without the token that hold connections (silent ones, and ones
+// sending a byte now and then) cost the page nothing: it loads and acts at
+// once, and OK writes OUT and ends the command at once.
+test("the page is served while slow clients hold connections; OK writes OUT at once", async () => {
+  const out = path.join(work, "slow.dm");
+  const sheet = startSheet("document", printer, "-o", out);
+  const base = new URL(await sheet.url);
+  const connect = () => new Promise((done) => {
+    const s = net.connect(Number(base.port), "127.0.0.1", () => done(s));
+    s.on("error", () => {});
+  });
+  const idle = await Promise.all(Array.from({ length: 200 }, connect));
+  const slow = await Promise.all(Array.from({ length: 12 }, connect));
+  const trickle = setInterval(() => { for (const s of slow) if (!s.destroyed) s.write("G"); }, 300);
+  try {
+    const page = await browser.newPage();
+    const started = Date.now();
+    await page.goto(await sheet.url);
+    await ready(page);
+    await pick(page, "Paper Size", "A5");
+    await ready(page);
+    const loaded = Date.now() - started;
+    assert.ok(loaded < 3000, `the page took ${loaded} ms`);
+    const pressed = Date.now();
+    await page.getByRole("button", { name: "OK", exact: true }).click();
+    const result = await sheet.ended;
+    const ending = Date.now() - pressed;
+    console.log(`page loaded and acted in ${loaded} ms; OK to exit ${ending} ms with ${idle.length} idle and ${slow.length} slow clients`);
+    assert.equal(result.code, 0, result.stderr);
+    assert.ok(ending < 1500, `OK took ${ending} ms to end the command`);
+    assert.equal(devmodeJson(out).public.dmFormName, "A5");
+    await page.close();
+  } finally {
+    clearInterval(trickle);
+    for (const s of [...idle, ...slow]) s.destroy();
+  }
+});
+
+// The page's "closed" beacon while the About box is open: its procedure
+// takes only OK, so the Cancel it gets for the gone page leaves it open; the
+// sheet then ends as cancelled instead of asking again.
+test("a page that goes away under the About box ends the sheet as cancelled", async () => {
+  const { page, url, ended } = await openSheet("document", printer);
+  await page.getByRole("button", { name: "About..." }).click();
+  await page.getByRole("dialog", { name: "About PostScript Driver" }).waitFor();
+  const base = new URL(await url);
+  await page.close();
+  const r = await fetch(`${base.origin}/api/closed?token=${base.searchParams.get("token")}`,
+    { method: "POST", headers: { Origin: base.origin, "Content-Type": "text/plain;charset=UTF-8" }, body: "{}" });
+  assert.equal(r.status, 204);
+  const closed = Date.now();
+  const result = await ended;
+  assert.equal(result.code, 2, result.stderr);
+  assert.ok(Date.now() - closed < 5000);
+});
+
+// The browser is opened on a private file that sends it on to the sheet:
+// the token is on no command line, and the file goes when the sheet ends.
+test("the browser is opened on a private redirect file, not on the URL", async () => {
+  const bin = fs.mkdtempSync(path.join(work, "bin-"));
+  const seen = path.join(work, "xdg-open.txt");
+  fs.writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$*" "$(stat -c %a "$1")" "$(stat -c %a "$(dirname "$1")")" > '${seen}'\n`);
+  fs.chmodSync(path.join(bin, "xdg-open"), 0o755);
+  const child = spawn(psui, ["--spool", spool, "sheet", "document", printer],
+    { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, DISPLAY: ":99", PATH: `${bin}:${process.env.PATH}` } });
+  sheets.push(child);
+  const ended = new Promise((done) => child.on("close", (code) => done(code)));
+  for (let i = 0; i < 200 && !(fs.existsSync(seen) && fs.readFileSync(seen, "utf8").split("\n").length > 3); ++i)
+    await new Promise((done) => setTimeout(done, 25));
+  const [file, fileMode, folderMode] = fs.readFileSync(seen, "utf8").split("\n");
+  assert.doesNotMatch(file, /token/);
+  assert.equal(fileMode, "600");
+  assert.equal(folderMode, "700");
+  const page = await browser.newPage();
+  await page.goto("file://" + file);
+  await page.waitForURL(/^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/);
+  await ready(page);
+  await page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal(await ended, 2);
+  assert.equal(fs.existsSync(file), false, "the redirect file is removed");
+  assert.equal(fs.existsSync(path.dirname(file)), false);
   await page.close();
 });
 
