@@ -3,6 +3,7 @@
 // points and merge steps.
 #include "cli/commands.h"
 #include "cli/devmode_fields.h"
+#include "cli/output_file.h"
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
@@ -78,12 +79,6 @@ Bytes ReadDevmodeFile(const std::string& path) {
     return bytes;
 }
 
-void WriteFile(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.flush()) throw CommandError(path + ": can't be written");
-}
-
 Bytes RecordBytes(const DEVMODEW* pdm) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(pdm);
     return Bytes(p, p + pdm->dmSize + pdm->dmDriverExtra);
@@ -139,7 +134,7 @@ void AddDefault(CLI::App& group, GlobalOptions& global) {
         LONG cb = sizeof(dm);
         if (!DrvConvertDevMode(name.data(), nullptr, &dm.dmPublic, &cb, CDM_DRIVER_DEFAULT))
             throw CommandError("printer " + *printer + ": no default devmode (its PPD can't be loaded)");
-        if (!out->empty()) WriteFile(*out, &dm, sizeof(dm));
+        if (!out->empty()) WriteOutputFile(*out, &dm, sizeof(dm));
         if (out->empty() || *json) Print(DecodeDevmode(RecordBytes(&dm.dmPublic)), *json);
     });
 }
@@ -238,7 +233,7 @@ void AddMerge(CLI::App& group, GlobalOptions& global) {
         static const char* const kResults[] = {"database form", "custom size", "no form"};
         std::cout << "form check: " << (check >= 0 && check <= 2 ? kResults[check] : "?") << "\n";
         PrintChanges("form check", before, dm);
-        if (!out->empty()) WriteFile(*out, &dm, sizeof(dm));
+        if (!out->empty()) WriteOutputFile(*out, &dm, sizeof(dm));
     });
 }
 
@@ -275,7 +270,7 @@ void AddConvert(CLI::App& group) {
             if (!DrvConvertDevMode(nullptr, pdmIn, pdmOut, &cb, CDM_CONVERT))
                 throw CommandError(*file + ": not a devmode of a known generation");
         }
-        if (!out->empty()) WriteFile(*out, result.data(), result.size());
+        if (!out->empty()) WriteOutputFile(*out, result.data(), result.size());
         if (out->empty() || *json) Print(DecodeDevmode(result), *json);
     });
 }

@@ -1,7 +1,7 @@
 // The document sheet as an application opens it, for the sheet commands.
 #include "cli/document_sheet.h"
 
-#include "platform/files/file_store.h"
+#include "cli/output_file.h"
 #include "store/ppd_cache.h"
 #include "ui/document_properties.h"
 
@@ -35,10 +35,7 @@ void DocumentSheetCall::WriteOutput(const std::string& path) const {
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    std::optional<std::u16string> wide = psui::platform::spooler::Utf8ToUtf16(path);
-    if (!wide) throw CommandError(path + ": the name is not UTF-8");
-    if (!psui::platform::files::ReplaceFileContents(wide->c_str(), data, size))
-        throw CommandError(path + ": can't be written (error " + std::to_string(GetLastError()) + ")");
+    WriteOutputFile(path, data, size);
 }
 
 }  // namespace psui::cli

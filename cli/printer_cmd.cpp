@@ -3,6 +3,7 @@
 // installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
 #include "cli/ppd_image_cmd.h"
+#include "cli/output_file.h"
 #include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
@@ -131,9 +132,7 @@ void GetData(const std::string& printer, const std::string& value, const std::st
         throw CommandError("printer \"" + printer + "\": value \"" + value + "\": " + SpoolErrorText(rc));
     bytes.resize(needed);
     if (!outFile.empty()) {
-        std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw CommandError("cannot write " + outFile);
+        WriteOutputFile(outFile, bytes.data(), bytes.size());
         return;
     }
     std::cout << DataValueText({value, type, bytes}, "");

@@ -69,10 +69,29 @@ std::string CacheFileNameBeside(const std::string& fileName);
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size,
                          const FileWriteTime* writeTime = nullptr);
 
+// How a replacement is made. mode is the new file's permission bits; with
+// kModeOfNewFile it gets what the process's umask gives a new file. sync
+// waits until the bytes are on disk before the rename, so that a crash
+// leaves the old file or the whole new one.
+struct ReplaceOptions {
+    static constexpr int kModeOfNewFile = -1;
+    const FileWriteTime* writeTime = nullptr;
+    int mode = 0644;
+    bool sync = false;
+};
+
+// ReplaceFileContents with the choices above; target is a native path.
+BOOL ReplaceFileContentsWith(const std::string& target, const void* data, std::size_t size,
+                             const ReplaceOptions& options);
+
 // ReplaceFileContents writes into a temporary file beside the target named
-// this prefix and six random characters: a dot name with a fixed marker, so
-// that no user's file is ever taken for one.
+// this prefix and six random letters or digits: a dot name with a fixed
+// marker, so that no user's file is ever taken for one.
 constexpr char kTempFilePrefix[] = ".psui-temp-";
+constexpr std::size_t kTempFileRandomChars = 6;
+
+// Whether a file name is one the temporary-file generator makes.
+bool IsTempFileName(const std::string& name);
 
 // Removes the temporary files that writers in the directory of `target` (a
 // native path) left behind when they were killed: names of the form above,
