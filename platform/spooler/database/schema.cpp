@@ -1,5 +1,7 @@
 // The spool store's tables, their first contents and their migrations.
 // Names are unique by their case-folded key; the forms' rowid is their order.
+// A printer's id is never given again (printer_id_mark keeps the highest
+// given), so a handle to a removed printer can't reach one added later.
 #include "platform/spooler/database/standard_forms.h"
 #include "platform/spooler/database/store_db.h"
 #include "platform/spooler/database/text.h"
@@ -29,6 +31,9 @@ CREATE TABLE printer_data (
     value       BLOB NOT NULL,
     PRIMARY KEY (printer_id, name_key)
 ) WITHOUT ROWID;
+CREATE TABLE printer_id_mark (
+    last        INTEGER NOT NULL
+);
 CREATE TABLE forms (
     position    INTEGER PRIMARY KEY,
     name        TEXT NOT NULL,
