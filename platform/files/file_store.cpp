@@ -43,6 +43,10 @@ FileWriteTime FromStat(const struct stat& st) {
     return {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
+FileWriteTime ChangeTimeFromStat(const struct stat& st) {
+    return {static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
+
 FileWriter WriterFromStat(const struct stat& st) {
     return {static_cast<std::uint32_t>(st.st_uid), (st.st_mode & (S_IWGRP | S_IWOTH)) != 0};
 }
@@ -148,11 +152,12 @@ std::string NativePathFromWide(const WCHAR* path) {
     return std::filesystem::path(wide).string();
 }
 
-BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer) {
+BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer, FileWriteTime* changed) {
     struct stat st {};
     if (::stat(NativePathFromWide(path).c_str(), &st) != 0) return Fail(errno);
     *time = FromStat(st);
     if (writer) *writer = WriterFromStat(st);
+    if (changed) *changed = ChangeTimeFromStat(st);
     return TRUE;
 }
 
@@ -163,7 +168,7 @@ BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time) {
 }
 
 BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::function<BYTE*(std::size_t)>& allocate,
-                       std::size_t* got, FileWriteTime* time, FileWriter* writer) {
+                       std::size_t* got, FileWriteTime* time, FileWriter* writer, FileWriteTime* changed) {
     *got = 0;
     // O_NONBLOCK: opening a pipe or device left in the file's place must not
     // wait; such a file is then refused (it has no effect on regular files).
@@ -186,6 +191,7 @@ BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::functi
     *got = n;
     if (time) *time = FromStat(st);
     if (writer) *writer = WriterFromStat(st);
+    if (changed) *changed = ChangeTimeFromStat(st);
     return TRUE;
 }
 

@@ -33,7 +33,11 @@ struct FileWriter {
     bool writableByOthers = true;
 };
 
-BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer = nullptr);
+// With changed, also the file's status-change time (ctime): moved forward by
+// every write, replace, copy and rename, and never set back by a copy that
+// keeps the modification time.
+BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer = nullptr,
+                      FileWriteTime* changed = nullptr);
 BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time);
 
 // Reads the whole of an existing regular file of at most maxSize bytes.
@@ -50,7 +54,8 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
 // meanwhile). Saves a copy for a caller that keeps the bytes in a block of
 // its own.
 BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::function<BYTE*(std::size_t)>& allocate,
-                       std::size_t* got, FileWriteTime* time, FileWriter* writer = nullptr);
+                       std::size_t* got, FileWriteTime* time, FileWriter* writer = nullptr,
+                       FileWriteTime* changed = nullptr);
 
 // Whether a cache file made from a source file may be believed: written by the
 // source's owner or by this process's user, and writable by nobody else.

@@ -322,6 +322,22 @@ TEST_F(PpdCommand, CompileNeverWritesOverItsPpd) {
     EXPECT_EQ(Psui("ppd compile " + ppd + " -o " + (dir.path() / "elsewhere.bin").string()).status, 0);
 }
 
+// A PPD replaced by a copy that keeps its modification time: dump describes
+// the new PPD, not the binary file of the old one.
+TEST_F(PpdCommand, DumpAfterAReplaceThatKeepsTheTimeDescribesTheNewPpd) {
+    const std::string ppd = Write("printer.ppd", kSmallPpd);
+    ASSERT_EQ(Psui("ppd compile " + ppd).status, 0);
+    std::string text = kSmallPpd;
+    text.replace(text.find("Tiny"), 4, "Other");
+    const std::string replacement = Write("replacement.ppd", text);
+    std::filesystem::last_write_time(replacement, std::filesystem::last_write_time(ppd));
+    psui::test::RunCommand("sleep 0.05");  // past the file system's clock tick
+    ASSERT_EQ(psui::test::RunCommand("cp -p '" + replacement + "' '" + ppd + "'").status, 0);
+    CommandResult dumped = Psui("ppd dump " + ppd);
+    EXPECT_NE(dumped.out.find("\"Other : Printer\""), std::string::npos) << dumped.out;
+    EXPECT_NE(dumped.out.find("written before the PPD was last replaced"), std::string::npos) << dumped.out;
+}
+
 // The name beside the PPD can belong to another file: x.bpd's binary file
 // x.BPD may be a PPD of its own (or anything else), which compile keeps.
 TEST_F(PpdCommand, CompileKeepsAFileBesideThatIsNotABinaryPpdFile) {
