@@ -2,8 +2,8 @@
 // read or write single printer data values, and run the driver's
 // installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
-#include "cli/ppd_image_cmd.h"
 #include "cli/output_file.h"
+#include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -150,11 +151,34 @@ void Upgrade(const std::string& name) {
                            "(see psui printer show)");
 }
 
+// The event itself answers TRUE whatever it could do (as the spooler expects
+// of it), so what it did is read from the binary PPD file before and after.
 void Refresh(const std::string& name) {
     std::u16string wide = WideName(name, "printer name");
     { OpenedPrinter check(name, PRINTER_ACCESS_USE); }
+    psui::platform::spooler::PrinterSummary summary;
+    auto found = psui::platform::spooler::FindPrinter(name, summary);
+    if (!found.ok()) throw CommandError(found.message);
+    const std::string shown = "printer \"" + name + "\": ";
+    const std::u16string ppd = summary.dataFile.u16string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(summary.dataFile, ec))
+        throw CommandError(shown + "its PPD " + summary.dataFile.string() + " is missing; nothing was refreshed");
+    WCHAR bpd[PSUI_MAX_PATH];
+    if (!GenerateBpdFilename(bpd, ppd.c_str()))
+        throw CommandError(shown + "its PPD's name leaves no room for a binary PPD file; nothing was refreshed");
+    const std::string bpdShown = std::filesystem::path(std::u16string(bpd)).string();
+    std::string why;
+    const bool wasCurrent = ImagePtr(psui::store::LoadBinaryPpdFile(ppd.c_str(), &why)) != nullptr;
     if (!DrvPrinterEvent(wide.data(), PRINTER_EVENT_CACHE_REFRESH, 0, 0))
-        throw CommandError("printer \"" + name + "\": cache refresh failed: " + SpoolErrorText(GetLastError()));
+        throw CommandError(shown + "cache refresh failed: " + SpoolErrorText(GetLastError()));
+    why.clear();
+    if (ImagePtr(psui::store::LoadBinaryPpdFile(ppd.c_str(), &why)) == nullptr)
+        throw CommandError(shown + "binary PPD file " + bpdShown + " could not be written (" +
+                           (why.empty() ? "missing" : why) +
+                           "); the PPD is parsed on every load until the store's owner refreshes it");
+    std::cout << shown << "binary PPD file " << bpdShown << (wasCurrent ? " was already current" : " written")
+              << "\n";
 }
 
 }  // namespace
