@@ -44,9 +44,14 @@ json PrinterJson(const psui::platform::spooler::PrinterSummary& p) {
     json damaged = json::array();
     json j{{"pPrinterName", StoredText(p.name, p.name, "pPrinterName", damaged)},
            {"pDriverName", StoredText(p.name, p.driverName, "pDriverName", damaged)},
-           {"pDataFile", StoredText(p.name, p.dataFile.string(), "pDataFile", damaged)},
+           {"pDataFile", p.dataFile.empty() ? json(nullptr) : StoredText(p.name, p.dataFile.string(), "pDataFile", damaged)},
            {"pHelpFile", p.helpFile.empty() ? json(nullptr) : StoredText(p.name, p.helpFile.string(), "pHelpFile", damaged)},
            {"hasDevMode", p.hasDevMode}};
+    if (!p.damage.empty()) {
+        std::cerr << "psui: printer \"" << Printable(p.name) << "\": " << Printable(p.damage)
+                  << " (the spool store is damaged)\n";
+        damaged.push_back(p.dataFile.empty() ? "pDataFile" : "pHelpFile");
+    }
     if (!damaged.empty()) j["damaged"] = damaged;
     return j;
 }
@@ -248,7 +253,10 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
             for (const auto& p : all) j.push_back(PrinterJson(p));
             std::cout << j.dump(2) << "\n";
         } else {
-            for (const auto& p : all) std::cout << Printable(p.name) << "\t" << Printable(p.driverName) << "\n";
+            for (const auto& p : all) {
+                ReportDamage(p, {});
+                std::cout << Printable(p.name) << "\t" << Printable(p.driverName) << "\n";
+            }
         }
     });
 

@@ -69,10 +69,18 @@ std::string PrinterKey(const std::string& name) {
     return *key;
 }
 
-PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row) {
-    PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), DriverFilePath(store.driverDirectory(), row.Text(2)),
-                     {}, row.Int(4) != 0};
-    if (!row.IsNull(3)) s.helpFile = DriverFilePath(store.driverDirectory(), row.Text(3));
+PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row, bool keepDamaged = false) {
+    PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), {}, {}, row.Int(4) != 0, {}};
+    auto path = [&](int column, std::filesystem::path& out) {
+        try {
+            out = DriverFilePath(store.driverDirectory(), row.Text(column));
+        } catch (const StoreFailure& f) {
+            if (!keepDamaged) throw;
+            s.damage = f.message;
+        }
+    };
+    path(2, s.dataFile);
+    if (!row.IsNull(3)) path(3, s.helpFile);
     return s;
 }
 
@@ -258,7 +266,7 @@ Status ListPrinters(std::vector<PrinterSummary>& out) {
         store->Run([&](sqlite::Database& db) {
             auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode IS NOT NULL FROM printers "
                                   "ORDER BY name_key");
-            while (row.Step()) out.push_back(SummaryOf(*store, row));
+            while (row.Step()) out.push_back(SummaryOf(*store, row, true));
             return 0;
         });
     });

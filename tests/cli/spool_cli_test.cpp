@@ -239,6 +239,28 @@ TEST_F(PsuiCommand, DamagedTextRowsAreNamedNotFatal) {
     EXPECT_EQ(nlohmann::json::parse(list.out)[0]["damaged"][0], "pDriverName");
 }
 
+// A stored file name that names no file of the driver folder damages that
+// row only: list shows every printer and names the damaged one.
+TEST_F(PsuiCommand, ListShowsEveryPrinterAroundOneWithABadFileName) {
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    for (const char* name : {"Alpha", "Bad", "Zulu"}) ASSERT_EQ(Run({"printer", "add", name, "--ppd", ppd.string()}).exit, 0);
+    for (const char* stored : {"..", "../m.ppd", "sub\\m.ppd"}) {
+        SCOPED_TRACE(stored);
+        ExecSql(store_, ("UPDATE printers SET data_file = '" + std::string(stored) + "' WHERE name = 'Bad'").c_str());
+        Result text = Run({"printer", "list"});
+        EXPECT_EQ(text.exit, 0) << text.err;
+        EXPECT_EQ(text.out, "Alpha\tM Model\nBad\tM Model\nZulu\tM Model\n");
+        EXPECT_NE(text.err.find("psui: printer \"Bad\": stored driver file name"), std::string::npos) << text.err;
+        Result json = Run({"printer", "list", "--json"});
+        ASSERT_EQ(json.exit, 0) << json.err;
+        auto j = nlohmann::json::parse(json.out);
+        ASSERT_EQ(j.size(), 3u);
+        EXPECT_TRUE(j[1]["pDataFile"].is_null());
+        EXPECT_EQ(j[1]["damaged"], nlohmann::json::array({"pDataFile"}));
+        EXPECT_FALSE(j[2]["pDataFile"].is_null());
+    }
+}
+
 // A form whose stored name is damaged keeps its paper number, so the forms
 // after it keep theirs, and jobs on other forms still print.
 TEST_F(PsuiCommand, DamagedFormLeavesTheOthersUsable) {
