@@ -261,6 +261,37 @@ TEST_F(PsuiCommand, ListShowsEveryPrinterAroundOneWithABadFileName) {
     }
 }
 
+// A store restored from a copy of spool.db alone: a user who can't write it
+// (nobody, or the owner through read-only modes) is told what the owner must
+// do instead of "attempt to write a readonly database".
+TEST_F(PsuiCommand, AReadOnlyUserOfACopiedStoreIsToldWhatItNeeds) {
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", "Office", "--ppd", ppd.string()}).exit, 0);
+    const std::filesystem::path copy = temp_.path() / "restored";
+    std::filesystem::create_directory(copy);
+    std::filesystem::copy_file(store_ / "spool.db", copy / "spool.db");
+    std::filesystem::permissions(temp_.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(copy, std::filesystem::perms(0555));
+    std::filesystem::permissions(copy / "spool.db", std::filesystem::perms(0444));
+    const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string list = psui_.string() + " --spool '" + copy.string() + "' printer list 2>&1";
+    psui::test::CommandResult r = psui::test::RunCommand(as + list);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("spool.db-wal and spool.db-shm files are missing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("printer list"), std::string::npos) << r.out;
+
+    // The owner does as told; then the reader reads.
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    std::filesystem::permissions(copy / "spool.db", std::filesystem::perms(0644));
+    ASSERT_EQ(psui::test::RunCommand(list).status, 0);
+    std::filesystem::permissions(copy, std::filesystem::perms(0555));
+    std::filesystem::permissions(copy / "spool.db", std::filesystem::perms(0444));
+    r = psui::test::RunCommand(as + list);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "Office\tM Model\n");
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+}
+
 // A form whose stored name is damaged keeps its paper number, so the forms
 // after it keep theirs, and jobs on other forms still print.
 TEST_F(PsuiCommand, DamagedFormLeavesTheOthersUsable) {

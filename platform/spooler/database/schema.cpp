@@ -71,13 +71,20 @@ int UserVersion(sqlite::Database& db) {
     return stmt.Step() ? static_cast<int>(stmt.Int(0)) : 0;
 }
 
-void CreateOrMigrateSchema(sqlite::Database& db, const std::filesystem::path& path) {
-    int version = UserVersion(db);
-    if (version == kSchemaVersion) return;
+void CheckKnownSchemaVersion(int version, const std::filesystem::path& path) {
     if (version > kSchemaVersion)
         throw StoreFailure(ERROR_NOT_SUPPORTED, "spool store " + path.string() + " has schema version " +
                                                     std::to_string(version) + ", newer than this psui (" +
                                                     std::to_string(kSchemaVersion) + ")");
+    if (version < 0)
+        throw StoreFailure(ERROR_NOT_SUPPORTED, "spool store " + path.string() + " has schema version " +
+                                                    std::to_string(version) + ", which no psui writes");
+}
+
+void CreateOrMigrateSchema(sqlite::Database& db, const std::filesystem::path& path) {
+    int version = UserVersion(db);
+    if (version == kSchemaVersion) return;
+    CheckKnownSchemaVersion(version, path);
     if (version == 0) {
         auto tables = db.Prepare("SELECT count(*) FROM sqlite_schema");
         if (tables.Step() && tables.Int(0) != 0)
