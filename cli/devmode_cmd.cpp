@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/devmode_fields.h"
 #include "cli/output_file.h"
+#include "cli/spool_cli.h"
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
@@ -40,8 +41,15 @@ std::u16string Utf16Name(const std::string& name) {
 class Printer {
 public:
     explicit Printer(const std::string& name) : name_(name) {
+        // A store that can't be used says why, naming the store.
+        auto status = psui::platform::spooler::CheckStore();
+        if (!status.ok()) throw CommandError(status.message);
         std::u16string wide = Utf16Name(name);
-        if (!OpenPrinterW(wide.c_str(), &handle_, nullptr)) throw CommandError("printer " + name + ": not found");
+        if (!OpenPrinterW(wide.c_str(), &handle_, nullptr)) {
+            const DWORD code = GetLastError();
+            throw CommandError("printer " + name + ": " +
+                               (code == ERROR_INVALID_PRINTER_NAME ? "not found" : SpoolErrorText(code)));
+        }
     }
     ~Printer() { ClosePrinter(handle_); }
     Printer(const Printer&) = delete;

@@ -292,6 +292,34 @@ TEST_F(PsuiCommand, AReadOnlyUserOfACopiedStoreIsToldWhatItNeeds) {
     std::filesystem::permissions(copy, std::filesystem::perms(0755));
 }
 
+// Failures said in words: a store that can't be opened is not "printer not
+// found", and an empty forms database is no error.
+TEST_F(PsuiCommand, MessagesSayWhatHappened) {
+    Write("store", "a file where the store should be");
+    const auto saved = store_;
+    store_ = temp_.path() / "store";
+    Result r = Run({"devmode", "default", "Office"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is not a directory"), std::string::npos) << r.err;
+
+    store_ = temp_.path() / "good";
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", "Office", "--ppd", ppd.string()}).exit, 0);
+    r = Run({"devmode", "default", "Nobody"});
+    EXPECT_EQ(r.err, "psui: printer Nobody: not found\n");
+
+    ExecSql(store_, "DELETE FROM forms");
+    r = Run({"forms", "list"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "psui: the forms database is empty\n");
+    r = Run({"forms", "list", "--json"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::array());
+    store_ = saved;
+}
+
 // A form whose stored name is damaged keeps its paper number, so the forms
 // after it keep theirs, and jobs on other forms still print.
 TEST_F(PsuiCommand, DamagedFormLeavesTheOthersUsable) {
