@@ -5,14 +5,35 @@
 #include "store/ppd_cache.h"
 #include "ui/document_properties.h"
 
+#include <cstring>
+
 
 namespace psui::cli {
+
+namespace {
+
+// The sheet's OUT takes the input's own sizes: a record of no known public
+// size would come back cut to it, its copies and paper lost.
+void RefuseUnknownGeneration(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    DEVMODEW header;
+    std::memcpy(&header, bytes.data(), CB_DEVMODE_HEADER);  // ReadDevModeFile saw a whole header
+    const WORD size = header.dmSize;
+    if (size == CB_DEVMODE_320 || size == CB_DEVMODE_400 || size == CB_DEVMODE_401) return;
+    throw CommandError("devmode " + path + ": dmSize " + std::to_string(size) +
+                       " is no known generation's (188 for 0x0320, 212 for 0x0400, 220 for 0x0401); "
+                       "psui devmode convert writes one");
+}
+
+}  // namespace
 
 DocumentSheetCall::DocumentSheetCall(const GlobalOptions& global, const std::string& printer,
                                      const std::string& devmodePath)
     : printer_(printer), opened_(global, printer) {
     name_ = *psui::platform::spooler::Utf8ToUtf16(printer);  // StorePrinter refused a name that isn't UTF-8
-    if (!devmodePath.empty()) in_ = ReadDevModeFile(devmodePath);
+    if (!devmodePath.empty()) {
+        in_ = ReadDevModeFile(devmodePath);
+        RefuseUnknownGeneration(devmodePath, in_);
+    }
     ppd_ = LoadPpdFile(opened_.get(), TRUE);
 }
 
