@@ -5,12 +5,16 @@
 #include "ui/document_unpack.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/spooler/spooler.h"
 #include "resources/string_table.h"
 #include "ui/doc_item_families.h"
 #include "ui/doc_items.h"
 #include "ui/services.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 using namespace psui::ui;
 
@@ -172,6 +176,18 @@ void ShowRestoreMessage(const UIDATA* ui, UINT textId) {
     MessageBoxW(ui->hwndSheet, text, caption, MB_OK | MB_SYSTEMMODAL);
 }
 
+void FormSizeInTenthsOfMm(HANDLE hPrinter, const WCHAR* name, SHORT* width, SHORT* length) {
+    DWORD needed = 0;
+    GetFormW(hPrinter, name, 1, nullptr, 0, &needed);
+    if (needed < sizeof(FORM_INFO_1W)) return;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+    if (!buffer || !GetFormW(hPrinter, name, 1, buffer.get(), needed, &needed)) return;
+    const auto* form = reinterpret_cast<const FORM_INFO_1W*>(buffer.get());
+    auto tenths = [](LONG microns) { return static_cast<SHORT>(std::clamp<LONG>(microns / 100, 1, 32767)); };
+    *width = tenths(form->Size.cx);
+    *length = tenths(form->Size.cy);
+}
+
 void WriteForm(Unpacker& u, const OPTITEM& item) {
     DEVMODEW& pub = u.pdm->dmPublic;
     const WCHAR* name = ChoiceText(item);
@@ -179,6 +195,9 @@ void WriteForm(Unpacker& u, const OPTITEM& item) {
     if (name == nullptr || static_cast<DWORD>(item.Sel) >= u.ui->cForms) return;
     pub.dmFields = (pub.dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE | DM_FORMNAME;
     pub.dmPaperSize = static_cast<SHORT>(u.ui->pFormIds[item.Sel]);
+    // The size fields stay out of dmFields (the form names the paper), but a
+    // reader that looks at them anyway sees this form's size, not the last one's.
+    FormSizeInTenthsOfMm(u.ui->hPrinter, name, &pub.dmPaperWidth, &pub.dmPaperLength);
     CopyStringW(pub.dmFormName, name, CCHFORMNAME);
     CopyUnicode2Str(u.pdm->dmPrivate.szFormName, name, sizeof u.pdm->dmPrivate.szFormName);
     u.mask |= DM_FORMNAME;
