@@ -69,6 +69,13 @@ std::string PrinterKey(const std::string& name) {
     return *key;
 }
 
+// The name as it is stored: in NFC, as every name is compared.
+std::string StoredName(const std::string& name) {
+    auto valid = ValidName(NameKind::Printer, std::string_view(name));
+    if (!valid) throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "invalid printer name " + Quoted(name));
+    return *valid;
+}
+
 PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row, bool keepDamaged = false) {
     PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), {}, {}, row.Int(4) != 0, {}};
     auto path = [&](int column, std::filesystem::path& out) {
@@ -209,7 +216,7 @@ Status AddPrinter(const NewPrinter& newPrinter) {
                     auto insert = db.Prepare(
                         "INSERT INTO printers (id, name, name_key, driver_name, data_file, help_file) "
                         "VALUES (?6, ?1, ?2, ?3, ?4, ?5)");
-                    insert.Bind(1, newPrinter.name).Bind(2, key).Bind(3, driver).Bind(4, dataFile).Bind(6, id);
+                    insert.Bind(1, StoredName(newPrinter.name)).Bind(2, key).Bind(3, driver).Bind(4, dataFile).Bind(6, id);
                     if (help) insert.Bind(5, place(newPrinter.helpFile, false, *help));
                     insert.Run();
                 });

@@ -320,6 +320,38 @@ TEST_F(PsuiCommand, MessagesSayWhatHappened) {
     store_ = saved;
 }
 
+// "Café" with the accent as one character (NFC) and as "e" plus a combining
+// accent (NFD) is one name: one printer, one form, stored in NFC. A printer
+// stored in NFD before is found under both spellings.
+TEST_F(PsuiCommand, NamesEqualInNfcAreOneName) {
+    const std::string nfc = "Caf\xC3\xA9", nfd = "Cafe\xCC\x81";
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", nfd, "--ppd", ppd.string()}).exit, 0);
+    Result again = Run({"printer", "add", nfc, "--ppd", ppd.string()});
+    EXPECT_EQ(again.exit, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_EQ(Run({"printer", "list"}).out, nfc + "\tM Model\n");
+    EXPECT_EQ(Run({"printer", "show", nfc}).exit, 0);
+
+    ASSERT_EQ(Run({"forms", "add", nfc + " Card", "--size", "100x150mm"}).exit, 0);
+    again = Run({"forms", "add", nfd + " Card", "--size", "100x150mm"});
+    EXPECT_EQ(again.exit, 1) << again.out;
+    Result forms = Run({"forms", "list", "--json"});
+    int cards = 0;
+    for (const auto& f : nlohmann::json::parse(forms.out)) cards += f["pName"] == nfc + " Card";
+    EXPECT_EQ(cards, 1);
+
+    // A row from before: NFD name, key folded without normalising.
+    ExecSql(store_, ("INSERT INTO printers (name, name_key, driver_name, data_file) SELECT 'Old " + nfd +
+                     "', 'old " + nfd + "', driver_name, data_file FROM printers")
+                        .c_str());
+    for (const std::string& name : {"Old " + nfc, "OLD " + nfd}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Run({"printer", "show", name}).exit, 0);
+    }
+    EXPECT_EQ(Run({"printer", "list"}).out, nfc + "\tM Model\nOld " + nfc + "\tM Model\n");
+}
+
 // A form whose stored name is damaged keeps its paper number, so the forms
 // after it keep theirs, and jobs on other forms still print.
 TEST_F(PsuiCommand, DamagedFormLeavesTheOthersUsable) {

@@ -7,7 +7,9 @@
 #include "platform/spooler/database/text.h"
 #include "platform/spooler/spooler.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace psui::platform::spooler {
 
@@ -65,6 +67,53 @@ using Migration = void (*)(sqlite::Database&);
 constexpr Migration kMigrations[kSchemaVersion] = {nullptr};
 
 }  // namespace
+
+void RekeyNamesToNfc(sqlite::Database& db) {
+    struct Table {
+        const char* select;
+        const char* update;
+    };
+    // Only names with a character past ASCII can change; the rowid (or the
+    // key's other half) says which row.
+    static constexpr Table kTables[] = {
+        {"SELECT id, name, name_key FROM printers WHERE name_key GLOB '*[^ -~]*'",
+         "UPDATE OR IGNORE printers SET name = ?2, name_key = ?3 WHERE id = ?1"},
+        {"SELECT position, name, name_key FROM forms WHERE name_key GLOB '*[^ -~]*'",
+         "UPDATE OR IGNORE forms SET name = ?2, name_key = ?3 WHERE position = ?1"},
+        {"SELECT rowid, name, name_key FROM (SELECT printer_id AS rowid, name, name_key FROM printer_data) "
+         "WHERE name_key GLOB '*[^ -~]*'",
+         nullptr},
+    };
+    struct Change {
+        std::int64_t id;
+        std::string name, key, oldKey;
+    };
+    auto changes = [&](const Table& t) {
+        std::vector<Change> out;
+        auto row = db.Prepare(t.select);
+        while (row.Step()) {
+            auto wide = Utf8ToUtf16(row.Text(1));
+            auto nfc = wide ? Nfc(*wide) : std::nullopt;
+            auto name = nfc ? Utf16ToUtf8(*nfc) : std::nullopt;
+            auto key = name ? FoldedKey(*name) : std::nullopt;
+            if (key && *key != row.Text(2)) out.push_back({row.Int(0), *name, *key, std::string(row.Text(2))});
+        }
+        return out;
+    };
+    std::vector<Change> printers = changes(kTables[0]), forms = changes(kTables[1]), values = changes(kTables[2]);
+    if (printers.empty() && forms.empty() && values.empty()) return;
+    db.WriteTransaction([&] {
+        for (const Change& c : printers) db.Prepare(kTables[0].update).Bind(1, c.id).Bind(2, c.name).Bind(3, c.key).Run();
+        for (const Change& c : forms) db.Prepare(kTables[1].update).Bind(1, c.id).Bind(2, c.name).Bind(3, c.key).Run();
+        for (const Change& c : values)
+            db.Prepare("UPDATE OR IGNORE printer_data SET name = ?2, name_key = ?3 WHERE printer_id = ?1 AND name_key = ?4")
+                .Bind(1, c.id)
+                .Bind(2, c.name)
+                .Bind(3, c.key)
+                .Bind(4, c.oldKey)
+                .Run();
+    });
+}
 
 int UserVersion(sqlite::Database& db) {
     auto stmt = db.Prepare("PRAGMA user_version");

@@ -130,6 +130,7 @@ void Store::Connect() {
         // The schema check takes the write lock only when there is work to do.
         if (UserVersion(*conn) != kSchemaVersion)
             conn->WriteTransaction([&] { CreateOrMigrateSchema(*conn, db); });
+        RekeyNamesToNfc(*conn);
         CreateDirectory(driverDirectory(), "driver directory");
     } else {
         const int version = UserVersion(*conn);
