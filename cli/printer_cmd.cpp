@@ -8,8 +8,10 @@
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
 #include "cli/text_output.h"
+#include "devmode/forms.h"
 #include "devmode/printer_install.h"
 #include "platform/spooler/spool_store.h"
+#include "store/ppd_cache.h"
 
 #include <nlohmann/json.hpp>
 
@@ -156,6 +158,21 @@ void Upgrade(const std::string& name) {
                            "(see psui printer show)");
 }
 
+// The forms database is shared by every printer, so one printer adds only so
+// many page sizes to it: say how many got no form, so that the user knows
+// why they can't be chosen.
+void NoteFormsLeftOut(const std::string& name) {
+    OpenedPrinter h(name, PRINTER_ACCESS_USE);
+    PPDOBJ* ppd = LoadPpdFile(h.get(), TRUE);
+    if (ppd == nullptr) return;
+    const DWORD left = PageSizesLeftWithoutForms(ppd);
+    UnloadPpdFile(ppd);
+    if (left != 0)
+        std::cerr << "psui: printer \"" << Printable(name) << "\": " << left
+                  << " of its page sizes got no form: one printer adds at most " << MAX_FORMS_ONE_PRINTER_ADDS
+                  << " to the forms database, which all printers share\n";
+}
+
 // The event itself answers TRUE whatever it could do (as the spooler expects
 // of it), so what it did is read from the binary PPD file before and after.
 void Refresh(const std::string& name) {
@@ -217,6 +234,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
         // As the spooler does once a printer is installed.
         std::u16string wide = WideName(opt->newPrinter.name, "printer name");
         DrvPrinterEvent(wide.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+        NoteFormsLeftOut(opt->newPrinter.name);
     });
 
     CLI::App* upgrade = printer->add_subcommand(
