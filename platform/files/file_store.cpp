@@ -233,6 +233,7 @@ BOOL ReplaceFileContentsWith(const std::string& target, const void* data, std::s
                                            static_cast<long>(options.writeTime->nanoseconds)}};
         ok = ::futimens(fd.get(), times) == 0;
     }
+    if (ok && options.owner) (void)::fchown(fd.get(), options.owner->first, options.owner->second);  // best effort
     if (ok && options.sync) ok = ::fsync(fd.get()) == 0;
     int err = errno;
     if (::close(fd.release()) != 0 && ok) {

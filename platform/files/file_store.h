@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace psui::platform::files {
@@ -83,6 +85,9 @@ struct ReplaceOptions {
     const FileWriteTime* writeTime = nullptr;
     int mode = 0644;
     bool sync = false;
+    // When set, the new file is given this owner and group where the process
+    // may (root replacing another user's file); it keeps its own otherwise.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> owner;
 };
 
 // ReplaceFileContents with the choices above; target is a native path.

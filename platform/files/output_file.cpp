@@ -101,6 +101,8 @@ BOOL WriteOutputFile(const WCHAR* pathW, const void* data, std::size_t size) {
         // needs the folder's permission.
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return FailErrno(errno);
         options.mode = static_cast<int>(st.st_mode & 07777);
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            options.owner = std::pair<std::uint32_t, std::uint32_t>{st.st_uid, st.st_gid};
     } else if (errno != ENOENT) {
         return FailErrno(errno);
     }

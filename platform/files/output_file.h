@@ -15,7 +15,8 @@ namespace psui::platform::files {
 //  - a symbolic link is followed to its target, which is then handled as
 //    below in its own folder (the link stays);
 //  - a regular file is replaced atomically (temporary file beside it, synced,
-//    renamed over it), keeping its permission bits; a new file gets those the
+//    renamed over it), keeping its permission bits (and, where the process
+//    may, its owner and group); a new file gets those the
 //    umask gives; a file this user may not write is refused.
 // FALSE with the last error set on failure; a replaced file is then as it was.
 BOOL WriteOutputFile(const WCHAR* path, const void* data, std::size_t size);

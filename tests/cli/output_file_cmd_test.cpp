@@ -140,7 +140,7 @@ TEST_F(OutputFile, AFifoAStreamAndDashAreWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(dir.path() / "stdout"));
 }
 
-TEST_F(OutputFile, ModesAreKeptAndAReadOnlyOrFolderOutIsRefused) {
+TEST_F(OutputFile, ModesAndOwnersAreKeptAndAFolderOutIsRefused) {
     ASSERT_EQ(::chmod(Path("out.dm").c_str(), 0640), 0);
     ASSERT_EQ(Psui(Convert(Path("out.dm"))).status, 0);
     struct stat st {};
@@ -157,10 +157,22 @@ TEST_F(OutputFile, ModesAreKeptAndAReadOnlyOrFolderOutIsRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("is a folder"), std::string::npos) << r.out;
 
+    if (geteuid() == 0) {
+        // Root replacing another user's OUT leaves it that user's.
+        Put("theirs.dm", kOld);
+        ASSERT_EQ(::chown(Path("theirs.dm").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(Psui(Convert(Path("theirs.dm"))).status, 0);
+        ASSERT_EQ(::stat(Path("theirs.dm").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+}
+
+TEST_F(OutputFile, AReadOnlyOutIsRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     Put("ro.dm", kOld);
     ASSERT_EQ(::chmod(Path("ro.dm").c_str(), 0444), 0);
-    r = Psui(Convert(Path("ro.dm")));
+    CommandResult r = Psui(Convert(Path("ro.dm")));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("permission denied"), std::string::npos) << r.out;
     EXPECT_EQ(Get("ro.dm"), kOld);
