@@ -76,6 +76,15 @@ TEST_F(PrinterInstallCommands, UpgradeConvertsAnOldTrayTable) {
     EXPECT_EQ(d["TrayFormTable"]["entries"][0]["tray"], "Upper");
     EXPECT_EQ(d["TrayFormTable"]["entries"][0]["form"], "A4");
     EXPECT_EQ(d["TrayFormTable"]["entries"][0]["defaultTray"], false);
+
+    // 84 bytes whose first character, "T", is 84: still the old layout.
+    SetTable(U16(u"Tray 2") + U16(u"Envelope DL") + U16(u"") + U16(u"Tray 3") + U16(u"Letter Small") + U16(u"") +
+             Word(0));
+    upgraded = Psui("printer upgrade Demo");
+    EXPECT_EQ(upgraded.status, 0) << upgraded.out;
+    d = Decoded();
+    ASSERT_EQ(d["TrayFormTable"]["entries"].size(), 2u) << d["TrayFormTable"];
+    EXPECT_EQ(d["TrayFormTable"]["entries"][1]["form"], "Letter Small");
 }
 
 TEST_F(PrinterInstallCommands, UpgradeOfAMalformedTableFailsAndKeepsIt) {
