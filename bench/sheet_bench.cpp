@@ -7,9 +7,9 @@
 #include "platform/spooler/spool_store.h"
 #include "platform/spooler/spooler.h"
 #include "tests/test_support.h"
-#include "ui/constraints.h"
-#include "ui/doc_items.h"
-#include "ui/uidata.h"
+#include "ui/document/constraint_marks.h"
+#include "ui/document/items.h"
+#include "ui/framework/uidata.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

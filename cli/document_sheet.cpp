@@ -3,7 +3,7 @@
 
 #include "cli/output_file.h"
 #include "store/ppd_cache.h"
-#include "ui/document_properties.h"
+#include "ui/document/document_properties.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 
 #include "platform/sheets/property_headers.h"
 #include "store/ppd_cache.h"
-#include "ui/printer_properties.h"
+#include "ui/printer/printer_properties.h"
 
 #include <iostream>
 #include <memory>

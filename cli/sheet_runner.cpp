@@ -7,7 +7,7 @@
 #include "platform/sheets/scripted_front_end.h"
 #include "platform/spooler/database/text.h"
 #include "store/ppd_queries.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 #include <fstream>
 #include <iostream>

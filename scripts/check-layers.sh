@@ -21,11 +21,24 @@ LAYERS=(
     settings      # printer settings store
     devmode       # driver devmode, forms, conversion
     query         # device capabilities, print-job check
-    ui            # property sheets
+    ui/framework  # property sheets: instance, item packing, constraint marks
+    ui/document   # the document sheet
+    ui/printer    # the printer sheet (independent of the document sheet)
     module/entry  # the module entry, which starts every layer
     browser       # front end: the sheets in a browser (server and page)
     cli           # front end: the psui command, which starts the browser one
 )
+
+# Pairs of layers that sit side by side: neither includes the other.
+SIDE_BY_SIDE=("ui/document ui/printer")
+
+side_by_side() {
+    local pair
+    for pair in "${SIDE_BY_SIDE[@]}"; do
+        [[ $pair == "$1 $2" || $pair == "$2 $1" ]] && return 0
+    done
+    return 1
+}
 
 # Index of the layer that owns a path, or -1 when none does.
 layer_of() {
@@ -47,7 +60,10 @@ while IFS=: read -r file line text; do
     header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$text")
     from=$(layer_of "$file")
     to=$(layer_of "$header")
-    if ((to > from)); then
+    if ((from >= 0 && to >= 0)) && side_by_side "${LAYERS[$from]}" "${LAYERS[$to]}"; then
+        echo "$file:$line: includes $header (layers ${LAYERS[$from]} and ${LAYERS[$to]} are independent)" >&2
+        status=1
+    elif ((to > from)); then
         echo "$file:$line: includes $header (layer ${LAYERS[$to]} is above ${LAYERS[$from]})" >&2
         status=1
     fi

@@ -13,9 +13,10 @@
 #include "store/ppd_queries.h"
 #include "tests/platform/sheet_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/constraints.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/document/constraint_marks.h"
+#include "ui/document/items.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 namespace psui::test::ui {
 namespace {
@@ -64,7 +65,7 @@ BOOL PackItems(ITEMPACK* pPack) {
         item->pOptType = pPack->pOptType;
         item->pName = psui::ui::StringIdOrText(IDS_CPSUI_SOURCE);
         item->Level = 1;
-        item->UserData = ITEMID_INPUTSLOT;
+        item->UserData = psui::ui::docitem::InputSlot;
         const BYTE slot = u->devmode.dmPrivate.aFeatures[InputSlotFeature(u)];
         item->Sel = slot == NO_SELECTION ? 0 : slot + 1;
         OPTPARAM* params = FillOutOptType(pPack->pOptType, TVOT_LISTBOX, static_cast<WORD>(u->cInputSlots), u->hHeap);

@@ -12,9 +12,10 @@
 #include "resources/icons.h"
 #include "store/ppd_queries.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/constraints.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/document/constraint_marks.h"
+#include "ui/document/items.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 namespace psui::test::ui {
 namespace {
@@ -25,7 +26,7 @@ BOOL PackPaperList(ITEMPACK* pPack) {
     if (OPTITEM* item = pPack->pItem) {
         item->cbSize = kCbOptItem;
         item->pOptType = pPack->pOptType;
-        item->UserData = ITEMID_FORMNAME;
+        item->UserData = psui::ui::docitem::FormName;
         OPTPARAM* params = FillOutOptType(pPack->pOptType, TVOT_LISTBOX, static_cast<WORD>(u->cForms), u->hHeap);
         if (params == nullptr) return FALSE;
         for (DWORD k = 0; k < u->cForms; ++k) params[k].pData = u->pFormNames + k * CCH_FORMNAME_ENTRY;

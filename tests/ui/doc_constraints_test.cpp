@@ -9,7 +9,7 @@
 
 #include "platform/sheets/front_end.h"
 #include "tests/ui/doc_sheet_fixture.h"
-#include "ui/constraints.h"
+#include "ui/document/constraint_marks.h"
 
 namespace psui::test::ui::document {
 namespace {

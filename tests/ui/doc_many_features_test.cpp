@@ -76,7 +76,6 @@ TEST(DocumentManyFeatures, OpensMarksAndWritesBackWithinTheRecords) {
         const OPTTYPE& t = *item->pOptType;
         const LONG last = t.Type == TVOT_UDARROW ? static_cast<LONG>(t.pOptParam[1].lParam) : t.Count - 1;
         for (LONG sel : {LONG{0}, last}) {
-            if (item->UserData == d::RestoreDefaults) continue;  // shows message boxes
             item->Sel = sel;
             item->Flags ^= OPTIF_ECB_CHECKED;
             UnpackDocumentPropertiesItems(ui, &ui->devmode, item, 1);

@@ -12,7 +12,7 @@
 #include "platform/sheets/records.h"
 #include "platform/sheets/scripted_front_end.h"
 #include "tests/ui/doc_sheet_fixture.h"
-#include "ui/services.h"
+#include "ui/framework/services.h"
 
 namespace psui::test::ui::document {
 namespace {

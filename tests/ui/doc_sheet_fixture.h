@@ -14,9 +14,9 @@
 
 #include "devmode/devmode.h"
 #include "tests/query/query_fixture.h"
-#include "ui/constraints.h"
-#include "ui/doc_items.h"
-#include "ui/uidata.h"
+#include "ui/document/constraint_marks.h"
+#include "ui/document/items.h"
+#include "ui/framework/uidata.h"
 
 namespace psui::test::ui::document {
 

@@ -12,7 +12,7 @@
 #include "platform/sheets/view_model.h"
 #include "store/ppd_queries.h"
 #include "tests/ui/doc_sheet_fixture.h"
-#include "ui/doc_items.h"
+#include "ui/document/items.h"
 
 namespace psui::test::ui::document {
 namespace {

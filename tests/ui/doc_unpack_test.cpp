@@ -15,6 +15,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/sheets/front_end.h"
 #include "tests/ui/doc_sheet_fixture.h"
+#include "ui/document/document_properties.h"
 
 namespace psui::test::ui::document {
 namespace {
@@ -434,11 +435,15 @@ public:
     std::vector<psui::platform::sheets::DialogView> seen;
 };
 
-TEST(DocumentUnpack, RestoreDefaultsSetsTheChoiceAndSaysSo) {
+// Writing the item back only records the choice; the sheet's callback says
+// what it means, on the change and again when the items are reverted.
+TEST(DocumentUnpack, RestoreDefaultsSetsTheChoiceAndTheCallbackSaysSo) {
     DocSheet s(DemoPpd());
     ASSERT_TRUE(s.Open());
     MessageBoxes boxes;
     psui::platform::sheets::ScopedFrontEnd frontEnd(&boxes);
+    OPTITEM* item = s.Find(d::RestoreDefaults);
+    ASSERT_NE(item, nullptr);
     const struct {
         LONG sel;
         DWORD restoreChoice;
@@ -452,11 +457,19 @@ TEST(DocumentUnpack, RestoreDefaultsSetsTheChoiceAndSaysSo) {
         boxes.seen.clear();
         EXPECT_EQ(s.Choose(d::RestoreDefaults, c.sel), 0xFFFF);
         EXPECT_EQ(s.devmode().dmPrivate.restoreChoice, c.restoreChoice);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_TRUE(boxes.seen[0].messageBox);
-        EXPECT_EQ(boxes.seen[0].caption, "Restore driver Defaults");
-        EXPECT_EQ(boxes.seen[0].text, c.text);
-        EXPECT_EQ(boxes.seen[0].style, MB_OK | MB_SYSTEMMODAL);
+        EXPECT_TRUE(boxes.seen.empty()) << "writing back asks nobody";
+        for (WORD reason : {WORD{CPSUICB_REASON_SEL_CHANGED}, WORD{CPSUICB_REASON_ITEMS_REVERTED}}) {
+            boxes.seen.clear();
+            CPSUICBPARAM p{sizeof p, reason, s.sheet()->cOptItem, 0, 1 - c.sel, nullptr, s.begin(), item,
+                           reinterpret_cast<ULONG_PTR>(s.ui()), 0};
+            DocumentPropertyCallback(&p);
+            EXPECT_EQ(s.devmode().dmPrivate.restoreChoice, c.restoreChoice);
+            ASSERT_EQ(boxes.seen.size(), 1u) << "reason " << reason;
+            EXPECT_TRUE(boxes.seen[0].messageBox);
+            EXPECT_EQ(boxes.seen[0].caption, "Restore driver Defaults");
+            EXPECT_EQ(boxes.seen[0].text, c.text);
+            EXPECT_EQ(boxes.seen[0].style, MB_OK | MB_SYSTEMMODAL);
+        }
     }
 }
 

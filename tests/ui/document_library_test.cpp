@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/query/query_fixture.h"
-#include "ui/document_properties.h"
+#include "ui/document/document_properties.h"
 
 namespace {
 

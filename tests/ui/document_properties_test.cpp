@@ -16,8 +16,8 @@
 #include "store/spooler_info.h"
 #include "tests/platform/sheet_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/doc_items.h"
-#include "ui/document_properties.h"
+#include "ui/document/items.h"
+#include "ui/document/document_properties.h"
 
 namespace psui::test::ui {
 namespace {

@@ -14,9 +14,10 @@
 #include "store/ppd_cache.h"
 #include "settings/printer_data.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/constraints.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/document/constraint_marks.h"
+#include "ui/document/items.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 namespace psui::test::ui {
 namespace {
@@ -102,7 +103,7 @@ TEST(SheetInstance, FeaturesPastTheRecordsRoomTakeNoPartInTheMarks) {
     OPTTYPE type{kCbOptType, TVOT_LISTBOX, 0, 3, 0, 0, {}, {}, params};
     OPTITEM source{};
     source.pOptType = &type;
-    source.UserData = ITEMID_INPUTSLOT;
+    source.UserData = psui::ui::docitem::InputSlot;
     DocPropShowConstraints(u.get(), &source, 1);
     EXPECT_TRUE(params[1].Flags & OPTPF_OVERLAY_WARNING_ICON);   // Opt3 is within the record
     EXPECT_FALSE(params[2].Flags & OPTPF_OVERLAY_WARNING_ICON);  // Opt69 is past it

@@ -17,7 +17,7 @@
 #include "settings/printer_data.h"
 #include "tests/platform/font_dir_fixture.h"
 #include "tests/ui/printer_sheet_fixture.h"
-#include "ui/font_items.h"
+#include "ui/printer/font_items.h"
 
 namespace psui::test::printersheet {
 namespace {

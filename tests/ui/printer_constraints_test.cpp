@@ -10,7 +10,7 @@
 #include "settings/printer_data.h"
 #include "tests/platform/font_dir_fixture.h"
 #include "tests/ui/printer_sheet_fixture.h"
-#include "ui/form_tray_items.h"
+#include "ui/printer/form_tray_items.h"
 
 namespace psui::test::printersheet {
 namespace {

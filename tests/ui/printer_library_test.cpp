@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "ui/printer_properties.h"
+#include "ui/printer/printer_properties.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/platform/sheet_fixture.h"
 #include "tests/query/query_fixture.h"
 #include "tests/ui/doc_sheet_fixture.h"
-#include "ui/printer_properties.h"
+#include "ui/printer/printer_properties.h"
 
 namespace psui::test::printersheet {
 

@@ -11,8 +11,8 @@
 #include "platform/memory/global_memory.h"
 #include "tests/platform/font_dir_fixture.h"
 #include "tests/ui/printer_sheet_fixture.h"
-#include "ui/font_items.h"
-#include "ui/form_tray_items.h"
+#include "ui/printer/font_items.h"
+#include "ui/printer/form_tray_items.h"
 
 namespace psui::test::printersheet {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/sheets/view_model.h"
 #include "tests/query/query_fixture.h"
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 namespace psui::test::ui {
 

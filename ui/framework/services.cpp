@@ -1,7 +1,7 @@
 // Services the sheets share: the help file's name, texts for string ids,
 // a form's place in the instance's list and its icon, running the
 // property-sheet library, changed items, and the About dialog.
-#include "ui/services.h"
+#include "ui/framework/services.h"
 
 #include "devmode/forms.h"
 #include "platform/module/library_registry.h"
@@ -12,7 +12,7 @@
 #include "resources/string_table.h"
 #include "module/module_instance.h"
 #include "store/spooler_info.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 #include <cstdlib>
 #include <cstring>

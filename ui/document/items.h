@@ -2,8 +2,8 @@
 // instance's devmode, and writing the items' selections back into a devmode.
 #pragma once
 
-#include "ui/document_unpack.h"
-#include "ui/uidata.h"
+#include "ui/document/write_back.h"
+#include "ui/framework/uidata.h"
 
 // The document sheet's packing function for PrepareDataForCommonUi: every
 // item in its order, each selection taken from the instance's devmode. FALSE
@@ -80,4 +80,45 @@ constexpr ULONG_PTR IccColorMatch = 78;
 constexpr ULONG_PTR IccRgbSource = 79;
 constexpr ULONG_PTR IccSimulation = 80;
 
+
+// Identifiers stay below this; the table finds a row by identifier in one step.
+constexpr ULONG_PTR IdLimit = 81;
+
 }  // namespace psui::ui::docitem
+
+namespace psui::ui {
+
+// What writing items back collects: the public fields that mirror PPD
+// features (DM_* bits, refreshed in aFeatures once at the end), and the
+// constraint question's answer (0xFFFF: nothing the constraints involve).
+struct ItemWriter {
+    UIDATA* ui;
+    DRVDEVMODE* pdm;
+    DWORD mask = 0;
+    WORD result = 0xFFFF;
+};
+
+using PackItemFn = BOOL (*)(ITEMPACK* pPack, DRVDEVMODE* pdm);
+// Writes the item's selection into the writer's devmode; never asks the user.
+using WriteItemFn = void (*)(ItemWriter& w, const OPTITEM& item);
+
+constexpr WORD kNoBuiltinFeature = 0xFFFF;
+
+// One item of the document sheet, in sheet order. Headings have no
+// identifier and write nothing. An item that stands for a built-in PPD
+// feature (UIGRP_*) has its choices marked by that feature's constraints;
+// choice firstOptionChoice is the feature's first option (the choice before
+// it, automatic selection, stands for none).
+struct DocumentItem {
+    ULONG_PTR id;
+    PackItemFn pack;
+    WriteItemFn write;
+    WORD builtinFeature = kNoBuiltinFeature;
+    WORD firstOptionChoice = 0;
+};
+
+// The row of an item identifier, null for anything else (headings, other
+// sheets' items).
+const DocumentItem* FindDocumentItem(ULONG_PTR id);
+
+}  // namespace psui::ui

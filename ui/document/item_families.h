@@ -1,10 +1,11 @@
-// The packing functions of the document sheet, one per item or group, and the
-// helpers the item families share. Each takes the cursor and the instance's
-// devmode, takes the same decisions in both passes, and returns FALSE only
-// when an allocation fails.
+// The packing and writing functions of the document sheet, one pair per item
+// (headings pack only), and the helpers the item families share. A packing
+// function takes the cursor and the instance's devmode, takes the same
+// decisions in both passes, and returns FALSE only when an allocation fails.
+// A writing function puts the item's selection back into a devmode.
 #pragma once
 
-#include "ui/doc_items.h"
+#include "ui/document/items.h"
 
 // Top-level items.
 BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm);
@@ -15,6 +16,13 @@ BOOL PackItemDocDuplex(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemTTOptions(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemDocResolution(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemDocScale(ITEMPACK* pPack, DRVDEVMODE* pdm);
+void WriteItemDocFormName(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemInputSlot(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemCopiesCollate(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemDocOrientation(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemDocDuplex(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemDocResolution(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemDocScale(psui::ui::ItemWriter& w, const OPTITEM& item);
 
 // "Printer Features".
 BOOL PackItemPaper(ITEMPACK* pPack, DRVDEVMODE* pdm);
@@ -38,6 +46,8 @@ BOOL PackItemICCColorMatch(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemICCRGBSource(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemICCSimulation(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMiser(ITEMPACK* pPack, DRVDEVMODE* pdm);
+void WriteItemOutputBin(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemColorOptions(psui::ui::ItemWriter& w, const OPTITEM& item);
 
 // Margins, packed inside "Printer Features".
 BOOL PackItemMMAltMargins(ITEMPACK* pPack, DRVDEVMODE* pdm);
@@ -56,7 +66,6 @@ BOOL PackItemDocCompressBitmaps(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemDocEdgeSmoothing(ITEMPACK* pPack, DRVDEVMODE* pdm);
 
 // The multiple-image tree (only with n-up support).
-BOOL PackItemMultiStuff(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMultiBookNUP(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMMPageBorder(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMMFirstPage(ITEMPACK* pPack, DRVDEVMODE* pdm);
@@ -75,6 +84,10 @@ BOOL PackItemMultiNumRows(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMultiNumCols(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMultiRowSpacing(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMultiColSpacing(ITEMPACK* pPack, DRVDEVMODE* pdm);
+void WriteItemMMLastPage(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemMMPhysicalPaperSize(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemMultiCoverPage(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemMultiInsertPage(psui::ui::ItemWriter& w, const OPTITEM& item);
 
 // "Print Job Options".
 BOOL PackItemJobOptions(ITEMPACK* pPack, DRVDEVMODE* pdm);
@@ -84,9 +97,40 @@ BOOL PackItemTrailerPages(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemFirstPage(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemEODType(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemEODPos(ITEMPACK* pPack, DRVDEVMODE* pdm);
+void WriteItemHeaderPages(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemTrailerPages(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemFirstPage(psui::ui::ItemWriter& w, const OPTITEM& item);
+
+// "Restore Defaults" (with the margins' file): the choice only; the sheet's
+// callback says what it means.
 BOOL PackItemRestoreDefaults(ITEMPACK* pPack, DRVDEVMODE* pdm);
+void WriteItemRestoreDefaults(psui::ui::ItemWriter& w, const OPTITEM& item);
 
 namespace psui::ui {
+
+// The generic writers: an item whose selection is stored unchanged in a
+// field of the private part, and an on/off item (choice 0: on) that stands
+// for an imaging flag.
+template <DWORD DRVEXTRA::*Field>
+void WritePlainField(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.*Field = static_cast<DWORD>(item.Sel);
+}
+inline void SetImagingFlag(DRVDEVMODE* pdm, DWORD flag, bool set) {
+    if (set)
+        pdm->dmPrivate.dwFlags |= flag;
+    else
+        pdm->dmPrivate.dwFlags &= ~flag;
+}
+template <DWORD Flag>
+void WriteImagingFlag(ItemWriter& w, const OPTITEM& item) {
+    SetImagingFlag(w.pdm, Flag, item.Sel == 0);
+}
+
+// The text of the chosen choice, or null when the choice shows a string id
+// (or there is no such choice).
+const WCHAR* ChoiceText(const OPTITEM& item);
+// The state of the item's extended check box.
+inline DWORD CheckBoxState(const OPTITEM& item) { return item.Flags & OPTIF_ECB_CHECKED; }
 
 // Entry i of a name list of cch-unit entries.
 inline const WCHAR* NameEntry(const WCHAR* pNames, DWORD i, DWORD cch) {

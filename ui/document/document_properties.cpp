@@ -1,7 +1,7 @@
 // The document sheet's entry points. Every path works on one sheet instance
 // whose devmode is the one being edited; only the sheet's OK (or the quick
 // path) hands that devmode to the caller, in the caller's own generation.
-#include "ui/document_properties.h"
+#include "ui/document/document_properties.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/spooler/spooler.h"
@@ -9,10 +9,10 @@
 #include "resources/string_table.h"
 #include "store/ppd_cache.h"
 #include "store/spooler_info.h"
-#include "ui/doc_items.h"
-#include "ui/constraints.h"
-#include "ui/services.h"
-#include "ui/uidata.h"
+#include "ui/document/items.h"
+#include "ui/document/constraint_marks.h"
+#include "ui/framework/services.h"
+#include "ui/framework/uidata.h"
 
 #include <cstdlib>
 #include <memory>

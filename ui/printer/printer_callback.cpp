@@ -2,17 +2,17 @@
 // instance at once, since they decide which trays and choices are ruled out;
 // everything else is read from the items on Apply. A sheet without update
 // permission changes nothing.
-#include "ui/printer_properties.h"
+#include "ui/printer/printer_properties.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "resources/string_table.h"
 #include "settings/printer_data.h"
 #include "store/ppd_queries.h"
-#include "ui/constraints.h"
-#include "ui/font_items.h"
-#include "ui/form_tray_items.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/constraints.h"
+#include "ui/printer/font_items.h"
+#include "ui/printer/form_tray_items.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <algorithm>
 #include <memory>

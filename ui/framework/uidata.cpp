@@ -2,7 +2,7 @@
 // keeps comes from its own heap, so destroying the heap ends it; buffers of
 // the spooler and the forms database are released before the function that
 // obtained them returns.
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 #include "devmode/forms.h"
 #include "platform/memory/global_memory.h"
@@ -12,8 +12,8 @@
 #include "query/paper_enum.h"
 #include "resources/string_table.h"
 #include "store/ppd_cache.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <algorithm>
 #include <cassert>

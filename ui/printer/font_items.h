@@ -6,7 +6,7 @@
 
 #include "platform/fonts/fonts.h"
 #include "settings/printer_data.h"
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 // Item identifiers (OPTITEM.UserData).
 constexpr ULONG_PTR ITEMID_IGNORE_DEVFONT = 5;

@@ -1,7 +1,7 @@
 // The packing convention shared by every item of both sheets: items are
 // filled only when the cursor has arrays, counted in both passes, and an
 // item's option type and choices come from the instance heap.
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 #include "ppd/ppdobj.h"
 

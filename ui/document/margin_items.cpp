@@ -1,9 +1,9 @@
 // The margin items of the document sheet (four extra margins, which may be
 // exchanged between opposite sides) and the "Restore Defaults" item.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 using namespace psui::ui;
 
@@ -73,4 +73,8 @@ BOOL PackItemRestoreDefaults(ITEMPACK* pPack, DRVDEVMODE*) {
                                        TVOT_2STATES,
                                        {{IDS_RESTORE_DEFAULTS, 668}, {IDS_DONT_RESTORE_DEFAULTS, 667}}};
     return PackTemplate(pPack, ItemInfo, 1, false, nullptr);
+}
+
+void WriteItemRestoreDefaults(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.restoreChoice = item.Sel == 0 ? 0 : 1;
 }

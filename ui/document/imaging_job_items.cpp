@@ -1,10 +1,10 @@
 // The "Imaging Options" and "Print Job Options" groups of the document sheet:
 // the on/off imaging flags, the page size policy, the header, trailer and
 // first-page trays with their check boxes, and the end-of-document marks.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 #include <iterator>
 
@@ -42,6 +42,12 @@ BOOL PackTrayItem(ITEMPACK* pPack, const TrayItem& tray, DWORD source, DWORD pri
                           &item))
         return FALSE;
     return AttachExtChkBox(pPack, item, tray.CheckTitleId, tray.CheckTitleId, tray.CheckIconId, print != 0);
+}
+
+void WriteTray(ItemWriter& w, const OPTITEM& item, DWORD* source, DWORD* print) {
+    *source = TrayCode(item.Sel, w.ui->pInputSlotNames, w.ui->cInputSlots);
+    if (item.pExtChkBox != nullptr) *print = CheckBoxState(item);
+    w.result = static_cast<WORD>(item.Sel);
 }
 
 }  // namespace
@@ -111,16 +117,28 @@ BOOL PackItemHeaderPages(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     return PackTrayItem(pPack, kTray, pdm->dmPrivate.headerSource, pdm->dmPrivate.printHeader);
 }
 
+void WriteItemHeaderPages(ItemWriter& w, const OPTITEM& item) {
+    WriteTray(w, item, &w.pdm->dmPrivate.headerSource, &w.pdm->dmPrivate.printHeader);
+}
+
 BOOL PackItemTrailerPages(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     static constexpr TrayItem kTray{
         {IDS_TRAILER_PAGE, 2, 0, docitem::TrailerPage, 1074, 645}, IDS_PRINT_TRAILER, 646};
     return PackTrayItem(pPack, kTray, pdm->dmPrivate.trailerSource, pdm->dmPrivate.printTrailer);
 }
 
+void WriteItemTrailerPages(ItemWriter& w, const OPTITEM& item) {
+    WriteTray(w, item, &w.pdm->dmPrivate.trailerSource, &w.pdm->dmPrivate.printTrailer);
+}
+
 BOOL PackItemFirstPage(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     static constexpr TrayItem kTray{
         {IDS_FIRST_PAGE, 2, 0, docitem::FirstPageTray, 1073, 643}, IDS_PRINT_FIRST_PAGE, 644};
     return PackTrayItem(pPack, kTray, pdm->dmPrivate.firstPageSource, pdm->dmPrivate.printFirstPage);
+}
+
+void WriteItemFirstPage(ItemWriter& w, const OPTITEM& item) {
+    WriteTray(w, item, &w.pdm->dmPrivate.firstPageSource, &w.pdm->dmPrivate.printFirstPage);
 }
 
 BOOL PackItemEODType(ITEMPACK* pPack, DRVDEVMODE* pdm) {

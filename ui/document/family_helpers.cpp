@@ -1,9 +1,9 @@
 // What the document sheet's item families share: list items over the
 // instance's name lists, template items with their bounds and folding, the
 // extended check boxes, and the tray codes of the paper-source lists.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +42,12 @@ void Advance(ITEMPACK* pPack, OPTITEM** ppItem) {
 }  // namespace
 
 namespace psui::ui {
+
+const WCHAR* ChoiceText(const OPTITEM& item) {
+    if (item.pOptType == nullptr || item.Sel < 0 || item.Sel >= item.pOptType->Count) return nullptr;
+    const WCHAR* text = item.pOptType->pOptParam[item.Sel].pData;
+    return reinterpret_cast<ULONG_PTR>(text) >= STRINGID_LIMIT ? text : nullptr;
+}
 
 bool IsManualFeedName(const WCHAR* pwstr) {
     return pwstr != nullptr &&

@@ -3,7 +3,7 @@
 // instance heap for them.
 #pragma once
 
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Form-to-tray items. Tray t is option t of the PPD's InputSlot feature (the
 // last tray may be manual feed): entry t + 1 of the instance's bin list,
 // whose first entry is the automatic selection.
-#include "ui/form_tray_items.h"
+#include "ui/printer/form_tray_items.h"
 
 #include "platform/sheets/records.h"
 #include "resources/string_table.h"
@@ -9,8 +9,8 @@
 #include "settings/metric_country.h"
 #include "settings/table_strings.h"
 #include "store/ppd_queries.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 constexpr DWORD CCH_MSGSTR = 64;  // GetMsgStr's buffer, UTF-16 units
 constexpr UINT HELP_FILE_ID_NONE = 0;

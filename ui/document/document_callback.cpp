@@ -2,22 +2,39 @@
 // the instance's devmode at once, and a list choice that the PPD's
 // constraints rule out brings up the conflicts dialog, whose answer decides
 // the item's selection. A sheet without update permission changes nothing.
-#include "ui/document_properties.h"
+#include "ui/document/document_properties.h"
 
-#include "ui/constraints.h"
-#include "ui/doc_items.h"
-#include "ui/services.h"
-#include "ui/uidata.h"
+#include "platform/dialogs/dialogs.h"
+#include "resources/string_table.h"
+#include "ui/document/constraint_marks.h"
+#include "ui/document/items.h"
+#include "ui/framework/services.h"
+#include "ui/framework/uidata.h"
 
 namespace {
 
 // Writing the item touched nothing the constraints can involve.
 constexpr WORD kNothingConstrained = 0xFFFF;
+constexpr int kCchMessage = 128;
+
+// Choosing either state of "Restore Defaults" says what it will do: the
+// defaults take effect only when the sheet closes.
+void SayRestoreChoice(const UIDATA* u, const OPTITEM& item) {
+    if (item.UserData != psui::ui::docitem::RestoreDefaults) return;
+    WCHAR text[kCchMessage] = {};
+    WCHAR caption[kCchMessage] = {};
+    LoadStringW(psui::ui::ModuleInstance(), item.Sel == 0 ? IDS_RESTORE_CHOSEN : IDS_RESTORE_CANCELED, text,
+                kCchMessage);
+    LoadStringW(psui::ui::ModuleInstance(), IDS_RESTORE_CAPTION, caption, kCchMessage);
+    MessageBoxW(u->hwndSheet, text, caption, MB_OK | MB_SYSTEMMODAL);
+}
 
 LONG SelectionChanged(UIDATA* u, CPSUICBPARAM* p) {
     OPTITEM* item = p->pCurItem;
     if (item == nullptr) return CPSUICB_ACTION_NONE;
-    if (UnpackDocumentPropertiesItems(u, &u->devmode, item, 1) == kNothingConstrained) return CPSUICB_ACTION_NONE;
+    const WORD result = UnpackDocumentPropertiesItems(u, &u->devmode, item, 1);
+    SayRestoreChoice(u, *item);
+    if (result == kNothingConstrained) return CPSUICB_ACTION_NONE;
     if (item->pOptType != nullptr && item->pOptType->Type == TVOT_LISTBOX) {
         const INT_PTR answer = CheckConstraintsDlg(u, item, 1, FALSE);
         if (answer == CONFLICT_CANCEL) {
@@ -62,6 +79,7 @@ LONG DocumentPropertyCallback(CPSUICBPARAM* pCBParam) {
             return ApplyNow(u, pCBParam);
         case CPSUICB_REASON_ITEMS_REVERTED:
             UnpackDocumentPropertiesItems(u, &u->devmode, pCBParam->pOptItem, pCBParam->cOptItem);
+            for (WORD i = 0; i < pCBParam->cOptItem; ++i) SayRestoreChoice(u, pCBParam->pOptItem[i]);
             DocPropShowConstraints(u, pCBParam->pOptItem, pCBParam->cOptItem);
             return CPSUICB_ACTION_OPTIF_CHANGED;
         case CPSUICB_REASON_ABOUT:

@@ -2,15 +2,15 @@
 // (family, then face); both packing passes enumerate, and the filling pass
 // never makes more lines than the counting pass found room for, so fonts
 // installed between the passes can't write past the item array.
-#include "ui/font_items.h"
+#include "ui/printer/font_items.h"
 
 #include "platform/memory/global_memory.h"
 #include "platform/text/codepage.h"
 #include "resources/string_table.h"
 #include "settings/table_strings.h"
 #include "settings/tt_subst.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <cstring>
 #include <memory>

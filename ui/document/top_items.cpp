@@ -1,16 +1,22 @@
 // The top-level items of the document sheet: form, paper source, copies,
-// orientation, duplex, TrueType fonts, resolution and scale. Most of them sit
-// on the library's standard page (their DMPubID says where).
-#include "ui/doc_item_families.h"
+// orientation, duplex, TrueType fonts, resolution and scale, packed from the
+// devmode and written back. Most of them sit on the library's standard page
+// (their DMPubID says where). The public fields that mirror PPD features add
+// their DM_* bit to the writer's mask.
+#include "ui/document/item_families.h"
 
+#include "platform/spooler/spooler.h"
 #include "platform/text/codepage.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 
 using namespace psui::ui;
 
@@ -62,6 +68,37 @@ BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     return TRUE;
 }
 
+namespace {
+
+void FormSizeInTenthsOfMm(HANDLE hPrinter, const WCHAR* name, SHORT* width, SHORT* length) {
+    DWORD needed = 0;
+    GetFormW(hPrinter, name, 1, nullptr, 0, &needed);
+    if (needed < sizeof(FORM_INFO_1W)) return;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+    if (!buffer || !GetFormW(hPrinter, name, 1, buffer.get(), needed, &needed)) return;
+    const auto* form = reinterpret_cast<const FORM_INFO_1W*>(buffer.get());
+    auto tenths = [](LONG microns) { return static_cast<SHORT>(std::clamp<LONG>(microns / 100, 1, 32767)); };
+    *width = tenths(form->Size.cx);
+    *length = tenths(form->Size.cy);
+}
+
+}  // namespace
+
+void WriteItemDocFormName(ItemWriter& w, const OPTITEM& item) {
+    DEVMODEW& pub = w.pdm->dmPublic;
+    const WCHAR* name = ChoiceText(item);
+    // A selection outside the form list names no form: nothing to write.
+    if (name == nullptr || static_cast<DWORD>(item.Sel) >= w.ui->cForms) return;
+    pub.dmFields = (pub.dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE | DM_FORMNAME;
+    pub.dmPaperSize = static_cast<SHORT>(w.ui->pFormIds[item.Sel]);
+    // The size fields stay out of dmFields (the form names the paper), but a
+    // reader that looks at them anyway sees this form's size, not the last one's.
+    FormSizeInTenthsOfMm(w.ui->hPrinter, name, &pub.dmPaperWidth, &pub.dmPaperLength);
+    CopyStringW(pub.dmFormName, name, CCHFORMNAME);
+    CopyUnicode2Str(w.pdm->dmPrivate.szFormName, name, sizeof w.pdm->dmPrivate.szFormName);
+    w.mask |= DM_FORMNAME;
+}
+
 BOOL PackItemInputSlot(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     UIDATA* ui = pPack->pUiData;
     const ListItemInfo shape{IDS_CPSUI_SOURCE,   1,    DMPUB_DEFSOURCE,
@@ -77,6 +114,19 @@ BOOL PackItemInputSlot(ITEMPACK* pPack, DRVDEVMODE* pdm) {
         item->pOptType->pOptParam[0].IconID = IDI_CPSUI_FORMSOURCE;
     }
     return TRUE;
+}
+
+void WriteItemInputSlot(ItemWriter& w, const OPTITEM& item) {
+    const UIDATA* ui = w.ui;
+    w.pdm->dmPublic.dmDefaultSource = static_cast<SHORT>(TrayCode(item.Sel, ui->pInputSlotNames, ui->cInputSlots));
+    char* slot = w.pdm->dmPrivate.szSlotName;
+    // Automatic selection shows a library string, not a slot: no slot name.
+    if (item.Sel == 0) {
+        std::memset(slot, 0, sizeof w.pdm->dmPrivate.szSlotName);
+    } else if (const WCHAR* name = ChoiceText(item)) {
+        CopyUnicode2Str(slot, name, sizeof w.pdm->dmPrivate.szSlotName);
+    }
+    w.mask |= DM_DEFAULTSOURCE;
 }
 
 BOOL PackItemCopiesCollate(ITEMPACK* pPack, DRVDEVMODE* pdm) {
@@ -97,6 +147,15 @@ BOOL PackItemCopiesCollate(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     return AttachExtChkBox(pPack, item, IDS_CPSUI_COLLATE, IDS_CPSUI_COLLATED, IDI_CPSUI_COLLATE, collated);
 }
 
+void WriteItemCopiesCollate(ItemWriter& w, const OPTITEM& item) {
+    DEVMODEW& pub = w.pdm->dmPublic;
+    pub.dmCopies = static_cast<SHORT>(item.Sel);
+    if (item.pExtChkBox != nullptr) {
+        pub.dmCollate = CheckBoxState(item) ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+        w.mask |= DM_COLLATE;
+    }
+}
+
 BOOL PackItemDocOrientation(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     static constexpr ITEMINFO ItemInfo{IDS_CPSUI_ORIENTATION,
                                        1,
@@ -113,6 +172,15 @@ BOOL PackItemDocOrientation(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     if ((pub.dmFields & DM_ORIENTATION) && pub.dmOrientation == DMORIENT_LANDSCAPE)
         sel = (pdm->dmPrivate.dwFlags & DXF_LSROTATE) ? 2 : 1;
     return PackTemplate(pPack, ItemInfo, sel, true, nullptr);
+}
+
+void WriteItemDocOrientation(ItemWriter& w, const OPTITEM& item) {
+    if (item.Sel == 0) {
+        w.pdm->dmPublic.dmOrientation = DMORIENT_PORTRAIT;
+    } else if (item.Sel == 1 || item.Sel == 2) {
+        w.pdm->dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+        SetImagingFlag(w.pdm, DXF_LSROTATE, item.Sel == 2);
+    }
 }
 
 BOOL PackItemDocDuplex(ITEMPACK* pPack, DRVDEVMODE* pdm) {
@@ -146,6 +214,12 @@ BOOL PackItemDocDuplex(ITEMPACK* pPack, DRVDEVMODE* pdm) {
         if (!shortEdge) params[1].Flags |= OPTPF_HIDE;
     }
     return TRUE;
+}
+
+void WriteItemDocDuplex(ItemWriter& w, const OPTITEM& item) {
+    static constexpr SHORT kDuplex[] = {DMDUP_SIMPLEX, DMDUP_HORIZONTAL, DMDUP_VERTICAL};
+    if (item.Sel >= 0 && item.Sel < 3) w.pdm->dmPublic.dmDuplex = kDuplex[item.Sel];
+    w.mask |= DM_DUPLEX;
 }
 
 BOOL PackItemTTOptions(ITEMPACK* pPack, DRVDEVMODE* pdm) {
@@ -209,6 +283,12 @@ BOOL PackItemDocResolution(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     return TRUE;
 }
 
+void WriteItemDocResolution(ItemWriter& w, const OPTITEM& item) {
+    if (item.Sel >= 0 && static_cast<DWORD>(item.Sel) < w.ui->cResolutions)
+        w.pdm->dmPublic.dmPrintQuality = static_cast<SHORT>(w.ui->pResolutions[item.Sel].x);
+    w.mask |= DM_PRINTQUALITY;
+}
+
 BOOL PackItemDocScale(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     static constexpr ITEMINFO ItemInfo{IDS_CPSUI_SCALING,
                                        1,
@@ -220,4 +300,8 @@ BOOL PackItemDocScale(ITEMPACK* pPack, DRVDEVMODE* pdm) {
                                        {{IDS_CPSUI_PERCENT, IDI_CPSUI_SCALING}, {0, 1}}};
     const DEVMODEW& pub = pdm->dmPublic;
     return PackUpDown(pPack, ItemInfo, (pub.dmFields & DM_SCALE) ? pub.dmScale : 100, kMaxScale);
+}
+
+void WriteItemDocScale(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPublic.dmScale = static_cast<SHORT>(item.Sel);
 }

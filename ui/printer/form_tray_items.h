@@ -4,7 +4,7 @@
 // back into it on Apply.
 #pragma once
 
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 // OPTITEM.UserData of tray t's item is ITEMID_FORMTRAY_FIRST + t.
 constexpr ULONG_PTR ITEMID_FORMTRAY_FIRST = 256;

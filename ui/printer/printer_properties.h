@@ -8,7 +8,7 @@
 #include "platform/sheets/property_headers.h"
 #include "platform/sheets/records.h"
 #include "settings/printer_data.h"
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 // Item identifiers (OPTITEM.UserData) of the plain items; the font items
 // (5, 6, 7) and the trays (256 + tray) have theirs in their own headers, and

@@ -1,7 +1,7 @@
 // Writing document items into the instance's devmode, by item identifier.
 #pragma once
 
-#include "ui/uidata.h"
+#include "ui/framework/uidata.h"
 
 // Writes the selections of cItems items from pItems into pdm; 0xFFFF when
 // nothing the PPD's constraints can involve was written.

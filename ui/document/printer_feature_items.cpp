@@ -1,10 +1,10 @@
 // The "Printer Features" group of the document sheet: the lists the PPD
 // offers (output bins, stapling, media, halftones, colour rendering) and the
 // device switches, each present only when the PPD says the printer has it.
-#include "ui/doc_item_families.h"
+#include "ui/document/item_families.h"
 
 #include "resources/string_table.h"
-#include "ui/items.h"
+#include "ui/framework/items.h"
 
 using namespace psui::ui;
 
@@ -36,6 +36,13 @@ BOOL PackItemOutputBin(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     return PackNameListItem(pPack, {IDS_OUTPUT_BIN, 2, 0, docitem::OutputBin, 1055, 637},
                             AsSel(pdm->dmPrivate.outputBin), ui->pOutputBinNames, ui->cOutputBins,
                             CCH_NAME_ENTRY);
+}
+
+// The bin is a PPD feature kept only in the private part: its aFeatures
+// byte follows at once, and the constraint question is asked again.
+void WriteItemOutputBin(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.outputBin = static_cast<DWORD>(item.Sel);
+    w.result = DevModeFieldsToOptions(w.pdm, 0xFFFFFFFF, w.ui->pPpd);
 }
 
 BOOL PackItemAdvStaple(ITEMPACK* pPack, DRVDEVMODE* pdm) {
@@ -131,6 +138,11 @@ BOOL PackItemColorOptions(ITEMPACK* pPack, DRVDEVMODE* pdm) {
                                        {{IDS_COLOR_OUTPUT, 650}, {IDS_MONO_OUTPUT, 651}}};
     if (!Ppd(pPack)->bColorDevice) return TRUE;
     return PackTemplate(pPack, ItemInfo, AsSel(pdm->dmPrivate.colorModel), false, nullptr);
+}
+
+void WriteItemColorOptions(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.colorModel = static_cast<DWORD>(item.Sel);
+    w.pdm->dmPublic.dmColor = item.Sel == 0 ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
 }
 
 BOOL PackItemVormelColorCRD(ITEMPACK* pPack, DRVDEVMODE* pdm) {

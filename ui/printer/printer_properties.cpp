@@ -1,15 +1,15 @@
 // The printer sheet's entry points and its items. The instance edits a copy
 // of the printer-sticky record; only Apply writes the store (and the default
 // form-to-tray table, written once when a printer has none).
-#include "ui/printer_properties.h"
+#include "ui/printer/printer_properties.h"
 
 #include "platform/spooler/spooler.h"
 #include "resources/string_table.h"
 #include "settings/form_tray.h"
-#include "ui/font_items.h"
-#include "ui/form_tray_items.h"
-#include "ui/items.h"
-#include "ui/services.h"
+#include "ui/printer/font_items.h"
+#include "ui/printer/form_tray_items.h"
+#include "ui/framework/items.h"
+#include "ui/framework/services.h"
 
 #include <memory>
 
