@@ -3,6 +3,8 @@
 // points and merge steps.
 #include "cli/commands.h"
 #include "cli/devmode_fields.h"
+#include "cli/output_file.h"
+#include "cli/spool_cli.h"
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
@@ -39,8 +41,15 @@ std::u16string Utf16Name(const std::string& name) {
 class Printer {
 public:
     explicit Printer(const std::string& name) : name_(name) {
+        // A store that can't be used says why, naming the store.
+        auto status = psui::platform::spooler::CheckStore();
+        if (!status.ok()) throw CommandError(status.message);
         std::u16string wide = Utf16Name(name);
-        if (!OpenPrinterW(wide.c_str(), &handle_, nullptr)) throw CommandError("printer " + name + ": not found");
+        if (!OpenPrinterW(wide.c_str(), &handle_, nullptr)) {
+            const DWORD code = GetLastError();
+            throw CommandError("printer " + name + ": " +
+                               (code == ERROR_INVALID_PRINTER_NAME ? "not found" : SpoolErrorText(code)));
+        }
     }
     ~Printer() { ClosePrinter(handle_); }
     Printer(const Printer&) = delete;
@@ -76,12 +85,6 @@ Bytes ReadDevmodeFile(const std::string& path) {
     if (bytes.size() > MAX_DEVMODE_FILE) throw CommandError(path + ": larger than any devmode record");
     if (std::string error = DevmodeLayoutError(bytes); !error.empty()) throw CommandError(path + ": " + error);
     return bytes;
-}
-
-void WriteFile(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.flush()) throw CommandError(path + ": can't be written");
 }
 
 Bytes RecordBytes(const DEVMODEW* pdm) {
@@ -139,7 +142,7 @@ void AddDefault(CLI::App& group, GlobalOptions& global) {
         LONG cb = sizeof(dm);
         if (!DrvConvertDevMode(name.data(), nullptr, &dm.dmPublic, &cb, CDM_DRIVER_DEFAULT))
             throw CommandError("printer " + *printer + ": no default devmode (its PPD can't be loaded)");
-        if (!out->empty()) WriteFile(*out, &dm, sizeof(dm));
+        if (!out->empty()) WriteOutputFile(*out, &dm, sizeof(dm));
         if (out->empty() || *json) Print(DecodeDevmode(RecordBytes(&dm.dmPublic)), *json);
     });
 }
@@ -238,7 +241,7 @@ void AddMerge(CLI::App& group, GlobalOptions& global) {
         static const char* const kResults[] = {"database form", "custom size", "no form"};
         std::cout << "form check: " << (check >= 0 && check <= 2 ? kResults[check] : "?") << "\n";
         PrintChanges("form check", before, dm);
-        if (!out->empty()) WriteFile(*out, &dm, sizeof(dm));
+        if (!out->empty()) WriteOutputFile(*out, &dm, sizeof(dm));
     });
 }
 
@@ -275,7 +278,7 @@ void AddConvert(CLI::App& group) {
             if (!DrvConvertDevMode(nullptr, pdmIn, pdmOut, &cb, CDM_CONVERT))
                 throw CommandError(*file + ": not a devmode of a known generation");
         }
-        if (!out->empty()) WriteFile(*out, result.data(), result.size());
+        if (!out->empty()) WriteOutputFile(*out, result.data(), result.size());
         if (out->empty() || *json) Print(DecodeDevmode(result), *json);
     });
 }

@@ -1,18 +1,39 @@
 // The document sheet as an application opens it, for the sheet commands.
 #include "cli/document_sheet.h"
 
-#include "platform/files/file_store.h"
+#include "cli/output_file.h"
 #include "store/ppd_cache.h"
 #include "ui/document/document_properties.h"
 
+#include <cstring>
+
 
 namespace psui::cli {
+
+namespace {
+
+// The sheet's OUT takes the input's own sizes: a record of no known public
+// size would come back cut to it, its copies and paper lost.
+void RefuseUnknownGeneration(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    DEVMODEW header;
+    std::memcpy(&header, bytes.data(), CB_DEVMODE_HEADER);  // ReadDevModeFile saw a whole header
+    const WORD size = header.dmSize;
+    if (size == CB_DEVMODE_320 || size == CB_DEVMODE_400 || size == CB_DEVMODE_401) return;
+    throw CommandError("devmode " + path + ": dmSize " + std::to_string(size) +
+                       " is no known generation's (188 for 0x0320, 212 for 0x0400, 220 for 0x0401); "
+                       "psui devmode convert writes one");
+}
+
+}  // namespace
 
 DocumentSheetCall::DocumentSheetCall(const GlobalOptions& global, const std::string& printer,
                                      const std::string& devmodePath)
     : printer_(printer), opened_(global, printer) {
     name_ = *psui::platform::text::Utf8ToUtf16(printer);  // StorePrinter refused a name that isn't UTF-8
-    if (!devmodePath.empty()) in_ = ReadDevModeFile(devmodePath);
+    if (!devmodePath.empty()) {
+        in_ = ReadDevModeFile(devmodePath);
+        RefuseUnknownGeneration(devmodePath, in_);
+    }
     ppd_ = LoadPpdFile(opened_.get(), TRUE);
 }
 
@@ -35,10 +56,7 @@ void DocumentSheetCall::WriteOutput(const std::string& path) const {
 }
 
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-    std::optional<std::u16string> wide = psui::platform::text::Utf8ToUtf16(path);
-    if (!wide) throw CommandError(path + ": the name is not UTF-8");
-    if (!psui::platform::files::ReplaceFileContents(wide->c_str(), data, size))
-        throw CommandError(path + ": can't be written (error " + std::to_string(GetLastError()) + ")");
+    WriteOutputFile(path, data, size);
 }
 
 }  // namespace psui::cli

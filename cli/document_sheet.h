@@ -49,8 +49,7 @@ private:
     PPDOBJ* ppd_ = nullptr;
 };
 
-// Writes `size` bytes to `path` through a temporary file beside it and a
-// rename; throws CommandError naming the file when that fails.
+// Writes `size` bytes to `path` as every -o OUT is written (cli/output_file.h).
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
 
 }  // namespace psui::cli

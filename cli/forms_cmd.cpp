@@ -59,13 +59,19 @@ void List(bool asJson) {
     OpenedPrinter server("", PRINTER_ACCESS_USE);
     DWORD needed = 0, count = 0;
     std::vector<BYTE> buf;
-    if (!EnumFormsW(server.get(), 1, nullptr, 0, &needed, &count) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    // An empty forms database needs no bytes at all: the size query then
+    // asks for none, or succeeds with no forms.
+    if (EnumFormsW(server.get(), 1, nullptr, 0, &needed, &count) ||
+        (GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed == 0)) {
+        count = 0;
+    } else if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
         buf.resize(needed);
         if (!EnumFormsW(server.get(), 1, buf.data(), needed, &needed, &count))
             throw CommandError("cannot list forms: " + SpoolErrorText(GetLastError()));
     } else {
         throw CommandError("cannot list forms: " + SpoolErrorText(GetLastError()));
     }
+    if (count == 0 && !asJson) std::cerr << "psui: the forms database is empty\n";
     auto* forms = reinterpret_cast<const FORM_INFO_1*>(buf.data());
     json all = json::array();
     for (DWORD i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 #include "cli/ppd_image_cmd.h"
 
 #include "cli/ppd_json.h"
+#include "cli/output_file.h"
 #include "cli/ppd_load.h"
 #include "cli/text_output.h"
 #include "platform/files/file_store.h"
@@ -9,7 +10,9 @@
 #include "store/ppd_image.h"
 #include "store/ppd_queries.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -32,7 +35,7 @@ BinaryFileVerdict CheckBinaryFile(const std::string& path) {
 }
 
 std::string BinaryRejectedText(const std::string& file, const std::string& reason) {
-    return "binary PPD file " + Printable(file) + " rejected: " + Printable(reason) + "; it is rebuilt on the next load";
+    return "binary PPD file " + Printable(file) + " rejected: " + Printable(reason) + "; psui ppd compile writes a new one";
 }
 
 ImagePtr LoadImageOrThrow(const std::string& path) {
@@ -82,6 +85,23 @@ void DumpPpdImage(std::ostream& out, const std::string& path) {
 
 namespace {
 
+// Whether path holds something other than a binary PPD file: anything but a
+// regular file, or one whose first field (its recorded size) is not its size.
+bool ExistsAndIsNotBinaryPpdFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found) return false;
+    if (status.type() != std::filesystem::file_type::regular) return true;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return true;
+    if (size == 0) return false;  // holds nothing to lose
+    std::ifstream in(path, std::ios::binary);
+    unsigned char field[4] = {};
+    if (!in.read(reinterpret_cast<char*>(field), sizeof field)) return true;
+    const std::uint64_t recorded = field[0] | (field[1] << 8) | (field[2] << 16) | (std::uint64_t{field[3]} << 24);
+    return size < BPD_MIN_FILE_SIZE || recorded != size;
+}
+
 void AddCompileCommand(CLI::App& ppd) {
     struct Options {
         std::string ppd, output;
@@ -111,8 +131,17 @@ void AddCompileCommand(CLI::App& ppd) {
         std::error_code ec;
         if (std::filesystem::equivalent(opts->ppd, std::filesystem::path(target), ec))
             throw CommandError(shown + ": is the PPD itself; give -o another file");
-        if (!psui::platform::files::ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
-            throw CommandError(shown + ": cannot write (error " + std::to_string(GetLastError()) + ")");
+        if (!opts->output.empty()) {
+            WriteOutputFile(opts->output, packed.data(), packed.size());
+        } else {
+            // The name beside the PPD may be taken by another file (x.bpd
+            // and x.BPD are two names here): only a binary PPD file is
+            // replaced there.
+            if (ExistsAndIsNotBinaryPpdFile(std::filesystem::path(target)))
+                throw CommandError(shown + ": exists and is not a binary PPD file; move it away or give -o");
+            if (!psui::platform::files::ReplaceFileContents(target.c_str(), packed.data(), packed.size()))
+                throw CommandError(shown + ": can't be written: " + FileErrorText(GetLastError()));
+        }
         std::cout << "wrote " << shown << " (" << packed.size() << " bytes)\n";
     });
 }

@@ -29,7 +29,7 @@ struct BinaryFileVerdict {
     std::string rejected;
 };
 BinaryFileVerdict CheckBinaryFile(const std::string& path);
-// "binary PPD file FILE rejected: REASON; it is rebuilt on the next load"
+// "binary PPD file FILE rejected: REASON; psui ppd compile writes a new one"
 std::string BinaryRejectedText(const std::string& file, const std::string& reason);
 
 // `psui ppd dump PPD`: the image as JSON under the record field names.

@@ -3,17 +3,21 @@
 // installation, upgrade and cache-refresh calls on a printer.
 #include "cli/commands.h"
 #include "cli/cups_printer.h"
+#include "cli/output_file.h"
 #include "cli/ppd_image_cmd.h"
 #include "cli/ppd_load.h"
 #include "cli/printer_data_view.h"
 #include "cli/spool_cli.h"
 #include "cli/text_output.h"
+#include "devmode/forms.h"
 #include "devmode/printer_install.h"
 #include "platform/spooler/spool_store.h"
+#include "store/ppd_cache.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -43,11 +47,16 @@ json PrinterJson(const psui::platform::spooler::PrinterSummary& p) {
     json damaged = json::array();
     json j{{"pPrinterName", StoredText(p.name, p.name, "pPrinterName", damaged)},
            {"pDriverName", StoredText(p.name, p.driverName, "pDriverName", damaged)},
-           {"pDataFile", StoredText(p.name, p.dataFile.string(), "pDataFile", damaged)},
+           {"pDataFile", p.dataFile.empty() ? json(nullptr) : StoredText(p.name, p.dataFile.string(), "pDataFile", damaged)},
            {"pHelpFile", p.helpFile.empty() ? json(nullptr) : StoredText(p.name, p.helpFile.string(), "pHelpFile", damaged)},
            {"hasDevMode", p.hasDevMode}};
     std::optional<std::string> queue = BoundQueue(p.name);
     j["cupsQueue"] = queue ? json(*queue) : json(nullptr);
+    if (!p.damage.empty()) {
+        std::cerr << "psui: printer \"" << Printable(p.name) << "\": " << Printable(p.damage)
+                  << " (the spool store is damaged)\n";
+        damaged.push_back(p.dataFile.empty() ? "pDataFile" : "pHelpFile");
+    }
     if (!damaged.empty()) j["damaged"] = damaged;
     return j;
 }
@@ -135,9 +144,7 @@ void GetData(const std::string& printer, const std::string& value, const std::st
         throw CommandError("printer \"" + printer + "\": value \"" + value + "\": " + SpoolErrorText(rc));
     bytes.resize(needed);
     if (!outFile.empty()) {
-        std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw CommandError("cannot write " + outFile);
+        WriteOutputFile(outFile, bytes.data(), bytes.size());
         return;
     }
     std::cout << DataValueText({value, type, bytes}, "");
@@ -155,12 +162,50 @@ void Upgrade(const std::string& name) {
                            "(see psui printer show)");
 }
 
+// The forms database is shared by every printer, so one printer adds only so
+// many page sizes to it: say how many got no form, so that the user knows
+// why they can't be chosen.
+void NoteFormsLeftOut(const std::string& name) {
+    OpenedPrinter h(name, PRINTER_ACCESS_USE);
+    PPDOBJ* ppd = LoadPpdFile(h.get(), TRUE);
+    if (ppd == nullptr) return;
+    const DWORD left = PageSizesLeftWithoutForms(ppd);
+    UnloadPpdFile(ppd);
+    if (left != 0)
+        std::cerr << "psui: printer \"" << Printable(name) << "\": " << left
+                  << " of its page sizes got no form: one printer adds at most " << MAX_FORMS_ONE_PRINTER_ADDS
+                  << " to the forms database, which all printers share\n";
+}
+
+// The event itself answers TRUE whatever it could do (as the spooler expects
+// of it), so what it did is read from the binary PPD file before and after.
 void Refresh(const std::string& name) {
     std::u16string wide = WideName(name, "printer name");
     { OpenedPrinter check(name, PRINTER_ACCESS_USE); }
     if (std::optional<std::string> queue = BoundQueue(name)) RefreshQueuePpd(name, *queue);
+    psui::platform::spooler::PrinterSummary summary;
+    auto found = psui::platform::spooler::FindPrinter(name, summary);
+    if (!found.ok()) throw CommandError(found.message);
+    const std::string shown = "printer \"" + name + "\": ";
+    const std::u16string ppd = summary.dataFile.u16string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(summary.dataFile, ec))
+        throw CommandError(shown + "its PPD " + summary.dataFile.string() + " is missing; nothing was refreshed");
+    WCHAR bpd[PSUI_MAX_PATH];
+    if (!GenerateBpdFilename(bpd, ppd.c_str()))
+        throw CommandError(shown + "its PPD's name leaves no room for a binary PPD file; nothing was refreshed");
+    const std::string bpdShown = std::filesystem::path(std::u16string(bpd)).string();
+    std::string why;
+    const bool wasCurrent = ImagePtr(psui::store::LoadBinaryPpdFile(ppd.c_str(), &why)) != nullptr;
     if (!DrvPrinterEvent(wide.data(), PRINTER_EVENT_CACHE_REFRESH, 0, 0))
-        throw CommandError("printer \"" + name + "\": cache refresh failed: " + SpoolErrorText(GetLastError()));
+        throw CommandError(shown + "cache refresh failed: " + SpoolErrorText(GetLastError()));
+    why.clear();
+    if (ImagePtr(psui::store::LoadBinaryPpdFile(ppd.c_str(), &why)) == nullptr)
+        throw CommandError(shown + "binary PPD file " + bpdShown + " could not be written (" +
+                           (why.empty() ? "missing" : why) +
+                           "); the PPD is parsed on every load until the store's owner refreshes it");
+    std::cout << shown << "binary PPD file " << bpdShown << (wasCurrent ? " was already current" : " written")
+              << "\n";
 }
 
 }  // namespace
@@ -206,6 +251,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
         // As the spooler does once a printer is installed.
         std::u16string wide = WideName(opt->newPrinter.name, "printer name");
         DrvPrinterEvent(wide.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+        NoteFormsLeftOut(opt->newPrinter.name);
     });
 
     AddPrinterPushCommand(*printer, global);
@@ -245,6 +291,7 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
             std::cout << j.dump(2) << "\n";
         } else {
             for (const auto& p : all) {
+                ReportDamage(p, {});
                 std::cout << Printable(p.name) << "\t" << Printable(p.driverName);
                 if (std::optional<std::string> queue = BoundQueue(p.name)) std::cout << "\tCUPS queue " << *queue;
                 std::cout << "\n";

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/memory/global_memory.h"
 #include "settings/printer_data_values.h"
@@ -104,12 +107,10 @@ void ApplyForm(DEVMODEW* pdm, const FORM_INFO_1W& form, DWORD index) {
     pdm->dmFields |= DM_FORMNAME;
 }
 
-void AddPageSizeForm(HANDLE hPrinter, const MEDIAOPTION* pageSize) {
-    WCHAR name[CCHFORMNAME];
-    psui::devmode::PageSizeFormName(pageSize, name);
+void AddPageSizeForm(HANDLE hPrinter, const MEDIAOPTION* pageSize, const std::u16string& name) {
     FORM_INFO_1W form{};
     form.Flags = FORM_PRINTER;
-    form.pName = name;
+    form.pName = const_cast<WCHAR*>(name.c_str());
     form.Size = {PSRealToMicron(pageSize->psrWidth), PSRealToMicron(pageSize->psrHeight)};
     form.ImageableArea = {0, 0, form.Size.cx, form.Size.cy};
     AddFormW(hPrinter, 1, reinterpret_cast<BYTE*>(&form));  // an existing form of that name is fine
@@ -126,17 +127,41 @@ bool HasUserForm(const FORM_INFO_1W* forms, DWORD count) {
 bool DeleteUserFormsNamedLikePageSizes(HANDLE hPrinter, const UIGROUP* group, const FORM_INFO_1W* forms,
                                        DWORD count) {
     bool deleted = false;
-    for (const MEDIAOPTION* p = FirstPageSize(group); p != nullptr; p = NextPageSize(p)) {
-        WCHAR name[CCHFORMNAME];
-        psui::devmode::PageSizeFormName(p, name);
+    for (const std::u16string& name : psui::devmode::PageSizeFormNames(group)) {
         for (DWORD i = 0; i < count; ++i) {
             if (forms[i].Flags != FORM_USER || forms[i].pName == nullptr) continue;
-            if (std::u16string_view(forms[i].pName) != std::u16string_view(name)) continue;
-            DeleteFormW(hPrinter, name);
+            if (std::u16string_view(forms[i].pName) != name) continue;
+            DeleteFormW(hPrinter, name.c_str());
             deleted = true;
         }
     }
     return deleted;
+}
+
+std::u16string Folded(std::u16string_view name) {
+    std::u16string out(name);
+    for (WCHAR& c : out) c = FoldCase(c);
+    return out;
+}
+
+// A form name that PageSizeFormNames may have made without it being a
+// translation or keyword: a cut one (31 units) or one with a position.
+bool MayBeMadeFormName(std::u16string_view name) {
+    return name.size() == CCHFORMNAME - 1 || name.find(u'~') != std::u16string_view::npos;
+}
+
+// The page size whose made form name is this one, by PageSizeFormNames.
+const MEDIAOPTION* FindPageSizeByMadeName(const UIGROUP* group, const WCHAR* formName, WORD* pIndex) {
+    const std::u16string wanted = Folded(formName);
+    const std::vector<std::u16string> names = psui::devmode::PageSizeFormNames(group);
+    const MEDIAOPTION* p = FirstPageSize(group);
+    for (std::size_t i = 0; p != nullptr && i < names.size(); ++i, p = NextPageSize(p)) {
+        if (Folded(names[i]) == wanted) {
+            *pIndex = static_cast<WORD>(std::min<std::size_t>(i, 0xFFFE));
+            return p;
+        }
+    }
+    return nullptr;
 }
 
 // The page size a form is printed on, found by its size: one within a point
@@ -173,6 +198,42 @@ void PageSizeFormName(const MEDIAOPTION* pPageSize, WCHAR wszName[CCHFORMNAME]) 
     CopyStr2Unicode(wszName, text, CCHFORMNAME);
 }
 
+std::vector<std::u16string> PageSizeFormNames(const UIGROUP* group) {
+    std::vector<std::u16string> plain;
+    for (const MEDIAOPTION* p = FirstPageSize(group); p != nullptr; p = NextPageSize(p)) {
+        WCHAR name[CCHFORMNAME];
+        PageSizeFormName(p, name);
+        plain.emplace_back(name);
+    }
+    std::unordered_set<std::u16string> anyPlain;
+    for (const std::u16string& name : plain) anyPlain.insert(Folded(name));
+    std::unordered_set<std::u16string> taken;
+    std::vector<std::u16string> names;
+    names.reserve(plain.size());
+    const MEDIAOPTION* p = FirstPageSize(group);
+    for (std::size_t i = 0; i < plain.size(); ++i, p = NextPageSize(p)) {
+        if (taken.insert(Folded(plain[i])).second) {
+            names.push_back(plain[i]);
+            continue;
+        }
+        const char* keyword = p->pstrName ? p->pstrName : "";
+        WCHAR wide[CCHFORMNAME];
+        CopyStr2Unicode(wide, keyword, CCHFORMNAME);
+        const std::u16string byKeyword(wide);
+        if (!byKeyword.empty() && std::strlen(keyword) < CCHFORMNAME && !anyPlain.count(Folded(byKeyword)) &&
+            taken.insert(Folded(byKeyword)).second) {
+            names.push_back(byKeyword);
+            continue;
+        }
+        std::u16string suffix = u"~";
+        for (char c : std::to_string(i + 1)) suffix += static_cast<WCHAR>(c);
+        std::u16string made = plain[i].substr(0, CCHFORMNAME - 1 - suffix.size()) + suffix;
+        taken.insert(Folded(made));
+        names.push_back(std::move(made));
+    }
+    return names;
+}
+
 }  // namespace psui::devmode
 
 FORM_INFO_1W* GetDatabaseForms(HANDLE hPrinter, DWORD* pcForms) {
@@ -197,11 +258,25 @@ BOOL AddPrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
     if (psui::settings::ReadPrinterDword(hPrinter, FORMS_VALUE, &flag) && flag > 0) return TRUE;
     const UIGROUP* group = PageSizeGroup(ppd);
     if (group == nullptr) return TRUE;
-    for (const MEDIAOPTION* p = FirstPageSize(group); p != nullptr; p = NextPageSize(p)) {
-        if (p->psrWidth != 0 && p->psrHeight != 0) AddPageSizeForm(hPrinter, p);
+    const std::vector<std::u16string> names = psui::devmode::PageSizeFormNames(group);
+    DWORD added = 0;
+    const MEDIAOPTION* p = FirstPageSize(group);
+    for (std::size_t i = 0; p != nullptr && i < names.size() && added < MAX_FORMS_ONE_PRINTER_ADDS;
+         ++i, p = NextPageSize(p)) {
+        if (p->psrWidth == 0 || p->psrHeight == 0) continue;
+        AddPageSizeForm(hPrinter, p, names[i]);
+        ++added;
     }
     psui::settings::WritePrinterDword(hPrinter, FORMS_VALUE, FORMS_ADDED);
     return TRUE;
+}
+
+DWORD PageSizesLeftWithoutForms(const PPDOBJ* ppd) {
+    const UIGROUP* group = PageSizeGroup(ppd);
+    DWORD sized = 0;
+    for (const MEDIAOPTION* p = group ? FirstPageSize(group) : nullptr; p != nullptr; p = NextPageSize(p))
+        sized += p->psrWidth != 0 && p->psrHeight != 0;
+    return sized > MAX_FORMS_ONE_PRINTER_ADDS ? sized - MAX_FORMS_ONE_PRINTER_ADDS : 0;
 }
 
 void RemovePrinterForms(HANDLE hPrinter, const PPDOBJ* ppd) {
@@ -268,6 +343,10 @@ BOOL FormSupportedOnPrinter(const PPDOBJ* ppd, const FORM_INFO_1W* pForm, PRINTE
     const MEDIAOPTION* pageSize = nullptr;
     if (name[0] != 0)
         pageSize = static_cast<const MEDIAOPTION*>(PpdFindUiOptionWithXlation(options, name, &index));
+    // A form name made for a page size whose translation was too long or
+    // taken is neither its translation nor its keyword.
+    if (pageSize == nullptr && pForm->pName != nullptr && MayBeMadeFormName(pForm->pName))
+        pageSize = FindPageSizeByMadeName(group, pForm->pName, &index);
     if (pageSize == nullptr && !(bStrict && (pForm->Flags & FORM_PRINTER))) {
         pageSize = FindPageSizeBySize(group, w, h, &index);
     }

@@ -4,6 +4,9 @@
 // the page size it will print on, with the printable area that results.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "devmode/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/wintypes.h"
@@ -49,9 +52,18 @@ static_assert(offsetof(PRINTERFORM, wPpdIndex) == 124);
 // its count, or null.
 FORM_INFO_1W* GetDatabaseForms(HANDLE hPrinter, DWORD* pcForms);
 
-// Adds the PPD's page sizes as printer forms unless "Forms?" says that was
-// done; always TRUE.
+// The most page sizes one printer adds to the forms database, which all
+// printers share and which holds 65,535 forms: one PPD must not fill it.
+// Real PPDs have up to a few hundred page sizes.
+constexpr DWORD MAX_FORMS_ONE_PRINTER_ADDS = 1000;
+
+// Adds the PPD's page sizes (the first MAX_FORMS_ONE_PRINTER_ADDS with a size)
+// as printer forms unless "Forms?" says that was done; always TRUE.
 BOOL AddPrinterForms(HANDLE hPrinter, const PPDOBJ* ppd);
+
+// How many of the PPD's page sizes with a size get no form from
+// AddPrinterForms because of MAX_FORMS_ONE_PRINTER_ADDS.
+DWORD PageSizesLeftWithoutForms(const PPDOBJ* ppd);
 
 // On upgrade: replaces user forms that carry the names of the PPD's page
 // sizes by printer forms.
@@ -72,8 +84,15 @@ void FillPrinterFormInfoCommon(PRINTERFORM* pPrinterForm, const FORM_INFO_1W* pF
 
 namespace psui::devmode {
 
-// The name under which a PPD page size is added to the forms database: its
-// translation, or its keyword when that is missing or empty, cut to 31 units.
+// A page size's translation, or its keyword when that is missing or empty,
+// cut to 31 units: the form name it gets when no other page size has it.
 void PageSizeFormName(const MEDIAOPTION* pPageSize, WCHAR wszName[CCHFORMNAME]);
+
+// The form name of every page size of the group, in the group's order, each
+// its own (compared without regard to case, as the forms database does):
+// PageSizeFormName for the first page size with it; for a later one its
+// keyword when that fits and names no other page size, else the name cut to
+// make room for "~" and its position (1-based).
+std::vector<std::u16string> PageSizeFormNames(const UIGROUP* group);
 
 }  // namespace psui::devmode

@@ -30,6 +30,16 @@ long CountOldEntries(const WCHAR* units, std::size_t n) {
     return pos == last && units[last] == 0 ? entries : -1;
 }
 
+// Whether a current table (already found valid) ends on its last unit.
+bool EndsAsCurrentTable(const WCHAR* units, std::size_t n) {
+    std::size_t pos = 1;
+    while (pos < n && units[pos] != 0) {
+        for (int s = 0; s < 3; ++s) pos = psui::settings::SkipBoundedString(units, n, pos);
+        ++pos;  // the flag
+    }
+    return pos == n - 1;
+}
+
 // Writes the current table for a well-formed old one: the size word, every
 // entry's three strings with a flag of 0, the empty string.
 void WriteCurrentTable(const WCHAR* old, std::size_t n, WCHAR* out, WORD cbTable) {
@@ -66,19 +76,23 @@ BOOL UpgradeFormTrayTable(HANDLE hPrinter) {
     DWORD cb = 0;
     BYTE* stored = GetPrinterDataFromRegistry(hPrinter, &cb, REGINFO_FORMTRAY);
     if (stored == nullptr) return TRUE;
-    WORD first = 0;
-    if (cb >= sizeof(WORD)) std::memcpy(&first, stored, sizeof first);
-    if (cb >= sizeof(WORD) && first == cb) {
-        GlobalFree(stored);
-        return TRUE;
-    }
+    // The layouts are told apart by parsing the whole table, not by its
+    // first unit alone: an old table's first character can equal its byte
+    // count ("T" is 84). One that is neither is reported, not kept silently.
     // UTF-16 strings come in whole units; an odd byte count is no table.
     const auto* units = reinterpret_cast<const WCHAR*>(stored);
     const std::size_t n = cb / sizeof(WCHAR);
     const long entries = cb % sizeof(WCHAR) == 0 ? CountOldEntries(units, n) : -1;
+    // A table that reads both ways is taken as current only when it ends
+    // exactly where a current table ends, as every table we write does.
+    if (psui::settings::IsFormTrayTableValid(stored, cb) && (entries < 0 || EndsAsCurrentTable(units, n))) {
+        GlobalFree(stored);
+        return TRUE;
+    }
     const std::size_t cbNew = std::size_t(cb) + sizeof(WORD) + sizeof(WORD) * std::size_t(entries);
     if (entries < 0 || cbNew > kMaxTableBytes) {
         GlobalFree(stored);
+        SetLastError(ERROR_INVALID_DATA);
         return FALSE;
     }
     auto* table = static_cast<WCHAR*>(GlobalAlloc(GMEM_FIXED, cbNew));

@@ -166,6 +166,11 @@ const STRINGRESOURCE moduleStringTable[] = {
     {269, u"ICC RGB Source"},
     {270, u"ICC Simulation Profile"},
 
+    // The printer sheet's Apply when the store kept not all of it.
+    {400, u"Printer Settings Not Saved"},
+    {401, u"The printer settings could not all be saved: the printer may have been removed, or its spool store is "
+          u"full or can't be written. The sheet keeps your choices."},
+
     // Reasons the job check gives the spooler for refusing a job.
     {300, u"Invalid driver extra size."},
     {301, u"Invalid duplex value."},

@@ -128,6 +128,8 @@ constexpr UINT IDS_DISABLED = 267;
 constexpr UINT IDS_ENABLED = 268;
 constexpr UINT IDS_ICC_RGB_SOURCE = 269;
 constexpr UINT IDS_ICC_SIMULATION = 270;
+constexpr UINT IDS_NOT_STORED_CAPTION = 400;  // the printer sheet's Apply failed
+constexpr UINT IDS_NOT_STORED = 401;
 
 namespace psui::resources {
 

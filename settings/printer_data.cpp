@@ -221,6 +221,33 @@ BOOL SavePrinterProperties(HANDLE hPrinter, const PRINTERDATA* pd, DWORD cbSize)
     return TRUE;
 }
 
+BOOL SaveChangedPrinterProperties(HANDLE hPrinter, const PPDOBJ* ppd, const PRINTERDATA& opened,
+                                  const PRINTERDATA& edited) {
+    PRINTERDATA* current = GetPrinterProperties(hPrinter, ppd);
+    if (current == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    auto take = [](DWORD& now, DWORD before, DWORD after) {
+        if (before != after) now = after;
+    };
+    take(current->dwFreeMem, opened.dwFreeMem, edited.dwFreeMem);
+    take(current->dwJobTimeout, opened.dwJobTimeout, edited.dwJobTimeout);
+    take(current->dwWaitTimeout, opened.dwWaitTimeout, edited.dwWaitTimeout);
+    const DWORD changedFlags = opened.dwFlags ^ edited.dwFlags;
+    current->dwFlags = (current->dwFlags & ~changedFlags) | (edited.dwFlags & changedFlags);
+    // Selections are compared only when both records are for the same PPD.
+    if (opened.wChecksum == current->wChecksum && edited.wChecksum == current->wChecksum) {
+        for (DWORD i = 0; i < MAX_PRINTER_FEATURES; ++i)
+            if (opened.aFeatures[i] != edited.aFeatures[i]) current->aFeatures[i] = edited.aFeatures[i];
+    }
+    const BOOL saved = SavePrinterProperties(hPrinter, current, sizeof(PRINTERDATA));
+    const DWORD error = GetLastError();
+    GlobalFree(current);
+    SetLastError(error);
+    return saved;
+}
+
 BOOL SaveDeviceHalftoneSetup(HANDLE hPrinter, const DEVHTINFO* pDevHTInfo) {
     if (pDevHTInfo == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);

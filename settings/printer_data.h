@@ -87,5 +87,13 @@ PRINTERDATA* DefaultPrinterProperties(HANDLE hPrinter, const PPDOBJ* ppd);
 // (at most 112). The result is that of storing the record.
 BOOL SavePrinterProperties(HANDLE hPrinter, const PRINTERDATA* pPrinterData, DWORD cbSize);
 
+// Apply of a sheet opened on the record `opened`, now `edited`: what the user
+// changed (each field, flag bit and selection that differs between the two)
+// is written over the record stored now, and everything else keeps the stored
+// value, which another sheet may have changed meanwhile. Stored as
+// SavePrinterProperties does; FALSE (last error set) when it could not be.
+BOOL SaveChangedPrinterProperties(HANDLE hPrinter, const PPDOBJ* ppd, const PRINTERDATA& opened,
+                                  const PRINTERDATA& edited);
+
 // Stores the 132-byte halftone record as "CurDevHTInfo".
 BOOL SaveDeviceHalftoneSetup(HANDLE hPrinter, const DEVHTINFO* pDevHTInfo);

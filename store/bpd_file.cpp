@@ -49,13 +49,14 @@ std::size_t ReadBinaryPpdFile(const WCHAR* ppdPath, const std::function<BYTE*(st
     };
     WCHAR bpdPath[PSUI_MAX_PATH];
     if (!GenerateBpdFilename(bpdPath, ppdPath)) return 0;
-    psui::platform::files::FileWriteTime ppdTime, bpdTime;
+    psui::platform::files::FileWriteTime ppdTime, bpdTime, ppdChanged, bpdChanged;
     psui::platform::files::FileWriter ppdWriter, bpdWriter;
-    if (!psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter)) return 0;
+    if (!psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime, &ppdWriter, &ppdChanged)) return 0;
     BYTE* bytes = nullptr;
     std::size_t size = 0;
     auto into = [&](std::size_t n) { return bytes = allocate(n); };
-    if (!psui::platform::files::ReadWholeFileInto(bpdPath, BPD_MAX_FILE_SIZE, into, &size, &bpdTime, &bpdWriter)) {
+    if (!psui::platform::files::ReadWholeFileInto(bpdPath, BPD_MAX_FILE_SIZE, into, &size, &bpdTime, &bpdWriter,
+                                                  &bpdChanged)) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return 0;
         return reject("cannot be read (not a regular file, larger than 64 MiB, or error " + std::to_string(code) + ")");
@@ -65,6 +66,10 @@ std::size_t ReadBinaryPpdFile(const WCHAR* ppdPath, const std::function<BYTE*(st
     if (!psui::platform::files::MayTrustCacheFile(bpdWriter, ppdWriter))
         return reject("not owned by the PPD's owner or by this user, or writable by others");
     if (bpdTime < ppdTime) return reject("older than the PPD");  // equal times count as current
+    // A PPD replaced by a copy that keeps its modification time (cp -p, a
+    // restore, a package) still has a newer status-change time than the
+    // binary file written from the PPD before it.
+    if (bpdChanged < ppdChanged) return reject("written before the PPD was last replaced or changed");
     if (size < BPD_MIN_FILE_SIZE) return reject("too small for an image");
     if (psui::store::bpd::LoadLE<DWORD>(bytes) != size) return reject("cbImage does not match the file size");
     return size;

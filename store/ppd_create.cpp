@@ -37,6 +37,15 @@ PPDOBJ* LoadBinaryPpdFile(const WCHAR* ppdPath, std::string* why) {
     return nullptr;
 }
 
+namespace {
+
+bool StillTheSameFile(const WCHAR* ppdPath, bool haveTime, const psui::platform::files::FileWriteTime& changed) {
+    psui::platform::files::FileWriteTime time, now;
+    return haveTime && psui::platform::files::GetFileWriteTime(ppdPath, &time, nullptr, &now) && now == changed;
+}
+
+}  // namespace
+
 PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* source, std::string* binaryRejected) {
     if (source) *source = PpdImageSource::None;
     if (ppdPath == nullptr) return nullptr;
@@ -47,12 +56,15 @@ PPDOBJ* PpdLoadImage(const WCHAR* ppdPath, bool saveBinaryFile, PpdImageSource* 
     // The binary PPD file carries the PPD's time from before the parse, not
     // the time of its writing: a PPD replaced while this parse reads the old
     // one is then newer than the file, and the next load parses it.
-    psui::platform::files::FileWriteTime ppdTime;
-    const bool haveTime = psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime);
+    psui::platform::files::FileWriteTime ppdTime, ppdChanged;
+    const bool haveTime = psui::platform::files::GetFileWriteTime(ppdPath, &ppdTime, nullptr, &ppdChanged);
     const PackedPpd packed = PackPpdData(PPDOBJ_Create(ppdPath));
     if (packed.empty()) return nullptr;
-    // A failed write only costs the next load a parse.
-    if (saveBinaryFile) SaveBinaryPpdData(ppdPath, packed, haveTime ? &ppdTime : nullptr);
+    // A failed write only costs the next load a parse. A PPD replaced during
+    // the parse (its change time moved) gets no binary file from the old text:
+    // written now, it would count as newer than the replacement.
+    if (saveBinaryFile && StillTheSameFile(ppdPath, haveTime, ppdChanged))
+        SaveBinaryPpdData(ppdPath, packed, haveTime ? &ppdTime : nullptr);
     PPDOBJ* image = UnpackPpdData(packed);
     if (image && source) *source = PpdImageSource::Parsed;
     return image;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,12 @@ DWORD ErrnoToError(int err) {
     case EROFS: return ERROR_ACCESS_DENIED;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
+    case EISDIR: return ERROR_DIRECTORY;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    case EIO: return ERROR_WRITE_FAULT;
     default: return ERROR_INVALID_DATA;
     }
 }
@@ -34,6 +41,10 @@ BOOL Fail(int err) {
 
 FileWriteTime FromStat(const struct stat& st) {
     return {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+FileWriteTime ChangeTimeFromStat(const struct stat& st) {
+    return {static_cast<std::int64_t>(st.st_ctim.tv_sec), static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
 }
 
 FileWriter WriterFromStat(const struct stat& st) {
@@ -72,21 +83,46 @@ bool WriteAll(int fd, const BYTE* p, std::size_t n) {
 // The change time tells: the modification time is set to the source's.
 constexpr time_t kAbandonedTempSeconds = 600;
 
+// A new temporary file in dir, open for writing, named as IsTempFileName
+// expects; created with these permission bits (less the umask).
+int CreateTempFile(const std::filesystem::path& dir, mode_t mode, std::string* path) {
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = kTempFilePrefix;
+        for (std::size_t i = 0; i < kTempFileRandomChars; ++i) name += kChars[random() % (sizeof kChars - 1)];
+        *path = (dir.empty() ? std::filesystem::path(name) : dir / name).string();
+        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanSeconds) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(target).parent_path();
-    const std::string_view prefix = kTempFilePrefix;
     const time_t now = ::time(nullptr);
     std::error_code ec;
     for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!IsTempFileName(it->path().filename().string())) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
         if (now - st.st_ctime > olderThanSeconds) ::unlink(it->path().c_str());
     }
+}
+
+bool IsTempFileName(const std::string& name) {
+    const std::string_view prefix = kTempFilePrefix;
+    if (name.size() != prefix.size() + kTempFileRandomChars || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
 }
 
 bool MayTrustCacheFile(const FileWriter& cache, const FileWriter& source) {
@@ -116,11 +152,12 @@ std::string NativePathFromWide(const WCHAR* path) {
     return std::filesystem::path(wide).string();
 }
 
-BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer) {
+BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer, FileWriteTime* changed) {
     struct stat st {};
     if (::stat(NativePathFromWide(path).c_str(), &st) != 0) return Fail(errno);
     *time = FromStat(st);
     if (writer) *writer = WriterFromStat(st);
+    if (changed) *changed = ChangeTimeFromStat(st);
     return TRUE;
 }
 
@@ -131,7 +168,7 @@ BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time) {
 }
 
 BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::function<BYTE*(std::size_t)>& allocate,
-                       std::size_t* got, FileWriteTime* time, FileWriter* writer) {
+                       std::size_t* got, FileWriteTime* time, FileWriter* writer, FileWriteTime* changed) {
     *got = 0;
     // O_NONBLOCK: opening a pipe or device left in the file's place must not
     // wait; such a file is then refused (it has no effect on regular files).
@@ -154,6 +191,7 @@ BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::functi
     *got = n;
     if (time) *time = FromStat(st);
     if (writer) *writer = WriterFromStat(st);
+    if (changed) *changed = ChangeTimeFromStat(st);
     return TRUE;
 }
 
@@ -172,19 +210,31 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
 }
 
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size, const FileWriteTime* writeTime) {
-    const std::string target = NativePathFromWide(path);
+    ReplaceOptions options;
+    options.writeTime = writeTime;
+    return ReplaceFileContentsWith(NativePathFromWide(path), data, size, options);
+}
+
+BOOL ReplaceFileContentsWith(const std::string& target, const void* data, std::size_t size,
+                             const ReplaceOptions& options) {
     const std::filesystem::path dir = std::filesystem::path(target).parent_path();
-    std::string temp = (dir / (std::string(kTempFilePrefix) + "XXXXXX")).string();
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    std::string temp;
+    Fd fd(CreateTempFile(dir, options.mode == ReplaceOptions::kModeOfNewFile ? 0666 : 0600, &temp));
     if (fd.get() < 0) return Fail(errno);
-    // No fsync: after a crash the worst outcome is a short file, which the
-    // size check of the next load rejects, and the PPD is parsed again.
-    bool ok = ::fchmod(fd.get(), 0644) == 0 && WriteAll(fd.get(), static_cast<const BYTE*>(data), size);
-    if (ok && writeTime) {
+    // Without sync, after a crash the worst outcome is a short file; for the
+    // binary PPD file the size check of the next load rejects it, and the PPD
+    // is parsed again.
+    bool ok = (options.mode == ReplaceOptions::kModeOfNewFile ||
+               ::fchmod(fd.get(), static_cast<mode_t>(options.mode)) == 0) &&
+              WriteAll(fd.get(), static_cast<const BYTE*>(data), size);
+    if (ok && options.writeTime) {
         const struct timespec times[2] = {{0, UTIME_OMIT},
-                                          {static_cast<time_t>(writeTime->seconds), static_cast<long>(writeTime->nanoseconds)}};
+                                          {static_cast<time_t>(options.writeTime->seconds),
+                                           static_cast<long>(options.writeTime->nanoseconds)}};
         ok = ::futimens(fd.get(), times) == 0;
     }
+    if (ok && options.owner) (void)::fchown(fd.get(), options.owner->first, options.owner->second);  // best effort
+    if (ok && options.sync) ok = ::fsync(fd.get()) == 0;
     int err = errno;
     if (::close(fd.release()) != 0 && ok) {
         ok = false;

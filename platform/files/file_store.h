@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace psui::platform::files {
@@ -33,7 +35,11 @@ struct FileWriter {
     bool writableByOthers = true;
 };
 
-BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer = nullptr);
+// With changed, also the file's status-change time (ctime): moved forward by
+// every write, replace, copy and rename, and never set back by a copy that
+// keeps the modification time.
+BOOL GetFileWriteTime(const WCHAR* path, FileWriteTime* time, FileWriter* writer = nullptr,
+                      FileWriteTime* changed = nullptr);
 BOOL SetFileWriteTime(const WCHAR* path, const FileWriteTime& time);
 
 // Reads the whole of an existing regular file of at most maxSize bytes.
@@ -50,7 +56,8 @@ BOOL ReadWholeFile(const WCHAR* path, std::size_t maxSize, std::vector<BYTE>* da
 // meanwhile). Saves a copy for a caller that keeps the bytes in a block of
 // its own.
 BOOL ReadWholeFileInto(const WCHAR* path, std::size_t maxSize, const std::function<BYTE*(std::size_t)>& allocate,
-                       std::size_t* got, FileWriteTime* time, FileWriter* writer = nullptr);
+                       std::size_t* got, FileWriteTime* time, FileWriter* writer = nullptr,
+                       FileWriteTime* changed = nullptr);
 
 // Whether a cache file made from a source file may be believed: written by the
 // source's owner or by this process's user, and writable by nobody else.
@@ -69,10 +76,32 @@ std::string CacheFileNameBeside(const std::string& fileName);
 BOOL ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size,
                          const FileWriteTime* writeTime = nullptr);
 
+// How a replacement is made. mode is the new file's permission bits; with
+// kModeOfNewFile it gets what the process's umask gives a new file. sync
+// waits until the bytes are on disk before the rename, so that a crash
+// leaves the old file or the whole new one.
+struct ReplaceOptions {
+    static constexpr int kModeOfNewFile = -1;
+    const FileWriteTime* writeTime = nullptr;
+    int mode = 0644;
+    bool sync = false;
+    // When set, the new file is given this owner and group where the process
+    // may (root replacing another user's file); it keeps its own otherwise.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> owner;
+};
+
+// ReplaceFileContents with the choices above; target is a native path.
+BOOL ReplaceFileContentsWith(const std::string& target, const void* data, std::size_t size,
+                             const ReplaceOptions& options);
+
 // ReplaceFileContents writes into a temporary file beside the target named
-// this prefix and six random characters: a dot name with a fixed marker, so
-// that no user's file is ever taken for one.
+// this prefix and six random letters or digits: a dot name with a fixed
+// marker, so that no user's file is ever taken for one.
 constexpr char kTempFilePrefix[] = ".psui-temp-";
+constexpr std::size_t kTempFileRandomChars = 6;
+
+// Whether a file name is one the temporary-file generator makes.
+bool IsTempFileName(const std::string& name);
 
 // Removes the temporary files that writers in the directory of `target` (a
 // native path) left behind when they were killed: names of the form above,

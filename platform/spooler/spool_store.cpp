@@ -69,10 +69,25 @@ std::string PrinterKey(const std::string& name) {
     return *key;
 }
 
-PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row) {
-    PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), DriverFilePath(store.driverDirectory(), row.Text(2)),
-                     {}, row.Int(4) != 0};
-    if (!row.IsNull(3)) s.helpFile = DriverFilePath(store.driverDirectory(), row.Text(3));
+// The name as it is stored: in NFC, as every name is compared.
+std::string StoredName(const std::string& name) {
+    auto valid = ValidName(NameKind::Printer, std::string_view(name));
+    if (!valid) throw StoreFailure(ERROR_INVALID_PRINTER_NAME, "invalid printer name " + Quoted(name));
+    return *valid;
+}
+
+PrinterSummary SummaryOf(const Store& store, const sqlite::Statement& row, bool keepDamaged = false) {
+    PrinterSummary s{std::string(row.Text(0)), std::string(row.Text(1)), {}, {}, row.Int(4) != 0, {}};
+    auto path = [&](int column, std::filesystem::path& out) {
+        try {
+            out = DriverFilePath(store.driverDirectory(), row.Text(column));
+        } catch (const StoreFailure& f) {
+            if (!keepDamaged) throw;
+            s.damage = f.message;
+        }
+    };
+    path(2, s.dataFile);
+    if (!row.IsNull(3)) path(3, s.helpFile);
     return s;
 }
 
@@ -145,6 +160,24 @@ Status CheckStore() {
 
 std::filesystem::path DriverDirectory() { return SelectedStoreDir() / kDriverDirName; }
 
+namespace {
+
+// An id above every one given before in this store, removed printers' too:
+// the row id alone would be given again to the next printer once the last
+// one is removed, and a handle kept on the removed printer would reach it.
+// The mark's table is made here for a store created before it existed.
+std::int64_t NewPrinterId(sqlite::Database& db) {
+    db.Exec("CREATE TABLE IF NOT EXISTS printer_id_mark (last INTEGER NOT NULL)");
+    auto highest = db.Prepare("SELECT max(coalesce((SELECT max(last) FROM printer_id_mark), 0), "
+                              "coalesce((SELECT max(id) FROM printers), 0))");
+    const std::int64_t id = highest.Step() ? highest.Int(0) + 1 : 1;
+    db.Exec("DELETE FROM printer_id_mark");
+    db.Prepare("INSERT INTO printer_id_mark (last) VALUES (?1)").Bind(1, id).Run();
+    return id;
+}
+
+}  // namespace
+
 Status AddPrinter(const NewPrinter& newPrinter) {
     return Guarded([&] {
         std::string key = PrinterKey(newPrinter.name);
@@ -179,9 +212,11 @@ Status AddPrinter(const NewPrinter& newPrinter) {
                             throw StoreFailure(ERROR_INVALID_DATA,
                                                "PPD file " + newPrinter.ppd.string() + " cannot be loaded: " + problem);
                     }
+                    const std::int64_t id = NewPrinterId(db);
                     auto insert = db.Prepare(
-                        "INSERT INTO printers (name, name_key, driver_name, data_file, help_file) VALUES (?1, ?2, ?3, ?4, ?5)");
-                    insert.Bind(1, newPrinter.name).Bind(2, key).Bind(3, driver).Bind(4, dataFile);
+                        "INSERT INTO printers (id, name, name_key, driver_name, data_file, help_file) "
+                        "VALUES (?6, ?1, ?2, ?3, ?4, ?5)");
+                    insert.Bind(1, StoredName(newPrinter.name)).Bind(2, key).Bind(3, driver).Bind(4, dataFile).Bind(6, id);
                     if (help) insert.Bind(5, place(newPrinter.helpFile, false, *help));
                     insert.Run();
                 });
@@ -287,7 +322,7 @@ Status ListPrinters(std::vector<PrinterSummary>& out) {
         store->Run([&](sqlite::Database& db) {
             auto row = db.Prepare("SELECT name, driver_name, data_file, help_file, devmode IS NOT NULL FROM printers "
                                   "ORDER BY name_key");
-            while (row.Step()) out.push_back(SummaryOf(*store, row));
+            while (row.Step()) out.push_back(SummaryOf(*store, row, true));
             return 0;
         });
     });

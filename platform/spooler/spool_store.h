@@ -66,7 +66,12 @@ struct PrinterSummary {
     std::filesystem::path dataFile;  // the store's copy of the PPD
     std::filesystem::path helpFile;  // empty when none
     bool hasDevMode = false;
+    // ListPrinters only: why a stored file name could not be used (it names
+    // no file of the driver directory); that path is then empty.
+    std::string damage;
 };
+// Every printer, a damaged row included (with its damage said) so that one
+// row can't hide the others.
 Status ListPrinters(std::vector<PrinterSummary>& out);
 Status FindPrinter(const std::string& name, PrinterSummary& out);
 

@@ -16,7 +16,12 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text);
 // Every byte that is not part of well-formed UTF-8 becomes U+FFFD: for stored
 // text that is shown or compared but must not stop the rest from being read.
 std::u16string Utf8ToUtf16Lossy(std::string_view text);
-// The key under which a name is unique: its full Unicode case folding, UTF-8.
+// The name in Unicode normalisation form C: names that look the same (an
+// accented letter as one character or as a letter and a combining accent)
+// are then the same name.
+std::optional<std::u16string> Nfc(std::u16string_view text);
+// The key under which a name is unique: its full Unicode case folding of the
+// name's NFC form, itself in NFC, UTF-8.
 std::optional<std::string> FoldedKey(std::string_view utf8);
 
 // The length of a NUL-terminated UTF-16 string, or nullopt when no terminator

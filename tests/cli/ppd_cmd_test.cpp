@@ -328,14 +328,14 @@ TEST_F(PpdCommand, RejectedBinaryFileIsExplained) {
         place(c.bytes, c.when);
         CommandResult r = Psui("ppd check " + ppd, false);
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("  binary PPD file " + bpd + " rejected: " + c.reason + "; it is rebuilt on the next load\n"),
+        EXPECT_NE(r.out.find("  binary PPD file " + bpd + " rejected: " + c.reason + "; psui ppd compile writes a new one\n"),
                   std::string::npos)
             << r.out;
         r = Psui("ppd check --json " + ppd, false);
         EXPECT_EQ(nlohmann::json::parse(r.out)[0]["binaryFile"]["rejected"], c.reason) << r.out;
         r = psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui ppd dump " + ppd + " 2>&1 >/dev/null");
         EXPECT_EQ(r.out, "psui: binary PPD file " + bpd + " rejected: " + std::string(c.reason) +
-                             "; it is rebuilt on the next load; parsed " + ppd + " instead\n");
+                             "; psui ppd compile writes a new one; parsed " + ppd + " instead\n");
     }
     place(image, "+1 hour");
     CommandResult r = Psui("ppd check " + ppd, false);
@@ -357,6 +357,40 @@ TEST_F(PpdCommand, CompileNeverWritesOverItsPpd) {
     std::ifstream in(ppd, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kSmallPpd);
     EXPECT_EQ(Psui("ppd compile " + ppd + " -o " + (dir.path() / "elsewhere.bin").string()).status, 0);
+}
+
+// A PPD replaced by a copy that keeps its modification time: dump describes
+// the new PPD, not the binary file of the old one.
+TEST_F(PpdCommand, DumpAfterAReplaceThatKeepsTheTimeDescribesTheNewPpd) {
+    const std::string ppd = Write("printer.ppd", kSmallPpd);
+    ASSERT_EQ(Psui("ppd compile " + ppd).status, 0);
+    std::string text = kSmallPpd;
+    text.replace(text.find("Tiny"), 4, "Other");
+    const std::string replacement = Write("replacement.ppd", text);
+    std::filesystem::last_write_time(replacement, std::filesystem::last_write_time(ppd));
+    psui::test::RunCommand("sleep 0.05");  // past the file system's clock tick
+    ASSERT_EQ(psui::test::RunCommand("cp -p '" + replacement + "' '" + ppd + "'").status, 0);
+    CommandResult dumped = Psui("ppd dump " + ppd);
+    EXPECT_NE(dumped.out.find("\"Other : Printer\""), std::string::npos) << dumped.out;
+    EXPECT_NE(dumped.out.find("written before the PPD was last replaced"), std::string::npos) << dumped.out;
+}
+
+// The name beside the PPD can belong to another file: x.bpd's binary file
+// x.BPD may be a PPD of its own (or anything else), which compile keeps.
+TEST_F(PpdCommand, CompileKeepsAFileBesideThatIsNotABinaryPpdFile) {
+    const std::string ppd = Write("x.bpd", kSmallPpd);
+    const std::string other = Write("x.BPD", kSmallPpd);
+    CommandResult r = Psui("ppd compile " + ppd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "psui: " + other + ": exists and is not a binary PPD file; move it away or give -o\n");
+    std::ifstream in(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kSmallPpd);
+    // A binary PPD file there is replaced, as is an empty file.
+    std::filesystem::remove(other);
+    ASSERT_EQ(Psui("ppd compile " + ppd).status, 0);
+    ASSERT_EQ(Psui("ppd compile " + ppd).status, 0);
+    Write("x.BPD", "");
+    EXPECT_EQ(Psui("ppd compile " + ppd).status, 0);
 }
 
 // Constraint answers keep the ruling feature's number in 8 bits: past 256

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "tests/test_support.h"
 
@@ -74,6 +76,15 @@ TEST_F(PrinterInstallCommands, UpgradeConvertsAnOldTrayTable) {
     EXPECT_EQ(d["TrayFormTable"]["entries"][0]["tray"], "Upper");
     EXPECT_EQ(d["TrayFormTable"]["entries"][0]["form"], "A4");
     EXPECT_EQ(d["TrayFormTable"]["entries"][0]["defaultTray"], false);
+
+    // 84 bytes whose first character, "T", is 84: still the old layout.
+    SetTable(U16(u"Tray 2") + U16(u"Envelope DL") + U16(u"") + U16(u"Tray 3") + U16(u"Letter Small") + U16(u"") +
+             Word(0));
+    upgraded = Psui("printer upgrade Demo");
+    EXPECT_EQ(upgraded.status, 0) << upgraded.out;
+    d = Decoded();
+    ASSERT_EQ(d["TrayFormTable"]["entries"].size(), 2u) << d["TrayFormTable"];
+    EXPECT_EQ(d["TrayFormTable"]["entries"][1]["form"], "Letter Small");
 }
 
 TEST_F(PrinterInstallCommands, UpgradeOfAMalformedTableFailsAndKeepsIt) {
@@ -89,12 +100,54 @@ TEST_F(PrinterInstallCommands, UpgradeOfAMalformedTableFailsAndKeepsIt) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
 }
 
-TEST_F(PrinterInstallCommands, RefreshWritesAMissingBinaryPpd) {
+TEST_F(PrinterInstallCommands, RefreshWritesAMissingBinaryPpdAndSaysWhatItDid) {
+    const std::string said = "printer \"Demo\": binary PPD file " + BinaryPpd().string();
     std::filesystem::remove(BinaryPpd());
     psui::test::CommandResult refreshed = Psui("printer refresh Demo");
     EXPECT_EQ(refreshed.status, 0);
-    EXPECT_EQ(refreshed.out, "");
+    EXPECT_EQ(refreshed.out, said + " written\n");
     EXPECT_TRUE(std::filesystem::exists(BinaryPpd()));
+    refreshed = Psui("printer refresh Demo");
+    EXPECT_EQ(refreshed.out, said + " was already current\n");
+
+    // A user who can't write the driver folder: a read-only bind mount of it
+    // in a private mount namespace.
+    std::filesystem::remove(BinaryPpd());
+    const std::string drivers = (Store() / "drivers").string();
+    if (geteuid() == 0 && psui::test::RunCommand("unshare -m true 2>/dev/null").status == 0) {
+        refreshed = psui::test::RunCommand("unshare -m sh -c \"mount --bind '" + drivers + "' '" + drivers +
+                                           "' && mount -o remount,ro,bind '" + drivers + "' && " + PSUI_BINARY_DIR +
+                                           "/cli/psui --spool '" + Store().string() + "' printer refresh Demo 2>&1\"");
+        EXPECT_EQ(refreshed.status, 1);
+        EXPECT_NE(refreshed.out.find(said + " could not be written"), std::string::npos) << refreshed.out;
+    }
+
+    // The PPD gone: nothing to refresh from.
+    std::filesystem::remove(Store() / "drivers" / "psui-demo.ppd");
+    refreshed = Psui("printer refresh Demo");
+    EXPECT_EQ(refreshed.status, 1);
+    EXPECT_NE(refreshed.out.find("is missing; nothing was refreshed"), std::string::npos) << refreshed.out;
+}
+
+// The store's PPD replaced by a copy that keeps the modification time (cp -p,
+// restores, packages): the binary file of the old PPD is not used again.
+TEST_F(PrinterInstallCommands, RefreshAfterAReplaceThatKeepsTheTimeTakesTheNewPpd) {
+    const std::filesystem::path stored = Store() / "drivers" / "psui-demo.ppd";
+    std::ifstream in(stored, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string nick = "*NickName: \"";
+    text.insert(text.find(nick) + nick.size(), "Replaced ");
+    const std::filesystem::path replacement = dir_.path() / "replacement.ppd";
+    std::ofstream(replacement, std::ios::binary) << text;
+    std::filesystem::last_write_time(replacement, std::filesystem::last_write_time(stored));
+    psui::test::RunCommand("sleep 0.05");  // past the file system's clock tick
+    ASSERT_EQ(psui::test::RunCommand("cp -p '" + replacement.string() + "' '" + stored.string() + "'").status, 0);
+
+    psui::test::CommandResult refreshed = Psui("printer refresh Demo");
+    EXPECT_EQ(refreshed.status, 0);
+    EXPECT_NE(refreshed.out.find(" written"), std::string::npos) << refreshed.out;
+    psui::test::CommandResult shown = Psui("printer show Demo");
+    EXPECT_NE(shown.out.find("PPD image: Replaced PSUI Demo"), std::string::npos) << shown.out;
 }
 
 TEST_F(PrinterInstallCommands, UnknownPrinterIsOneLineAndExitOne) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 
 #include "platform/spooler/spool_store.h"
 #include "tests/test_support.h"
@@ -136,6 +137,47 @@ TEST_F(SheetCommands, ScriptOutcomesAndOut) {
     json fromOld = Decoded(File("new.dm"));
     EXPECT_EQ(fromOld["public"]["dmOrientation"], 2);
     EXPECT_EQ(fromOld["public"]["dmCopies"], 3) << "the input's settings were kept";
+}
+
+// A devmode whose public size is no generation's is refused, not taken in
+// and written back cut to that size; OUT keeps what it held.
+TEST_F(SheetCommands, AnInputOfNoKnownGenerationIsRefused) {
+    ASSERT_EQ(Psui("devmode default Demo -o '" + File("in.dm") + "'").status, 0);
+    std::ifstream in(File("in.dm"), std::ios::binary);
+    const std::string good(std::istreambuf_iterator<char>(in), {});
+    for (unsigned size : {72u, 100u, 187u, 219u}) {
+        SCOPED_TRACE(size);
+        std::string bytes = good;
+        bytes[68] = static_cast<char>(size & 0xFF);  // dmSize
+        bytes[69] = static_cast<char>(size >> 8);
+        std::ofstream(File("odd.dm"), std::ios::binary) << bytes;
+        std::ofstream(File("out.dm")) << "before";
+        psui::test::CommandResult run = Psui("sheet document Demo --devmode '" + File("odd.dm") + "' --script '" +
+                                                 Script("ok.txt", "press ok\n") + "' -o '" + File("out.dm") + "'",
+                                             true);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("dmSize " + std::to_string(size) + " is no known generation's"), std::string::npos)
+            << run.out;
+        EXPECT_EQ(SizeOf(File("out.dm")), 6u);
+    }
+}
+
+// Choosing a form writes its size beside its name: A4 after Letter is not
+// left with Letter's width and length.
+TEST_F(SheetCommands, TheChosenFormsSizeIsInTheRecord) {
+    const std::string out = File("out.dm");
+    for (const auto& [paper, width, length] : {std::tuple{"A4", 2100, 2970}, std::tuple{"Legal", 2159, 3556}}) {
+        SCOPED_TRACE(paper);
+        ASSERT_EQ(Psui("sheet document Demo --script '" +
+                       Script("s.txt", std::string("select \"Paper Size\" ") + paper + "\npress ok\n") + "' -o '" +
+                       out + "'")
+                      .status,
+                  0);
+        json decoded = Decoded(out);
+        EXPECT_EQ(decoded["public"]["dmFormName"], paper);
+        EXPECT_EQ(decoded["public"]["dmPaperWidth"], width);
+        EXPECT_EQ(decoded["public"]["dmPaperLength"], length);
+    }
 }
 
 TEST_F(SheetCommands, DevmodeSetChangesNamedItemsAndRefusesConflicts) {

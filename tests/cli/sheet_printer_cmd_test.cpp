@@ -102,4 +102,23 @@ TEST_F(PrinterSheetCommand, CancelReadOnlyAndUsageErrors) {
     EXPECT_TRUE(Decoded("PrinterData").is_null()) << "nothing stored by a read-only sheet";
 }
 
+// OK with the store's disk full: every write of the store's log fails as a
+// full disk does. The sheet says the settings were not saved and does not end
+// as applied; what was stored stays.
+TEST_F(PrinterSheetCommand, OkOnAFullDiskFailsAndStoresNothing) {
+    if (psui::test::RunCommand("command -v strace >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no strace";
+    // A first sheet stores what opening one stores, so that the next writes only on OK.
+    ASSERT_EQ(Psui("sheet printer Demo --script '" + Script("c.txt", "press cancel\n") + "'").status, 2);
+    const std::string wal = (store() / "spool.db-wal").string();
+    const std::string ok = Script("ok.txt", "set \"Job Timeout\" 90\npress ok\n");
+    psui::test::CommandResult run = psui::test::RunCommand(
+        "strace -f -qq -o /dev/null -P '" + wal + "' -e trace=pwrite64,write -e inject=pwrite64:error=ENOSPC -e "
+        "inject=write:error=ENOSPC " + std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + store().string() +
+        "' sheet printer Demo --script '" + ok + "' 2>&1");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Printer Settings Not Saved"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("result ok"), std::string::npos) << run.out;
+    EXPECT_NE(Decoded("PrinterData")["dwJobTimeout"], 90);
+}
+
 }  // namespace

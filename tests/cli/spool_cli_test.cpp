@@ -239,6 +239,119 @@ TEST_F(PsuiCommand, DamagedTextRowsAreNamedNotFatal) {
     EXPECT_EQ(nlohmann::json::parse(list.out)[0]["damaged"][0], "pDriverName");
 }
 
+// A stored file name that names no file of the driver folder damages that
+// row only: list shows every printer and names the damaged one.
+TEST_F(PsuiCommand, ListShowsEveryPrinterAroundOneWithABadFileName) {
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    for (const char* name : {"Alpha", "Bad", "Zulu"}) ASSERT_EQ(Run({"printer", "add", name, "--ppd", ppd.string()}).exit, 0);
+    for (const char* stored : {"..", "../m.ppd", "sub\\m.ppd"}) {
+        SCOPED_TRACE(stored);
+        ExecSql(store_, ("UPDATE printers SET data_file = '" + std::string(stored) + "' WHERE name = 'Bad'").c_str());
+        Result text = Run({"printer", "list"});
+        EXPECT_EQ(text.exit, 0) << text.err;
+        EXPECT_EQ(text.out, "Alpha\tM Model\nBad\tM Model\nZulu\tM Model\n");
+        EXPECT_NE(text.err.find("psui: printer \"Bad\": stored driver file name"), std::string::npos) << text.err;
+        Result json = Run({"printer", "list", "--json"});
+        ASSERT_EQ(json.exit, 0) << json.err;
+        auto j = nlohmann::json::parse(json.out);
+        ASSERT_EQ(j.size(), 3u);
+        EXPECT_TRUE(j[1]["pDataFile"].is_null());
+        EXPECT_EQ(j[1]["damaged"], nlohmann::json::array({"pDataFile"}));
+        EXPECT_FALSE(j[2]["pDataFile"].is_null());
+    }
+}
+
+// A store restored from a copy of spool.db alone: a user who can't write it
+// (nobody, or the owner through read-only modes) is told what the owner must
+// do instead of "attempt to write a readonly database".
+TEST_F(PsuiCommand, AReadOnlyUserOfACopiedStoreIsToldWhatItNeeds) {
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", "Office", "--ppd", ppd.string()}).exit, 0);
+    const std::filesystem::path copy = temp_.path() / "restored";
+    std::filesystem::create_directory(copy);
+    std::filesystem::copy_file(store_ / "spool.db", copy / "spool.db");
+    std::filesystem::permissions(temp_.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(copy, std::filesystem::perms(0555));
+    std::filesystem::permissions(copy / "spool.db", std::filesystem::perms(0444));
+    const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string list = psui_.string() + " --spool '" + copy.string() + "' printer list 2>&1";
+    psui::test::CommandResult r = psui::test::RunCommand(as + list);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("spool.db-wal and spool.db-shm files are missing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("printer list"), std::string::npos) << r.out;
+
+    // The owner does as told; then the reader reads.
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    std::filesystem::permissions(copy / "spool.db", std::filesystem::perms(0644));
+    ASSERT_EQ(psui::test::RunCommand(list).status, 0);
+    std::filesystem::permissions(copy, std::filesystem::perms(0555));
+    std::filesystem::permissions(copy / "spool.db", std::filesystem::perms(0444));
+    r = psui::test::RunCommand(as + list);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "Office\tM Model\n");
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+}
+
+// Failures said in words: a store that can't be opened is not "printer not
+// found", and an empty forms database is no error.
+TEST_F(PsuiCommand, MessagesSayWhatHappened) {
+    Write("store", "a file where the store should be");
+    const auto saved = store_;
+    store_ = temp_.path() / "store";
+    Result r = Run({"devmode", "default", "Office"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is not a directory"), std::string::npos) << r.err;
+
+    store_ = temp_.path() / "good";
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", "Office", "--ppd", ppd.string()}).exit, 0);
+    r = Run({"devmode", "default", "Nobody"});
+    EXPECT_EQ(r.err, "psui: printer Nobody: not found\n");
+
+    ExecSql(store_, "DELETE FROM forms");
+    r = Run({"forms", "list"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "psui: the forms database is empty\n");
+    r = Run({"forms", "list", "--json"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::array());
+    store_ = saved;
+}
+
+// "Café" with the accent as one character (NFC) and as "e" plus a combining
+// accent (NFD) is one name: one printer, one form, stored in NFC. A printer
+// stored in NFD before is found under both spellings.
+TEST_F(PsuiCommand, NamesEqualInNfcAreOneName) {
+    const std::string nfc = "Caf\xC3\xA9", nfd = "Cafe\xCC\x81";
+    auto ppd = Write("m.ppd", "*PPD-Adobe: \"4.3\"\n*ModelName: \"M Model\"\n");
+    ASSERT_EQ(Run({"printer", "add", nfd, "--ppd", ppd.string()}).exit, 0);
+    Result again = Run({"printer", "add", nfc, "--ppd", ppd.string()});
+    EXPECT_EQ(again.exit, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_EQ(Run({"printer", "list"}).out, nfc + "\tM Model\n");
+    EXPECT_EQ(Run({"printer", "show", nfc}).exit, 0);
+
+    ASSERT_EQ(Run({"forms", "add", nfc + " Card", "--size", "100x150mm"}).exit, 0);
+    again = Run({"forms", "add", nfd + " Card", "--size", "100x150mm"});
+    EXPECT_EQ(again.exit, 1) << again.out;
+    Result forms = Run({"forms", "list", "--json"});
+    int cards = 0;
+    for (const auto& f : nlohmann::json::parse(forms.out)) cards += f["pName"] == nfc + " Card";
+    EXPECT_EQ(cards, 1);
+
+    // A row from before: NFD name, key folded without normalising.
+    ExecSql(store_, ("INSERT INTO printers (name, name_key, driver_name, data_file) SELECT 'Old " + nfd +
+                     "', 'old " + nfd + "', driver_name, data_file FROM printers")
+                        .c_str());
+    for (const std::string& name : {"Old " + nfc, "OLD " + nfd}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Run({"printer", "show", name}).exit, 0);
+    }
+    EXPECT_EQ(Run({"printer", "list"}).out, nfc + "\tM Model\nOld " + nfc + "\tM Model\n");
+}
+
 // A form whose stored name is damaged keeps its paper number, so the forms
 // after it keep theirs, and jobs on other forms still print.
 TEST_F(PsuiCommand, DamagedFormLeavesTheOthersUsable) {

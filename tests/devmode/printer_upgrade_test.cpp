@@ -27,7 +27,14 @@ std::string CurrentTable(const std::string& entries) {
     return Word(unsigned(entries.size() + 4)) + entries + Word(0);
 }
 
+const std::string kTrayTwoAndThree =
+    U16(u"Tray 2") + U16(u"Envelope DL") + U16(u"") + U16(u"Tray 3") + U16(u"Letter Small") + U16(u"") + Word(0);
+const std::string kTrayTwoAndThreeCurrent = CurrentTable(U16(u"Tray 2") + U16(u"Envelope DL") + U16(u"") + Word(0) +
+                                                         U16(u"Tray 3") + U16(u"Letter Small") + U16(u"") + Word(0));
+
 TEST(UpgradeFormTrayTable, OldLayoutBecomesCurrentOrStaysAsStored) {
+    ASSERT_EQ(kTrayTwoAndThree.size(), 84u);
+    ASSERT_EQ(kTrayTwoAndThree[0], 'T');
     // One old entry that would take the current table past its 16-bit size word.
     const std::string hugeOld = U16(std::u16string(32760, u'T')) + U16(u"A4") + U16(u"") + Word(0);
     struct Case {
@@ -49,6 +56,9 @@ TEST(UpgradeFormTrayTable, OldLayoutBecomesCurrentOrStaysAsStored) {
         {"odd byte count", kTwoOldEntries + "\x01", FALSE, kTwoOldEntries + "\x01"},
         {"a single byte", std::string(1, '\0'), FALSE, std::string(1, '\0')},
         {"too large for the size word", hugeOld, FALSE, hugeOld},
+        // 84 bytes whose first character is "T" (84): old by its whole walk.
+        {"first character equal to the byte count", kTrayTwoAndThree, TRUE, kTrayTwoAndThreeCurrent},
+        {"size word right, neither layout", Word(6) + U16(u"ab").substr(0, 4), FALSE, Word(6) + U16(u"ab").substr(0, 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

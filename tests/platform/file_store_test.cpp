@@ -42,9 +42,10 @@ TEST(RemoveAbandonedTempFiles, RemovesOnlyTemporaryFilesThisUserLeft) {
     psui::test::TempDir dir;
     const fs::path target = dir.path() / "report";
     // Users' files named like the target plus a dot and six characters, and
-    // the marker with another length, are not temporary files.
-    const std::vector<std::string> kept{".psui-temp-a1b2", "printer.BPD.a1b2c3", "report", "report.backup",
-                                        "report.tar.gz"};
+    // the marker with another length or six bytes that are not six letters or
+    // digits (three umlauts are six bytes of UTF-8), are not temporary files.
+    const std::vector<std::string> kept{".psui-temp-a1b2",  ".psui-temp-\u00e4\u00f6\u00fc", ".psui-temp-ab.c_d",
+                                        "printer.BPD.a1b2c3", "report", "report.backup", "report.tar.gz"};
     for (const std::string& name : kept) Touch(dir.path() / name);
     Touch(dir.path() / ".psui-temp-a1b2c3");
     fs::create_directory(dir.path() / ".psui-temp-subdir");

@@ -181,6 +181,41 @@ TEST_F(SpoolTest, RemovedPrinterFailsThroughOpenHandlesAndLeavesSharedFiles) {
     ClosePrinter(h);
 }
 
+// The last printer removed and another added while a handle to the first
+// is open: the new printer must not be reached through the old handle, also
+// in a store made before the id mark existed.
+TEST_F(SpoolTest, AHandleNeverReachesAPrinterAddedAfterItsOwnWasRemoved) {
+    for (bool olderStore : {false, true}) {
+        SCOPED_TRACE(olderStore ? "store without the id mark" : "new store");
+        AddPrinter("A");
+        if (olderStore) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((store_ / "spool.db").c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "DROP TABLE printer_id_mark", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        HANDLE a = Open(u"A", PRINTER_ALL_ACCESS);
+        ASSERT_TRUE(psui::platform::spooler::RemovePrinter("A").ok());
+        AddPrinter("B");
+        HANDLE b = Open(u"B", PRINTER_ALL_ACCESS);
+        const BYTE value[4] = {1, 2, 3, 4};
+        ASSERT_EQ(SetPrinterDataW(b, u"Memory", REG_BINARY, value, sizeof value), ERROR_SUCCESS);
+
+        const BYTE other[4] = {9, 9, 9, 9};
+        EXPECT_EQ(SetPrinterDataW(a, u"Memory", REG_BINARY, other, sizeof other), ERROR_INVALID_PRINTER_NAME);
+        DWORD needed = 0, type = 0;
+        EXPECT_EQ(GetPrinterDataW(a, u"Memory", &type, nullptr, 0, &needed), ERROR_INVALID_PRINTER_NAME);
+        EXPECT_FALSE(GetPrinterW(a, 2, nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+        BYTE got[4] = {};
+        EXPECT_EQ(GetPrinterDataW(b, u"Memory", &type, got, sizeof got, &needed), ERROR_SUCCESS);
+        EXPECT_EQ(std::memcmp(got, value, sizeof got), 0) << "B's value is B's";
+        ClosePrinter(a);
+        ClosePrinter(b);
+        ASSERT_TRUE(psui::platform::spooler::RemovePrinter("B").ok());
+    }
+}
+
 TEST_F(SpoolTest, AddPrinterRejectsBadInputAndWritesNothing) {
     AddPrinter("Laser");
     auto ppd = WriteFile("tiny.ppd", psui::test::kTinyPpd);

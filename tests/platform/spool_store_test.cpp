@@ -90,6 +90,15 @@ TEST_F(SpoolTest, UnusableStoresFailWithAClearErrorAndAreLeftAlone) {
              sqlite3_close(db);
          },
          ERROR_NOT_SUPPORTED, "newer"},
+        {"negative schema version",
+         [](const std::filesystem::path& dir) {
+             std::filesystem::create_directories(dir);
+             sqlite3* db = nullptr;
+             sqlite3_open((dir / "spool.db").c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE printers(x); PRAGMA user_version = -5", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         ERROR_NOT_SUPPORTED, "schema version -5, which no psui writes"},
         {"store path is a file",
          [](const std::filesystem::path& dir) { std::ofstream(dir) << "not a directory"; },
          ERROR_PATH_NOT_FOUND, "not a directory"},

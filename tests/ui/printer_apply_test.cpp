@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "platform/spooler/spool_store.h"
 #include "settings/printer_data.h"
 #include "tests/platform/font_dir_fixture.h"
 #include "tests/ui/printer_sheet_fixture.h"
@@ -236,6 +240,92 @@ TEST(PrinterApplyCodePage, TheDeviceFontItemOnlyOffTheLatinCodePage) {
         std::memcpy(&pd, stored.data(), sizeof pd);
         EXPECT_EQ((pd.dwFlags & PDF_IGNOREDEVFONT) != 0, c.ignoreStored);
     }
+}
+
+}  // namespace
+}  // namespace psui::test::printersheet
+
+namespace psui::test::printersheet {
+namespace {
+
+// The scripted user, with something done to the store by someone else once
+// the sheet is open and before the first action.
+class StoreChangedMeanwhile final : public psui::platform::sheets::FrontEnd {
+public:
+    StoreChangedMeanwhile(psui::platform::sheets::ScriptedFrontEnd& script, std::function<void()> meanwhile)
+        : script_(script), meanwhile_(std::move(meanwhile)) {}
+    psui::platform::sheets::UserAction NextAction(const psui::platform::sheets::SheetView& view) override {
+        if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+        return script_.NextAction(view);
+    }
+    bool ActionRefused(const psui::platform::sheets::UserAction& a, const std::string& why) override {
+        return script_.ActionRefused(a, why);
+    }
+    std::optional<int> AnswerDialog(const psui::platform::sheets::DialogView& d) override {
+        return script_.AnswerDialog(d);
+    }
+    void CallbackDone(const psui::platform::sheets::CallbackEvent& e) override { script_.CallbackDone(e); }
+    void SheetClosed(LRESULT result, bool aborted) override { script_.SheetClosed(result, aborted); }
+
+private:
+    psui::platform::sheets::ScriptedFrontEnd& script_;
+    std::function<void()> meanwhile_;
+};
+
+// A sheet opened on the printer, its printer removed and another added
+// before OK: nothing of the sheet reaches the new printer, and the sheet
+// says it could not store instead of ending as applied.
+TEST_F(PrinterApply, ASheetWhosePrinterWasRemovedStoresNothingAndSaysSo) {
+    std::ostringstream transcript;
+    psui::platform::sheets::ScriptedFrontEnd script(transcript, psui::platform::sheets::ScriptedFrontEnd::Format::Text);
+    ASSERT_TRUE(script.Load("set \"Job Timeout\" 90\nselect \"Upper Tray\" A4\nanswer OK\npress ok\n"))
+        << script.Error();
+    const std::filesystem::path ppd = printer_.dir().path() / "printer.ppd";
+    StoreChangedMeanwhile frontEnd(script, [&] {
+        ASSERT_TRUE(psui::platform::spooler::RemovePrinter(printer_.name()).ok());
+        ASSERT_TRUE(psui::platform::spooler::AddPrinter({"Newer", "", ppd, {}}).ok());
+    });
+    psui::platform::sheets::ScopedFrontEnd installed(&frontEnd);
+    std::u16string name = u"Sheet Test";
+    DEVICEPROPERTYHEADER header{kCbDevicePropertyHeader, 0, printer_.handle(), name.data()};
+    DWORD result = 0;
+    CommonPropertySheetUIW(nullptr, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result);
+    EXPECT_EQ(script.Error(), "");
+    EXPECT_NE(transcript.str().find("Printer Settings Not Saved"), std::string::npos) << transcript.str();
+    EXPECT_EQ(transcript.str().find("result ok"), std::string::npos) << transcript.str();
+    EXPECT_NE(result, DWORD{CPSUI_OK});
+
+    HANDLE newer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    ASSERT_TRUE(OpenPrinterW(u"Newer", &newer, &defaults));
+    for (const std::vector<BYTE>& value : StoredSettings(newer)) EXPECT_TRUE(value.empty());
+    ClosePrinter(newer);
+}
+
+// Two sheets open on one printer: each OK writes what its user changed, and
+// the later one does not put back what the earlier one replaced.
+TEST_F(PrinterApply, TheLaterOfTwoSheetsKeepsWhatTheEarlierOneStored) {
+    OpenedSheet second(printer_.handle());  // opened first, applied last
+    OpenedSheet first(printer_.handle());
+    ASSERT_EQ(second.opened(), 1);
+    ASSERT_EQ(first.opened(), 1);
+    first.Change(kMemory, 4096);
+    first.Change(kSubstMode, 1);
+    first.Change(kUpperTray, ChoiceOf(first.item(kUpperTray), "A4"));
+    ASSERT_EQ(first.Call(CPSUICB_REASON_APPLYNOW), CPSUICB_ACTION_ITEMS_APPLIED);
+    const std::vector<BYTE> trays = StoredValue(printer_.handle(), u"TrayFormTable");
+
+    second.Change(kJobTimeout, 60);
+    ASSERT_EQ(second.Call(CPSUICB_REASON_APPLYNOW), CPSUICB_ACTION_ITEMS_APPLIED);
+    std::vector<BYTE> stored = StoredValue(printer_.handle(), u"PrinterData");
+    ASSERT_EQ(stored.size(), sizeof(PRINTERDATA));
+    PRINTERDATA record;
+    std::memcpy(&record, stored.data(), sizeof record);
+    EXPECT_EQ(record.dwFreeMem, 4096u * 1024);
+    EXPECT_TRUE(record.dwFlags & PDF_SLOWFONTSUBST);
+    EXPECT_EQ(record.dwJobTimeout, 60u);
+    EXPECT_EQ(StoredDword(printer_.handle(), u"FreeMem"), 4096u);
+    EXPECT_EQ(StoredValue(printer_.handle(), u"TrayFormTable"), trays) << "the second sheet changed no tray";
 }
 
 }  // namespace

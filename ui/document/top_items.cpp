@@ -5,6 +5,7 @@
 // their DM_* bit to the writer's mask.
 #include "ui/document/item_families.h"
 
+#include "platform/spooler/spooler.h"
 #include "platform/text/codepage.h"
 #include "resources/string_table.h"
 #include "store/ppd_queries.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 using namespace psui::ui;
 
@@ -65,6 +68,22 @@ BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     return TRUE;
 }
 
+namespace {
+
+void FormSizeInTenthsOfMm(HANDLE hPrinter, const WCHAR* name, SHORT* width, SHORT* length) {
+    DWORD needed = 0;
+    GetFormW(hPrinter, name, 1, nullptr, 0, &needed);
+    if (needed < sizeof(FORM_INFO_1W)) return;
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+    if (!buffer || !GetFormW(hPrinter, name, 1, buffer.get(), needed, &needed)) return;
+    const auto* form = reinterpret_cast<const FORM_INFO_1W*>(buffer.get());
+    auto tenths = [](LONG microns) { return static_cast<SHORT>(std::clamp<LONG>(microns / 100, 1, 32767)); };
+    *width = tenths(form->Size.cx);
+    *length = tenths(form->Size.cy);
+}
+
+}  // namespace
+
 void WriteItemDocFormName(ItemWriter& w, const OPTITEM& item) {
     DEVMODEW& pub = w.pdm->dmPublic;
     const WCHAR* name = ChoiceText(item);
@@ -72,6 +91,9 @@ void WriteItemDocFormName(ItemWriter& w, const OPTITEM& item) {
     if (name == nullptr || static_cast<DWORD>(item.Sel) >= w.ui->cForms) return;
     pub.dmFields = (pub.dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE | DM_FORMNAME;
     pub.dmPaperSize = static_cast<SHORT>(w.ui->pFormIds[item.Sel]);
+    // The size fields stay out of dmFields (the form names the paper), but a
+    // reader that looks at them anyway sees this form's size, not the last one's.
+    FormSizeInTenthsOfMm(w.ui->hPrinter, name, &pub.dmPaperWidth, &pub.dmPaperLength);
     CopyStringW(pub.dmFormName, name, CCHFORMNAME);
     CopyUnicode2Str(w.pdm->dmPrivate.szFormName, name, sizeof w.pdm->dmPrivate.szFormName);
     w.mask |= DM_FORMNAME;

@@ -70,6 +70,7 @@ bool CopyPrinterData(UIDATA* pUiData) {
     std::memcpy(&pUiData->printerData, stored, cb);
     pUiData->printerData.wVersion = PRINTERDATA_VERSION;
     pUiData->printerData.wSize = sizeof(PRINTERDATA);
+    pUiData->printerDataOpened = pUiData->printerData;
     GlobalFree(stored);
     return true;
 }

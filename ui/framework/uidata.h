@@ -30,6 +30,7 @@ struct UIDATA {
     HANDLE hComPropSheet;
     PWSTR pwstrDriverName;
     PRINTERDATA printerData;          // printer-sticky settings being edited
+    PRINTERDATA printerDataOpened;    // ... as stored when the sheet opened
     DRVDEVMODE devmode;               // the devmode being edited
 
     DWORD cForms;                     // forms of the database the printer supports

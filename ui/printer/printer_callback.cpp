@@ -4,6 +4,9 @@
 // permission changes nothing.
 #include "ui/printer/printer_properties.h"
 
+#include "platform/dialogs/dialogs.h"
+#include "resources/string_table.h"
+#include "settings/printer_data.h"
 #include "store/ppd_queries.h"
 #include "ui/framework/constraints.h"
 #include "ui/printer/font_items.h"
@@ -17,6 +20,18 @@
 namespace {
 
 bool IsFeatureItem(const OPTITEM* item) { return item->UserData >= ITEMID_LIMIT; }
+
+// Apply could not store everything: the user is told, and the sheet stays
+// open with the choices made, so that nothing is reported applied that the
+// store did not keep.
+void ShowNotStoredMessage(const UIDATA* u) {
+    constexpr int kCchMessage = 256;
+    WCHAR text[kCchMessage] = {};
+    WCHAR caption[kCchMessage] = {};
+    LoadStringW(psui::ui::ModuleInstance(), IDS_NOT_STORED, text, kCchMessage);
+    LoadStringW(psui::ui::ModuleInstance(), IDS_NOT_STORED_CAPTION, caption, kCchMessage);
+    MessageBoxW(u->hwndSheet, text, caption, MB_OK | MB_SYSTEMMODAL);
+}
 
 const UIGROUP* FeatureOf(const OPTITEM* item) { return reinterpret_cast<const UIGROUP*>(item->UserData); }
 
@@ -150,11 +165,17 @@ LONG PrnPropApplyNow(CPSUICBPARAM* p, UIDATA* u) {
         CheckConstraintsDlg(u, u->pFeatureItems, u->cFeatureItems, TRUE) == CONFLICT_CANCEL)
         return CPSUICB_ACTION_NO_APPLY_EXIT;
     UnpackPrinterPropertiesItems(u, &u->printerData, p->pOptItem, p->cOptItem);
-    // Each table and the record are written on their own; a failed one
-    // leaves what was stored before.
-    UnpackItemFormTrayTable(u);
-    UnpackItemFontOptions(u);
-    SavePrinterProperties(u->hPrinter, &u->printerData, sizeof(PRINTERDATA));
+    // Each table and the record are written on their own, and only what the
+    // user changed: a failed one leaves what was stored before, and another
+    // sheet's changes stay. A failure keeps the sheet open and says so.
+    const bool traysChanged = OptItemSelectionsChanged(u->pFormTrayItems, u->cFormTrayItems);
+    const bool stored = (!traysChanged || UnpackItemFormTrayTable(u)) & UnpackItemFontOptions(u) &
+                        SaveChangedPrinterProperties(u->hPrinter, u->pPpd, u->printerDataOpened, u->printerData);
+    if (!stored) {
+        ShowNotStoredMessage(u);
+        return CPSUICB_ACTION_NO_APPLY_EXIT;
+    }
+    u->printerDataOpened = u->printerData;
     p->Result = CPSUI_OK;
     return CPSUICB_ACTION_ITEMS_APPLIED;
 }

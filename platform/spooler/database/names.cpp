@@ -16,7 +16,11 @@ std::size_t Limit(NameKind kind) {
 }
 }  // namespace
 
-std::optional<std::string> ValidName(NameKind kind, std::u16string_view name) {
+std::optional<std::string> ValidName(NameKind kind, std::u16string_view given) {
+    if (given.size() > 4 * Limit(kind)) return std::nullopt;  // no normalising of what can't fit anyway
+    auto normal = text::Nfc(given);
+    if (!normal) return std::nullopt;
+    const std::u16string_view name = *normal;
     if (name.empty() || name.size() > Limit(kind)) return std::nullopt;
     for (char16_t c : name) {
         if (c < 0x20 || c == 0x7F) return std::nullopt;

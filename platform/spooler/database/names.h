@@ -15,8 +15,9 @@ constexpr std::size_t kMaxValueName = 255;
 
 enum class NameKind { Printer, Form, Value };
 
-// The UTF-8 form of a valid name, or nullopt: empty, too long, not
-// well-formed, with control characters, or (printers) with ',', '!' or '\'.
+// The UTF-8 form of a valid name, in NFC (as names are stored), or nullopt:
+// empty, too long, not well-formed, with control characters, or (printers)
+// with ',', '!' or '\'.
 std::optional<std::string> ValidName(NameKind kind, std::u16string_view name);
 std::optional<std::string> ValidName(NameKind kind, std::string_view utf8);
 // The key of a NUL-terminated UTF-16 name (folded case), or nullopt if invalid.

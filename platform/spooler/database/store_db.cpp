@@ -28,6 +28,20 @@ void CreateDirectory(const std::filesystem::path& dir, const char* what) {
         throw StoreFailure(ERROR_PATH_NOT_FOUND, std::string(what) + " " + dir.string() + " is not a directory");
 }
 
+// A database in WAL mode (its header's format bytes are 2) is read through
+// its -shm file; a reader who can't create that file can't read it at all,
+// and SQLite says only "attempt to write a readonly database".
+bool NeedsSharedMemoryFile(const std::filesystem::path& db) {
+    std::error_code ec;
+    if (std::filesystem::exists(db.string() + "-shm", ec)) return false;
+    unsigned char header[20] = {};
+    const int fd = ::open(db.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
 }  // namespace
 
 StoreFailure TranslateSqliteError(const sqlite::Error& e, const std::filesystem::path& db) {
@@ -94,6 +108,12 @@ void Store::Connect() {
             throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + dir_.string() + " is not writable");
     }
     writable_ = CanWrite(dir_) && (!exists || CanWrite(db));
+    if (!writable_ && NeedsSharedMemoryFile(db))
+        throw StoreFailure(ERROR_ACCESS_DENIED,
+                           "spool store " + dir_.string() + ": its " + kDatabaseName + "-wal and " + kDatabaseName +
+                               "-shm files are missing (a copied or restored store) and this user can't create "
+                               "them; the store's owner must run one psui command on it once, for example: psui "
+                               "--spool '" + dir_.string() + "' printer list");
     auto conn = std::make_unique<sqlite::Database>(db.string(), !writable_);
     if (writable_) {
         // Keep the -wal and -shm files when the last writer closes, so that
@@ -110,9 +130,12 @@ void Store::Connect() {
         // The schema check takes the write lock only when there is work to do.
         if (UserVersion(*conn) != kSchemaVersion)
             conn->WriteTransaction([&] { CreateOrMigrateSchema(*conn, db); });
+        RekeyNamesToNfc(*conn);
         CreateDirectory(driverDirectory(), "driver directory");
     } else {
-        if (UserVersion(*conn) != kSchemaVersion)
+        const int version = UserVersion(*conn);
+        CheckKnownSchemaVersion(version, db);
+        if (version != kSchemaVersion)
             throw StoreFailure(ERROR_ACCESS_DENIED, "spool store " + db.string() +
                                                         " needs an update by a user who can write it");
     }

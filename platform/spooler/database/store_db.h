@@ -74,6 +74,13 @@ private:
 // older schema up to kSchemaVersion. Runs inside a write transaction.
 void CreateOrMigrateSchema(sqlite::Database& db, const std::filesystem::path& path);
 int UserVersion(sqlite::Database& db);
+// Gives rows stored before names were compared in NFC their NFC name and key,
+// so that they are found under either spelling; a row whose new key another
+// row already has keeps its old one. Writes only when some row changes.
+void RekeyNamesToNfc(sqlite::Database& db);
+// Throws StoreFailure naming the version for one no psui writes: negative
+// (there are no migrations below version 0) or newer than this build's.
+void CheckKnownSchemaVersion(int version, const std::filesystem::path& path);
 
 // The store the process has selected (see platform/spooler/spool_store.h), opened on first use
 // and kept. Throws StoreFailure when it can't be opened.
