@@ -165,6 +165,7 @@ const STRINGRESOURCE moduleStringTable[] = {
     {268, u"Enabled"},
     {269, u"ICC RGB Source"},
     {270, u"ICC Simulation Profile"},
+    {271, u"Not available: settings keep only the first 64 features"},
 
     // Reasons the job check gives the spooler for refusing a job.
     {300, u"Invalid driver extra size."},

@@ -128,6 +128,7 @@ constexpr UINT IDS_DISABLED = 267;
 constexpr UINT IDS_ENABLED = 268;
 constexpr UINT IDS_ICC_RGB_SOURCE = 269;
 constexpr UINT IDS_ICC_SIMULATION = 270;
+constexpr UINT IDS_FEATURE_NOT_KEPT = 271;  // the choice of a feature past the ones a record keeps
 
 namespace psui::resources {
 

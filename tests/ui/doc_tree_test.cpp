@@ -104,6 +104,15 @@ const std::vector<Row> kDemoTree = {
     {"Bottom Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
     {"Left Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
     {"Right Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
+    // The PPD's own features no item above shows, in its order; a Boolean
+    // one as two states.
+    {"Print Quality", 2, "list", {"Normal", "Fine Lines", "Draft"}},
+    {"Booklet Printing", 2, "list", {"Off", "Left Binding", "Right Binding"}},
+    {"Halftone (600 dpi)", 2, "list", {"Line Screen", "Dot Screen"}},
+    {"Colour Rendering (600 dpi)", 2, "list", {"Photographic", "Vivid Colours"}},
+    {"Colour Mode", 2, "list", {"Colour", "Black and White"}},
+    {"Edge Enhancement", 2, "2", {"On", "Off"}},
+    {"Finishing Options", 2, "list", {"None", "Hole Punch", "Cover Sheet"}},
     {"Imaging Options", 1, "heading"},
     {"Text/Line Art All Black", 2, "2", kYesNo},
     {"Mirrored Output", 2, "2", kYesNo},
@@ -310,9 +319,11 @@ std::vector<std::string> ExpectedKeys(const PPDOBJ* ppd, bool ansi1252) {
     return keys;
 }
 
+// The fixed items' keys; the items of the PPD's own features have their tests.
 std::vector<std::string> ActualKeys(const DocSheet& s) {
     std::vector<std::string> keys;
-    for (const OPTITEM* item = s.begin(); item != s.end(); ++item) keys.push_back(Key(*item));
+    for (const OPTITEM* item = s.begin(); item != s.end(); ++item)
+        if (psui::ui::PpdFeatureOfItem(item->UserData) == 0xFFFF) keys.push_back(Key(*item));
     return keys;
 }
 

@@ -83,6 +83,7 @@ struct ITEMPACK {
     OPTITEM* pItem;
     OPTTYPE* pOptType;
     UIDATA* pUiData;
+    DWORD fBuiltinShown;  // bit UIGRP_*: an item packed so far shows that built-in feature
 };
 
 // A packing function of a sheet: the same decisions in both passes; FALSE

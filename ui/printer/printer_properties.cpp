@@ -126,7 +126,7 @@ BOOL PackItemInstallableOptions(ITEMPACK* pPack, PRINTERDATA* pPrinterData) {
     OPTITEM* first = pPack->pItem;
     const WORD before = pPack->cItems;
     if (!PackPrinterFeatureItems(pPack, FirstInstallableGroup(ppd), ppd->cInstallableGroups, selections.get(),
-                                 u->hHeap))
+                                 u->hHeap, MAX_PRINTER_FEATURES))
         return FALSE;
     if (first != nullptr) {
         u->pFeatureItems = first;
