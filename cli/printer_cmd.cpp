@@ -182,6 +182,8 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
         // The store takes only a PPD the module can load: parsed as stored.
         opt->newPrinter.checkPpd = [](const std::filesystem::path& stored) -> std::string {
             PpdLoadResult result = LoadPpd(stored.string());
+            // A file without a single PPD entry loads as an empty printer: refused as `ppd check` fails it.
+            if (result.ppd && !result.anyEntry) return "no PPD entries found";
             if (result.ppd) return {};
             return (result.errorLine != 0 ? "line " + std::to_string(result.errorLine) + ": " : "") + result.error;
         };
