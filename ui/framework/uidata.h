@@ -31,6 +31,7 @@ struct UIDATA {
     PWSTR pwstrDriverName;
     PRINTERDATA printerData;          // printer-sticky settings being edited
     DRVDEVMODE devmode;               // the devmode being edited
+    DRVDEVMODE* pdmOpened;            // read-only document sheet: the devmode as opened, handed back on OK
 
     DWORD cForms;                     // forms of the database the printer supports
     WCHAR* pFormNames;                // cForms x CCH_FORMNAME_ENTRY
