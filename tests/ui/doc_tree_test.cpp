@@ -13,6 +13,7 @@
 #include "store/ppd_queries.h"
 #include "tests/ui/doc_sheet_fixture.h"
 #include "ui/document/items.h"
+#include "ui/framework/items.h"
 
 namespace psui::test::ui::document {
 namespace {
@@ -407,6 +408,40 @@ TEST(DocumentTree, CorpusPrintersFollowTheirCapabilities) {
         for (const ItemView& item : view.items) {
             EXPECT_FALSE(item.name.empty()) << "item " << item.index;
             for (const auto& choice : item.choices) EXPECT_FALSE(choice.name.empty()) << item.name;
+        }
+    }
+    if (seen == 0) GTEST_SKIP() << "corpus not present";
+}
+
+// Real PPDs with many features: every generic document feature with options
+// is an item named by its translation, its selection the feature's byte;
+// every built-in one is either such an item or has its fixed item.
+TEST(DocumentTree, CorpusFeaturesAreAllReachable) {
+    const char* files[] = {"Infotec-Pro_8210_PS.ppd", "cnadvc5235x1g.ppd", "Infotec-Pro_C7200_PS.ppd"};
+    int seen = 0;
+    for (const char* file : files) {
+        const auto path = psui::test::CorpusDir() / file;
+        if (!std::filesystem::exists(path)) continue;
+        ++seen;
+        SCOPED_TRACE(file);
+        DocSheet s(ReadFile(path));
+        ASSERT_TRUE(s.Open());
+        const PPDOBJ* ppd = s.ui()->pPpd;
+        const UIGROUP* g = ppd->pUiGroups;
+        for (WORD i = 0; i < ppd->cGroups && g != nullptr; ++i, g = g->pNext) {
+            if (g->bInstallable || UIGROUP_CountOptions(g) == 0) continue;
+            SCOPED_TRACE(g->pstrName);
+            const OPTITEM* item = s.Find(d::FirstPpdFeature + g->wSortIndex);
+            bool builtin = false;
+            for (const UIGROUP* b : ppd->apBuiltinGroups) builtin = builtin || b == g;
+            if (item == nullptr) {
+                EXPECT_TRUE(builtin) << "a generic feature without an item";
+                continue;
+            }
+            EXPECT_EQ(Label(item->pName), psui::ui::DisplayName(g->pstrName, g->pstrXlation));
+            if (g->wSortIndex < MAX_DEVMODE_FEATURES) {
+                EXPECT_EQ(item->Sel, s.devmode().dmPrivate.aFeatures[g->wSortIndex]);
+            }
         }
     }
     if (seen == 0) GTEST_SKIP() << "corpus not present";
