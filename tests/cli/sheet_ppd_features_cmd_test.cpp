@@ -96,8 +96,9 @@ protected:
 
 TEST_F(PpdFeatureCommands, EveryFeatureIsAnItemWithItsMarks) {
     const std::string list = Psui("sheet document Fin --list").out;
-    for (const char* line : {"  #14 Staple: Off\n", "      Top Left\n", "  #15 Hole Punch: Off\n",
-                             "  #16 Paper Type: Plain Paper\n", "      Transparency\n"})
+    // The group's features under its heading, the other one beside it.
+    for (const char* line : {"  #14 Finishing:\n", "    #15 Staple: Off\n", "        Top Left\n",
+                             "    #16 Hole Punch: Off\n", "  #17 Paper Type: Plain Paper\n", "      Transparency\n"})
         EXPECT_NE(list.find(line), std::string::npos) << line << "in:\n" << list;
 
     const json view = json::parse(Psui("sheet document Fin --list --json").out);
@@ -113,7 +114,7 @@ TEST_F(PpdFeatureCommands, EveryFeatureIsAnItemWithItsMarks) {
     ASSERT_EQ(Psui("devmode set Fin -o '" + out + "' 'Paper Type=Transparency' 'Hole Punch=On'").status, 0);
     const std::string marked = Psui("sheet document Fin --devmode '" + out + "' --list").out;
     for (const char* line : {"    Lower Tray  (ruled out by Paper Type: Transparency)\n",
-                             "      Top Left  (ruled out by Hole Punch: On)\n"})
+                             "        Top Left  (ruled out by Hole Punch: On)\n"})
         EXPECT_NE(marked.find(line), std::string::npos) << line << "in:\n" << marked;
 }
 

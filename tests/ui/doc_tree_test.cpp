@@ -320,11 +320,15 @@ std::vector<std::string> ExpectedKeys(const PPDOBJ* ppd, bool ansi1252) {
     return keys;
 }
 
-// The fixed items' keys; the items of the PPD's own features have their tests.
+// The fixed items' keys; the items of the PPD's own features and the
+// headings of their groups (named by text, not string id) have their tests.
 std::vector<std::string> ActualKeys(const DocSheet& s) {
     std::vector<std::string> keys;
-    for (const OPTITEM* item = s.begin(); item != s.end(); ++item)
-        if (psui::ui::PpdFeatureOfItem(item->UserData) == 0xFFFF) keys.push_back(Key(*item));
+    for (const OPTITEM* item = s.begin(); item != s.end(); ++item) {
+        const bool textHeading =
+            item->pOptType == nullptr && reinterpret_cast<ULONG_PTR>(item->pName) >= STRINGID_LIMIT;
+        if (psui::ui::PpdFeatureOfItem(item->UserData) == 0xFFFF && !textHeading) keys.push_back(Key(*item));
+    }
     return keys;
 }
 

@@ -2,9 +2,12 @@
 // no item above shows (the generic ones, and built-in ones without an item),
 // in the PPD's order, each as one item whose selection is the feature's byte
 // in aFeatures. A Boolean feature with two options shows as two states,
-// every other as a list. A feature past the bytes a devmode keeps is shown
-// disabled, saying so.
+// every other as a list. Features the PPD opens inside an *OpenGroup come
+// under a heading with the group's name. A feature past the bytes a devmode
+// keeps is shown disabled, saying so.
 #include "ui/document/item_families.h"
+
+#include "ui/document/feature_groups.h"
 
 #include "store/ppd_queries.h"
 #include "ui/framework/items.h"
@@ -22,6 +25,22 @@ ULONG_PTR ItemIdOf(const UIGROUP* group) {
 }
 
 constexpr FEATUREITEMSTYLE kStyle{kLevel, kHelpIndex, kIcon, ItemIdOf, true};
+constexpr FEATUREITEMSTYLE kGroupedStyle{kLevel + 1, kHelpIndex, kIcon, ItemIdOf, true};
+
+// A heading with a text of its own, one level inside "Printer Features".
+void PackHeading(ITEMPACK* pPack, PWSTR name) {
+    if (OPTITEM* item = pPack->pItem) {
+        item->cbSize = kCbOptItem;
+        item->pOptType = nullptr;
+        item->pName = name;
+        item->Level = kLevel;
+        item->DMPubID = 0;
+        item->Sel = static_cast<LONG>(kIcon);
+        item->HelpIndex = kHelpIndex;
+        ++pPack->pItem;
+    }
+    ++pPack->cItems;
+}
 
 // The built-in group a group is, or kNoBuiltinFeature for a generic one.
 WORD BuiltinOf(const PPDOBJ* ppd, const UIGROUP* group) {
@@ -43,13 +62,23 @@ bool ShownAbove(const ITEMPACK* pPack, const PPDOBJ* ppd, const UIGROUP* group) 
 BOOL PackItemPpdFeatures(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     UIDATA* ui = pPack->pUiData;
     const PPDOBJ* ppd = ui->pPpd;
+    // Read once, in the counting pass, so that both passes see the same headings.
+    if (pPack->pItem == nullptr) ui->ppFeatureHeadings = ReadFeatureGroupHeadings(ui);
+    PWSTR* headings = ui->ppFeatureHeadings;
+    PWSTR open = nullptr;  // the heading the items now come under
     UIGROUP* group = ppd->pUiGroups;
     for (WORD i = 0; i < ppd->cGroups && group != nullptr; ++i, group = group->pNext) {
         // Identifiers end below ITEMID_LIMIT; no PPD comes near that many features.
         if (group->bInstallable || ItemIdOf(group) >= ITEMID_LIMIT || ShownAbove(pPack, ppd, group)) continue;
+        if (UIGROUP_CountOptions(group) == 0) continue;
+        PWSTR heading = nullptr;
+        if (headings != nullptr && group->wSortIndex < ppd->cGroups) heading = headings[group->wSortIndex];
+        if (heading != open && heading != nullptr) PackHeading(pPack, heading);
+        open = heading;
         const bool kept = group->wSortIndex < MAX_DEVMODE_FEATURES;
         const LONG sel = kept ? pdm->dmPrivate.aFeatures[group->wSortIndex] : 0;
-        if (!PackFeatureItem(pPack, group, sel, kStyle, kept, ui->hHeap)) return FALSE;
+        if (!PackFeatureItem(pPack, group, sel, heading != nullptr ? kGroupedStyle : kStyle, kept, ui->hHeap))
+            return FALSE;
     }
     return TRUE;
 }

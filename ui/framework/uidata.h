@@ -73,6 +73,7 @@ struct UIDATA {
     WCHAR* pIccRgbSourceNames;
     WORD cColorSimulations;
     WCHAR* pColorSimulationNames;
+    PWSTR* ppFeatureHeadings;         // document sheet: each feature's *OpenGroup heading, or null
     UIDATA* pCheckEnd;                // the record's own address again
 };
 
