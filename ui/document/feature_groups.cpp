@@ -1,9 +1,11 @@
 // Reading the *OpenGroup headings from the PPD file: each *OpenUI (or
 // *JCLOpenUI) between an *OpenGroup and its *CloseGroup belongs to that
 // group. Only those lines are looked at; the installable options' group
-// belongs to the printer sheet and is left out.
+// belongs to the printer sheet and is left out. The last file's findings are
+// kept while its write time stays the same.
 #include "ui/document/feature_groups.h"
 
+#include "platform/files/file_store.h"
 #include "platform/files/filemap.h"
 #include "platform/spooler/spooler.h"
 #include "store/spooler_info.h"
@@ -12,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -95,22 +99,15 @@ WORD FeatureNamed(const PPDOBJ* ppd, std::string_view key) {
     return ppd->cGroups;
 }
 
-}  // namespace
+// Each feature opened inside a group, by keyword, with the group's heading.
+struct GroupedFeature {
+    std::string keyword;
+    std::string heading;
+};
 
-PWSTR* ReadFeatureGroupHeadings(UIDATA* u) {
-    const PPDOBJ* ppd = u->pPpd;
-    if (ppd->cGroups == 0) return nullptr;
-    std::unique_ptr<void, FreeDelete> info(MyGetPrinterDriver(u->hPrinter, 2));
-    const auto* driver = static_cast<const DRIVER_INFO_2W*>(info.get());
-    if (driver == nullptr || driver->pDataFile == nullptr) return nullptr;
-    MappedFile file;
-    if (!psui::platform::files::MapFileReadOnly(driver->pDataFile, &file.view, &file.size)) return nullptr;
-
-    auto* headings = psui::ui::UiHeapAllocArray<PWSTR>(u->hHeap, ppd->cGroups);
-    if (headings == nullptr) return nullptr;
-    const std::string_view text(reinterpret_cast<const char*>(file.view), file.size);
-    PWSTR current = nullptr;
-    bool any = false;
+std::vector<GroupedFeature> ScanGroups(std::string_view text) {
+    std::vector<GroupedFeature> out;
+    std::string current;  // empty: outside a group (or in the installable options')
     std::string translation;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t eol = std::min(text.find('\n', at), text.size());
@@ -121,23 +118,79 @@ PWSTR* ReadFeatureGroupHeadings(UIDATA* u) {
         if (StartsWith(line, "*OpenGroup:")) {
             NameAndTranslation(Trimmed(line.substr(11)), &name, &translation);
             name = Trimmed(name);
-            current = nullptr;
-            if (name == "InstallableOptions") continue;
-            const std::string shown = translation.empty() ? std::string(name.substr(0, kMaxHeading)) : translation;
-            current = GetStringFromAnsi(shown.c_str(), u->hHeap);
-            if (current == nullptr) return nullptr;
+            current.clear();
+            if (name != "InstallableOptions")
+                current = translation.empty() ? std::string(name.substr(0, kMaxHeading)) : translation;
         } else if (StartsWith(line, "*CloseGroup")) {
-            current = nullptr;
-        } else if (current != nullptr && (StartsWith(line, "*OpenUI") || StartsWith(line, "*JCLOpenUI"))) {
-            std::string_view rest = Trimmed(line.substr(line.find("OpenUI") + 6));
+            current.clear();
+        } else if (!current.empty() && (StartsWith(line, "*OpenUI") || StartsWith(line, "*JCLOpenUI"))) {
+            const std::string_view rest = Trimmed(line.substr(line.find("OpenUI") + 6));
             if (rest.empty() || rest[0] != '*') continue;
             NameAndTranslation(rest.substr(1), &name, &translation);
-            const WORD feature = FeatureNamed(ppd, Trimmed(name));
-            if (feature < ppd->cGroups) {
-                headings[feature] = current;
-                any = true;
-            }
+            out.push_back({std::string(Trimmed(name)), current});
         }
+    }
+    return out;
+}
+
+// The last file's scan: a sheet opened again for the same printer reads
+// nothing but the file's time.
+struct ScanCache {
+    std::mutex lock;
+    std::u16string path;
+    psui::platform::files::FileWriteTime time;
+    std::shared_ptr<const std::vector<GroupedFeature>> groups;
+};
+ScanCache& Cache() {
+    static ScanCache cache;
+    return cache;
+}
+
+std::shared_ptr<const std::vector<GroupedFeature>> GroupsOfFile(const WCHAR* path) {
+    psui::platform::files::FileWriteTime time;
+    if (!psui::platform::files::GetFileWriteTime(path, &time)) return nullptr;
+    ScanCache& cache = Cache();
+    {
+        std::lock_guard<std::mutex> held(cache.lock);
+        if (cache.groups && cache.time == time && cache.path == path) return cache.groups;
+    }
+    MappedFile file;
+    if (!psui::platform::files::MapFileReadOnly(path, &file.view, &file.size)) return nullptr;
+    auto groups = std::make_shared<const std::vector<GroupedFeature>>(
+        ScanGroups(std::string_view(reinterpret_cast<const char*>(file.view), file.size)));
+    std::lock_guard<std::mutex> held(cache.lock);
+    cache.path = path;
+    cache.time = time;
+    cache.groups = groups;
+    return groups;
+}
+
+}  // namespace
+
+PWSTR* ReadFeatureGroupHeadings(UIDATA* u) {
+    const PPDOBJ* ppd = u->pPpd;
+    if (ppd->cGroups == 0) return nullptr;
+    std::unique_ptr<void, FreeDelete> info(MyGetPrinterDriver(u->hPrinter, 2));
+    const auto* driver = static_cast<const DRIVER_INFO_2W*>(info.get());
+    if (driver == nullptr || driver->pDataFile == nullptr) return nullptr;
+    const auto groups = GroupsOfFile(driver->pDataFile);
+    if (!groups || groups->empty()) return nullptr;
+
+    auto* headings = psui::ui::UiHeapAllocArray<PWSTR>(u->hHeap, ppd->cGroups);
+    if (headings == nullptr) return nullptr;
+    const std::string* last = nullptr;  // one heap text per group
+    PWSTR text = nullptr;
+    bool any = false;
+    for (const GroupedFeature& g : *groups) {
+        const WORD feature = FeatureNamed(ppd, g.keyword);
+        if (feature >= ppd->cGroups) continue;
+        if (last == nullptr || *last != g.heading) {
+            text = GetStringFromAnsi(g.heading.c_str(), u->hHeap);
+            if (text == nullptr) return nullptr;
+            last = &g.heading;
+        }
+        headings[feature] = text;
+        any = true;
     }
     return any ? headings : nullptr;
 }
