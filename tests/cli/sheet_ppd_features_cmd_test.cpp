@@ -72,8 +72,8 @@ protected:
     std::string File(const char* name) const { return (dir_.path() / name).string(); }
 
     psui::test::CommandResult Psui(const std::string& args) const {
-        return psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" + store().string() + "' " +
-                                     args + " 2>&1");
+        return psui::test::RunCommand(std::string(PSUI_BINARY_DIR) + "/cli/psui --spool '" +
+                                      store().string() + "' " + args + " 2>&1");
     }
 
     std::string Script(const std::string& text) const {
@@ -97,8 +97,9 @@ protected:
 TEST_F(PpdFeatureCommands, EveryFeatureIsAnItemWithItsMarks) {
     const std::string list = Psui("sheet document Fin --list").out;
     // The group's features under its heading, the other one beside it.
-    for (const char* line : {"  #14 Finishing:\n", "    #15 Staple: Off\n", "        Top Left\n",
-                             "    #16 Hole Punch: Off\n", "  #17 Paper Type: Plain Paper\n", "      Transparency\n"})
+    for (const char* line :
+         {"  #14 Finishing:\n", "    #15 Staple: Off\n", "        Top Left\n", "    #16 Hole Punch: Off\n",
+          "  #17 Paper Type: Plain Paper\n", "      Transparency\n"})
         EXPECT_NE(list.find(line), std::string::npos) << line << "in:\n" << list;
 
     const json view = json::parse(Psui("sheet document Fin --list --json").out);
@@ -123,11 +124,12 @@ TEST_F(PpdFeatureCommands, ConflictsOnChangeAndOnOk) {
         const char* what;
         std::string script;
         int status;
-        const char* staple;    // the byte written, by option keyword
+        const char* staple;   // the byte written, by option keyword
         const char* dialogs;  // what the transcript shows of them, in order
     } cases[] = {
-        {"Cancel keeps the old choice", "select \"Hole Punch\" On\nanswer Cancel\nselect Staple \"Top Left\"\npress ok\n",
-         0, "None", "102=\"Staple\" 104=\"Hole Punch\" 103=\"Top Left\" 105=\"On\""},
+        {"Cancel keeps the old choice",
+         "select \"Hole Punch\" On\nanswer Cancel\nselect Staple \"Top Left\"\npress ok\n", 0, "None",
+         "102=\"Staple\" 104=\"Hole Punch\" 103=\"Top Left\" 105=\"On\""},
         {"Resolve takes the first allowed choice",
          "select \"Hole Punch\" On\nanswer Resolve\nselect Staple \"Top Left\"\npress ok\n", 0, "None",
          "-> Resolve"},
@@ -140,7 +142,8 @@ TEST_F(PpdFeatureCommands, ConflictsOnChangeAndOnOk) {
         SCOPED_TRACE(c.what);
         const std::string out = File("out.dm");
         std::filesystem::remove(out);
-        psui::test::CommandResult run = Psui("sheet document Fin --script '" + Script(c.script) + "' -o '" + out + "'");
+        psui::test::CommandResult run =
+            Psui("sheet document Fin --script '" + Script(c.script) + "' -o '" + out + "'");
         EXPECT_EQ(run.status, c.status) << run.out;
         if (c.staple != nullptr) {
             json sel = Selections(out);
@@ -154,21 +157,30 @@ TEST_F(PpdFeatureCommands, ConflictsOnChangeAndOnOk) {
 TEST_F(PpdFeatureCommands, GenericAgainstTrayBothWays) {
     const std::string out = File("out.dm");
     // A tray ruled out by the paper type, and the paper type by the tray.
-    psui::test::CommandResult refused = Psui("devmode set Fin -o '" + out + "' 'Paper Type=Transparency' 'Paper Source=Lower Tray'");
+    psui::test::CommandResult refused =
+        Psui("devmode set Fin -o '" + out + "' 'Paper Type=Transparency' 'Paper Source=Lower Tray'");
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.out.find("Paper Source=Lower Tray conflicts with Paper Type: Transparency"), std::string::npos)
+    EXPECT_NE(refused.out.find("Paper Source=Lower Tray conflicts with Paper Type: Transparency"),
+              std::string::npos)
         << refused.out;
     refused = Psui("devmode set Fin -o '" + out + "' 'Paper Source=Lower Tray' 'Paper Type=Transparency'");
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.out.find("Paper Type=Transparency conflicts with Paper Source: Lower Tray"), std::string::npos)
+    EXPECT_NE(refused.out.find("Paper Type=Transparency conflicts with Paper Source: Lower Tray"),
+              std::string::npos)
         << refused.out;
     EXPECT_FALSE(std::filesystem::exists(out));
 
-    ASSERT_EQ(Psui("devmode set Fin -o '" + out + "' 'Paper Type=Thick Paper' 'Staple=Two on the Left'").status, 0);
+    ASSERT_EQ(
+        Psui("devmode set Fin -o '" + out + "' 'Paper Type=Thick Paper' 'Staple=Two on the Left'").status, 0);
     json sel = Selections(out);
     EXPECT_EQ(sel["PaperType"], "Thick");
     EXPECT_EQ(sel["StapleLocation"], "DualLeft");
     EXPECT_EQ(sel["Punch"], "False") << "the default, untouched";
+    const std::string shown = Psui("devmode show --printer Fin '" + out + "'").out;
+    for (const char* line : {"aFeatures[2]: StapleLocation=DualLeft  (Staple: Two on the Left)\n",
+                             "aFeatures[3]: Punch=False  (Hole Punch: Off)\n",
+                             "aFeatures[4]: PaperType=Thick  (Paper Type: Thick Paper)\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "in:\n" << shown;
     // The job check reads the same bytes.
     EXPECT_EQ(Psui("job check Fin --devmode '" + out + "'").status, 0);
 }

@@ -4,13 +4,13 @@
 // it shows.
 #include "ui/document/constraint_marks.h"
 
-#include "store/ppd_queries.h"
-#include "ui/document/items.h"
-#include "ui/document/write_back.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+
+#include "store/ppd_queries.h"
+#include "ui/document/items.h"
+#include "ui/document/write_back.h"
 
 using namespace psui::ui;
 

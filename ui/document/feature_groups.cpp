@@ -5,12 +5,6 @@
 // kept while its write time stays the same.
 #include "ui/document/feature_groups.h"
 
-#include "platform/files/file_store.h"
-#include "platform/files/filemap.h"
-#include "platform/spooler/spooler.h"
-#include "store/spooler_info.h"
-#include "ui/framework/items.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +12,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/file_store.h"
+#include "platform/files/filemap.h"
+#include "platform/spooler/spooler.h"
+#include "store/spooler_info.h"
+#include "ui/framework/items.h"
 
 namespace {
 

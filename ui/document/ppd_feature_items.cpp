@@ -5,11 +5,9 @@
 // every other as a list. Features the PPD opens inside an *OpenGroup come
 // under a heading with the group's name. A feature past the bytes a devmode
 // keeps is shown disabled, saying so.
-#include "ui/document/item_families.h"
-
-#include "ui/document/feature_groups.h"
-
 #include "store/ppd_queries.h"
+#include "ui/document/feature_groups.h"
+#include "ui/document/item_families.h"
 #include "ui/framework/items.h"
 
 using namespace psui::ui;
