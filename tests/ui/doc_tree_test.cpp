@@ -451,6 +451,32 @@ TEST(DocumentTree, CorpusFeaturesAreAllReachable) {
     if (seen == 0) GTEST_SKIP() << "corpus not present";
 }
 
+// The *OpenGroup headings come from the PPD's text: translations with hex
+// runs decoded (a malformed run kept as written), CR LF line ends, a group
+// never closed running to the end, and the installable options' group left
+// to the printer sheet.
+TEST(DocumentTree, FeatureGroupsFromThePpdText) {
+    std::string body = std::string(psui::test::query::kPageSizes) +
+                       "*OpenGroup: Fin/<46 69 6E>ishing\r\n"
+                       "*OpenUI *Staple/Staple: PickOne\r\n*DefaultStaple: Off\r\n*Staple Off: \"\"\r\n"
+                       "*Staple On: \"s\"\r\n*CloseUI: *Staple\r\n*CloseGroup: Fin\r\n"
+                       "*OpenUI *Loose: PickOne\n*DefaultLoose: A\n*Loose A: \"\"\n*Loose B: \"\"\n*CloseUI: *Loose\n"
+                       "*OpenGroup: InstallableOptions/Options\n*OpenUI *Unit: Boolean\n*DefaultUnit: False\n"
+                       "*Unit True: \"\"\n*Unit False: \"\"\n*CloseUI: *Unit\n*CloseGroup: InstallableOptions\n"
+                       "*OpenGroup: Odd/Odd <4G>\n"
+                       "*JCLOpenUI *JCLMode/Mode: PickOne\n*DefaultJCLMode: X\n*JCLMode X: \"\"\n*JCLMode Y: \"\"\n"
+                       "*JCLCloseUI: *JCLMode\n";
+    DocSheet s(Ppd(body));
+    ASSERT_TRUE(s.Open());
+    const SheetView view = BuildSheetView(*s.sheet(), "groups");
+    std::vector<std::string> shown;
+    for (const ItemView& item : view.items)
+        if (item.level >= 2 && (item.name == "Finishing" || item.name == "Staple" || item.name == "Loose" ||
+                                item.name == "Odd <4G>" || item.name == "Mode" || item.name == "Unit"))
+            shown.push_back(std::to_string(item.level) + " " + item.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2 Finishing", "3 Staple", "2 Loose", "2 Odd <4G>", "3 Mode"}));
+}
+
 TEST(DocumentTree, TrueTypeItemOnlyOnCodePage1252) {
     for (const char* acp : {"1252", "932", "1250"}) {
         SCOPED_TRACE(acp);
