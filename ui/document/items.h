@@ -10,7 +10,7 @@
 // only when an allocation fails.
 BOOL PackDocumentPropertyItems(ITEMPACK* pPack);
 
-// UnpackDocumentPropertiesItems (ui/document_unpack.h) writes the items back.
+// UnpackDocumentPropertiesItems (ui/document/write_back.h) writes the items back.
 
 namespace psui::ui::docitem {
 
