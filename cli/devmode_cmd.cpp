@@ -5,6 +5,7 @@
 #include "cli/devmode_fields.h"
 #include "cli/output_file.h"
 #include "cli/spool_cli.h"
+#include "cli/ppd_load.h"
 
 #include "devmode/devmode.h"
 #include "devmode/forms.h"
@@ -92,22 +93,46 @@ Bytes RecordBytes(const DEVMODEW* pdm) {
     return Bytes(p, p + pdm->dmSize + pdm->dmDriverExtra);
 }
 
+// The text form: every field as a line, then each aFeatures byte named by
+// its feature and option (keywords, then what a sheet shows).
 void Print(const ordered_json& decoded, bool json) {
     if (json) {
         std::cout << decoded.dump(2) << "\n";
         return;
     }
-    for (const std::string& line : DevmodeTextLines(decoded)) std::cout << line << "\n";
+    ordered_json fields = decoded;
+    fields.erase("features");
+    for (const std::string& line : DevmodeTextLines(fields)) std::cout << line << "\n";
+    if (!decoded.contains("features")) return;
+    std::size_t i = 0;
+    for (const ordered_json& f : decoded["features"]) {
+        std::string line = "aFeatures[" + std::to_string(i++) + "]: ";
+        if (f["feature"].is_null()) {
+            std::cout << line << "(no feature of the PPD)\n";
+            continue;
+        }
+        line += f["feature"].get<std::string>() + "=" +
+                (f["option"].is_null() ? std::string("(none)") : f["option"].get<std::string>());
+        line += "  (" + f["featureName"].get<std::string>() + ": " +
+                (f["optionName"].is_null() ? std::string("no selection") : f["optionName"].get<std::string>()) + ")";
+        std::cout << line << "\n";
+    }
 }
 
+// The document feature whose selection is byte `index` of aFeatures.
 const UIGROUP* DocumentFeature(const PPDOBJ* ppd, std::size_t index) {
     const UIGROUP* g = ppd->pUiGroups;
     for (std::size_t i = 0; g != nullptr && i < ppd->cGroups; ++i, g = g->pNext)
-        if (i == index) return g;
+        if (!g->bInstallable && g->wSortIndex == index) return g;
     return nullptr;
 }
 
-// aFeatures as the PPD's feature and option names.
+std::string ShownName(const char* name, const char* xlation, WORD encoding) {
+    return PpdText(xlation != nullptr && xlation[0] != 0 ? xlation : name, encoding);
+}
+
+// aFeatures as the PPD's feature and option names: keywords, and what a
+// sheet shows for them.
 ordered_json FeatureNames(const ordered_json& decoded, const PPDOBJ* ppd) {
     ordered_json names = ordered_json::array();
     const ordered_json& priv = decoded["private"];
@@ -117,10 +142,16 @@ ordered_json FeatureNames(const ordered_json& decoded, const PPDOBJ* ppd) {
         ordered_json entry;
         const UIGROUP* g = DocumentFeature(ppd, i);
         unsigned sel = selections[i].get<unsigned>();
-        entry["feature"] = g ? ordered_json(g->pstrName) : ordered_json(nullptr);
-        const LISTOBJ* opt =
-            g && sel != 0xFF ? LISTOBJ_FindIndexed(psui::ppd::AsList(g->pOptions), sel) : nullptr;
-        entry["option"] = opt ? ordered_json(opt->pstrName) : ordered_json(nullptr);
+        entry["feature"] = g ? ordered_json(PpdText(g->pstrName, ppd->wLangEncoding)) : ordered_json(nullptr);
+        const LISTOBJ* found = g && sel != 0xFF ? LISTOBJ_FindIndexed(psui::ppd::AsList(g->pOptions), sel) : nullptr;
+        const auto* opt = reinterpret_cast<const UIOPTION*>(found);
+        entry["option"] = opt ? ordered_json(PpdText(opt->pstrName, ppd->wLangEncoding)) : ordered_json(nullptr);
+        if (g) {
+            entry["featureName"] = ShownName(g->pstrName, g->pstrXlation, ppd->wLangEncoding);
+            entry["optionName"] =
+                opt ? ordered_json(ShownName(opt->pstrName, opt->pstrXlation, ppd->wLangEncoding))
+                    : ordered_json(nullptr);
+        }
         names.push_back(entry);
     }
     return names;

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +209,15 @@ void Refresh(const std::string& name) {
               << "\n";
 }
 
+// Whether some line of the file starts as a PPD entry does: '*' and a letter.
+bool HasEntryLine(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() >= 2 && line[0] == '*' && std::isalpha(static_cast<unsigned char>(line[1]))) return true;
+    return false;
+}
+
 }  // namespace
 
 void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
@@ -244,6 +254,9 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
         // The store takes only a PPD the module can load: parsed as stored.
         opt->newPrinter.checkPpd = [](const std::filesystem::path& stored) -> std::string {
             PpdLoadResult result = LoadPpd(stored.string());
+            // A file without a single PPD entry line ("garbage", random bytes)
+            // loads as a printer without paper: refused as `ppd check` fails it.
+            if (result.ppd && !result.anyEntry && !HasEntryLine(stored)) return "no PPD entries found";
             if (result.ppd) return {};
             return (result.errorLine != 0 ? "line " + std::to_string(result.errorLine) + ": " : "") + result.error;
         };

@@ -34,16 +34,15 @@ BYTE OptionByKeyword(const UIGROUP* pGroup, const char* pstrKeyword) {
     return PositionByte(wIndex);
 }
 
-// Resolution options are counted only when their keyword starts with a
-// positive number, as the resolution list of the sheet counts them.
+// The option whose keyword names the dpi (it starts with that number); the
+// byte is the option's position among all the feature's options, as every
+// constraint question counts them, also when some option names no dpi.
 BYTE ResolutionSelection(const UIGROUP* pGroup, SHORT dmPrintQuality) {
-    DWORD dwCount = 0;
-    for (const UIOPTION* p = pGroup->pOptions; p != nullptr; p = p->pNext) {
+    DWORD dwIndex = 0;
+    for (const UIOPTION* p = pGroup->pOptions; p != nullptr; p = p->pNext, ++dwIndex) {
         if (p->pstrName == nullptr) continue;
         long dpi = std::strtol(p->pstrName, nullptr, 10);
-        if (dpi <= 0) continue;
-        if (dpi == dmPrintQuality) return PositionByte(dwCount);
-        ++dwCount;
+        if (dpi > 0 && dpi == dmPrintQuality) return PositionByte(dwIndex);
     }
     return NO_SELECTION;
 }

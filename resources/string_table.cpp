@@ -165,6 +165,7 @@ const STRINGRESOURCE moduleStringTable[] = {
     {268, u"Enabled"},
     {269, u"ICC RGB Source"},
     {270, u"ICC Simulation Profile"},
+    {271, u"Not available: settings keep only the first 64 features"},
 
     // The printer sheet's Apply when the store kept not all of it.
     {400, u"Printer Settings Not Saved"},

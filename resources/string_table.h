@@ -130,6 +130,7 @@ constexpr UINT IDS_ICC_RGB_SOURCE = 269;
 constexpr UINT IDS_ICC_SIMULATION = 270;
 constexpr UINT IDS_NOT_STORED_CAPTION = 400;  // the printer sheet's Apply failed
 constexpr UINT IDS_NOT_STORED = 401;
+constexpr UINT IDS_FEATURE_NOT_KEPT = 271;  // the choice of a feature past the ones a record keeps
 
 namespace psui::resources {
 

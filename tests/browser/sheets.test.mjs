@@ -401,3 +401,60 @@ test("printer sheet: a fitted tray takes a form; OK stores the table", async () 
   const entry = table.decoded.entries.find((e) => e.tray === "Tray 3");
   assert.equal(entry && entry.form, "A4");
 });
+
+// A finisher whose paper type (a feature of the PPD's own) rules out a tray.
+const finisherPpd = `*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*NickName: "Finisher Test Printer"
+*ModelName: "Finisher Test Printer"
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: Letter
+*PageSize Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *InputSlot/Paper Source: PickOne
+*DefaultInputSlot: Upper
+*InputSlot Upper/Upper Tray: "u"
+*InputSlot Lower/Lower Tray: "l"
+*CloseUI: *InputSlot
+*OpenGroup: Finishing/Finishing
+*OpenUI *StapleLocation/Staple: PickOne
+*DefaultStapleLocation: None
+*StapleLocation None/Off: ""
+*StapleLocation TopLeft/Top Left: "s1"
+*CloseUI: *StapleLocation
+*CloseGroup: Finishing
+*OpenUI *PaperType/Paper Type: PickOne
+*DefaultPaperType: Plain
+*PaperType Plain/Plain Paper: "t0"
+*PaperType Transparency/Transparency: "t2"
+*CloseUI: *PaperType
+*UIConstraints: *PaperType Transparency *InputSlot Lower
+*UIConstraints: *InputSlot Lower *PaperType Transparency
+`;
+
+test("document sheet: a feature of the PPD's own against a tray, answered with Resolve", async () => {
+  const ppd = path.join(work, "finisher.ppd");
+  fs.writeFileSync(ppd, finisherPpd);
+  run("printer", "add", "Finisher", "--ppd", ppd);
+  const { page, ended } = await openSheet("document", "Finisher");
+  await expandAll(page);
+  await pick(page, "Paper Type", "Transparency");
+  await ready(page);
+  const lower = listbox(page, "Paper Source").getByRole("option", { name: "Lower Tray", exact: true });
+  assert.equal(await lower.getAttribute("title"), "Ruled out by Paper Type: Transparency");
+  await lower.click();
+  const dialog = conflicts(page);
+  await dialog.waitFor();
+  for (const [id, text] of [[102, "Paper Source"], [103, "Lower Tray"], [104, "Paper Type"], [105, "Transparency"]])
+    assert.equal(await dialog.locator(`[data-id="${id}"]:not(button)`).textContent(), text);
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "ppd-feature-conflict.png"), fullPage: true });
+  await dialog.getByRole("button", { name: "Resolve" }).click();
+  await ready(page);
+  assert.equal(await selected(page, "Paper Source").textContent(), "Automatically Select");
+  await page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal((await ended).code, 2);
+  await page.close();
+});

@@ -150,6 +150,26 @@ TEST_F(PrinterInstallCommands, RefreshAfterAReplaceThatKeepsTheTimeTakesTheNewPp
     EXPECT_NE(shown.out.find("PPD image: Replaced PSUI Demo"), std::string::npos) << shown.out;
 }
 
+// A file with no PPD entry at all would make a printer without paper: refused
+// with the reason `ppd check` gives, and nothing is added.
+TEST_F(PrinterInstallCommands, AddRefusesAFileWithoutPpdEntries) {
+    std::string noise;
+    for (unsigned i = 0; i < 3000; ++i) noise.push_back(static_cast<char>((i * 2654435761u) >> 24));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"words", "garbage\n"}, {"noise", noise}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = dir_.path() / (std::string(c.name) + ".ppd");
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        psui::test::CommandResult r = Psui("printer add Bad --ppd '" + file.string() + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("no PPD entries found"), std::string::npos) << r.out;
+        EXPECT_EQ(Psui("printer show Bad").status, 1) << "no printer was added";
+    }
+}
+
 TEST_F(PrinterInstallCommands, UnknownPrinterIsOneLineAndExitOne) {
     for (const char* command : {"printer upgrade Nobody", "printer refresh Nobody"}) {
         SCOPED_TRACE(command);

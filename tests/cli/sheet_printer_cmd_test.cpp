@@ -49,6 +49,15 @@ protected:
     psui::test::TempDir dir_;
 };
 
+// The caption names the printer whatever the user may do with it.
+TEST_F(PrinterSheetCommand, CaptionNamesThePrinter) {
+    for (const char* args : {"", " --no-permission"}) {
+        SCOPED_TRACE(args);
+        const json view = json::parse(Psui(std::string("sheet printer Demo --list --json") + args).out);
+        EXPECT_EQ(view["caption"], "Demo Properties");
+    }
+}
+
 TEST_F(PrinterSheetCommand, ListShowsTheItemTree) {
     psui::test::CommandResult listed = Psui("sheet printer Demo --list");
     ASSERT_EQ(listed.status, 0) << listed.out;

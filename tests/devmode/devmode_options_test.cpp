@@ -38,7 +38,7 @@ TEST_F(OptionsTest, EachFieldGivesItsFeaturesSelection) {
         UIGROUP* OptionsTest::*group;
         BYTE expected;
     } cases[] = {
-        {"600 dpi counts only numbered options", DM_PRINTQUALITY, [](DEVMODEW& d) { d.dmPrintQuality = 600; }, &OptionsTest::resolution, 1},
+        {"600 dpi is the option in its place among all (the constraints count every option)", DM_PRINTQUALITY, [](DEVMODEW& d) { d.dmPrintQuality = 600; }, &OptionsTest::resolution, 2},
         {"resolution the PPD lacks", DM_PRINTQUALITY, [](DEVMODEW& d) { d.dmPrintQuality = 1200; }, &OptionsTest::resolution, 0xFF},
         {"user source 260", DM_DEFAULTSOURCE, [](DEVMODEW& d) { d.dmDefaultSource = 260; }, &OptionsTest::slot, 4},
         {"form source", DM_DEFAULTSOURCE, [](DEVMODEW& d) { d.dmDefaultSource = DMBIN_FORMSOURCE; }, &OptionsTest::slot, 0xFF},

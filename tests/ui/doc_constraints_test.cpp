@@ -23,6 +23,12 @@ std::vector<int> Marked(const OPTITEM* item) {
     return out;
 }
 
+// The selection byte of a built-in feature in the devmode.
+BYTE FeatureByte(const DocSheet& s, WORD group) {
+    const UIGROUP* g = s.ui()->pPpd->apBuiltinGroups[group];
+    return g != nullptr ? s.devmode().dmPrivate.aFeatures[g->wSortIndex] : 0xFF;
+}
+
 void Remark(const DocSheet& s) {
     DocPropShowConstraints(s.ui(), s.begin(), s.sheet()->cOptItem);
 }
@@ -45,7 +51,7 @@ TEST(DocumentConstraints, InstalledOptionsRuleOutChoices) {
         {d::FirstPageTray, {3, 4}},
         {d::TrailerPage, {3, 4}},
         {d::OutputBin, {}},
-        {d::MediaType, {}},  // not a constrained item
+        {d::MediaType, {}},  // nothing rules a media type out
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.item);
@@ -153,6 +159,76 @@ TEST(DocumentConstraints, ResolvedChoiceIsWrittenBack) {
     EXPECT_EQ(slot->Sel, 0);  // "Automatically Select" is never ruled out
     UnpackDocumentPropertiesItems(s.ui(), &s.devmode(), slot, 1);
     EXPECT_EQ(s.devmode().dmPublic.dmDefaultSource, DMBIN_FORMSOURCE);
+}
+
+// The Resolution list shows the options with a dpi only: each choice is
+// asked about as the option whose dpi it shows, not by its position.
+TEST(DocumentConstraints, ResolutionChoicesAreMarkedByTheirDpi) {
+    DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + R"(*OpenUI *InputSlot: PickOne
+*DefaultInputSlot: Lower
+*InputSlot Upper/Upper Tray: "u"
+*InputSlot Lower/Lower Tray: "l"
+*CloseUI: *InputSlot
+*OpenUI *Resolution: PickOne
+*DefaultResolution: 300dpi
+*Resolution Best/Best Quality: "b"
+*Resolution 300dpi: "3"
+*Resolution 600dpi: "6"
+*CloseUI: *Resolution
+*UIConstraints: *InputSlot Lower *Resolution 600dpi
+)"));
+    ASSERT_TRUE(s.Open());
+    const OPTITEM* resolution = s.Find(d::Resolution);
+    ASSERT_NE(resolution, nullptr);
+    ASSERT_EQ(ChoiceLabels(*resolution), (std::vector<std::string>{"300", "600"}));
+    // Paper Source "Lower Tray" (the default) is choice 2.
+    s.Choose(d::InputSlot, 2);
+    Remark(s);
+    EXPECT_EQ(Marked(resolution), std::vector<int>{1});
+}
+
+// Media Type and Advanced Stapling keep their aFeatures bytes in step with
+// the choice, so that a PPD constraint against a tray sees the user's media.
+TEST(DocumentConstraints, MediaTypeAndStaplingReachTheConstraints) {
+    DocSheet s(Ppd(std::string(psui::test::query::kPageSizes) + R"(*MediaDevice: True
+*StapleDevice: True
+*OpenUI *InputSlot: PickOne
+*DefaultInputSlot: Upper
+*InputSlot Upper/Upper Tray: "u"
+*InputSlot Lower/Lower Tray: "l"
+*CloseUI: *InputSlot
+*OpenUI *MediaType: PickOne
+*DefaultMediaType: Plain
+*MediaType Plain/Plain Paper: "p"
+*MediaType Film/Transparency: "t"
+*CloseUI: *MediaType
+*OpenUI *AdvStaple: PickOne
+*DefaultAdvStaple: None
+*AdvStaple None/Off: ""
+*AdvStaple One/One Staple: "1"
+*CloseUI: *AdvStaple
+*UIConstraints: *MediaType Film *InputSlot Lower
+*UIConstraints: *AdvStaple One *InputSlot Lower
+)"));
+    ASSERT_TRUE(s.Open());
+    const OPTITEM* slot = s.Find(d::InputSlot);
+    ASSERT_NE(slot, nullptr);
+    const struct {
+        ULONG_PTR item;
+        WORD group;
+    } cases[] = {{d::MediaType, UIGRP_MEDIATYPE}, {d::AdvStaple, UIGRP_ADVSTAPLE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const WORD written = s.Choose(c.item, 1);
+        EXPECT_EQ(written, s.ui()->pPpd->apBuiltinGroups[c.group]->wSortIndex) << "the constraint question is asked";
+        EXPECT_EQ(FeatureByte(s, c.group), 1);
+        Remark(s);
+        EXPECT_EQ(Marked(slot), std::vector<int>{2}) << "Lower Tray is ruled out";
+        s.Choose(c.item, 0);
+        EXPECT_EQ(FeatureByte(s, c.group), 0);
+        Remark(s);
+        EXPECT_TRUE(Marked(slot).empty());
+    }
 }
 
 }  // namespace

@@ -7,12 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sheets/view_model.h"
+#include "resources/string_table.h"
 #include "tests/ui/doc_sheet_fixture.h"
 
 namespace psui::test::ui::document {
 namespace {
 
 namespace d = psui::ui::docitem;
+using psui::platform::sheets::BuildSheetView;
+using psui::platform::sheets::ItemView;
+using psui::platform::sheets::SheetView;
 
 constexpr int kExtraFeatures = 70;
 
@@ -98,6 +103,43 @@ TEST(DocumentManyFeatures, OpensMarksAndWritesBackWithinTheRecords) {
     DocPropShowConstraints(ui, s.begin(), s.sheet()->cOptItem);
     const OPTITEM* duplex = s.Find(d::Duplex);
     EXPECT_TRUE(duplex->pOptType->pOptParam[1].Flags & OPTPF_OVERLAY_WARNING_ICON);
+}
+
+// The PPD's own features keep their bytes up to the 64th; those past it are
+// shown disabled with the reason, also in what a front end lists.
+TEST(DocumentManyFeatures, FeaturesPastTheBytesAreDisabledWithTheReason) {
+    DocSheet s(ManyFeaturesPpd());
+    ASSERT_TRUE(s.Open());
+    const PPDOBJ* ppd = s.ui()->pPpd;
+    int kept = 0, shownDisabled = 0;
+    for (const OPTITEM* item = s.begin(); item != s.end(); ++item) {
+        const WORD feature = psui::ui::PpdFeatureOfItem(item->UserData);
+        if (feature == 0xFFFF) continue;
+        SCOPED_TRACE(feature);
+        if (feature < MAX_DEVMODE_FEATURES) {
+            ++kept;
+            EXPECT_FALSE(item->Flags & OPTIF_DISABLED);
+            EXPECT_EQ(item->Sel, s.devmode().dmPrivate.aFeatures[feature]);
+        } else {
+            ++shownDisabled;
+            EXPECT_TRUE(item->Flags & OPTIF_DISABLED);
+            ASSERT_EQ(item->pOptType->Count, 1);
+            EXPECT_EQ(Label(item->pOptType->pOptParam[0].pData), Label(IDS_FEATURE_NOT_KEPT));
+        }
+    }
+    EXPECT_GT(kept, 60);
+    EXPECT_EQ(kept + shownDisabled, kExtraFeatures) << "every FeatureN, none of the built-in ones";
+    EXPECT_GT(ppd->cGroups, MAX_DEVMODE_FEATURES);
+    const SheetView view = BuildSheetView(*s.sheet(), "many");
+    bool listed = false;
+    for (const ItemView& item : view.items)
+        if (item.name == "Feature69") {
+            listed = true;
+            EXPECT_TRUE(item.flags & OPTIF_DISABLED);
+            ASSERT_EQ(item.choices.size(), 1u);
+            EXPECT_EQ(item.choices[0].name, "Not available: settings keep only the first 64 features");
+        }
+    EXPECT_TRUE(listed);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "store/ppd_queries.h"
 #include "tests/ui/doc_sheet_fixture.h"
 #include "ui/document/items.h"
+#include "ui/framework/items.h"
 
 namespace psui::test::ui::document {
 namespace {
@@ -104,6 +105,15 @@ const std::vector<Row> kDemoTree = {
     {"Bottom Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
     {"Left Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
     {"Right Margin", 3, "number", {}, 0, 32767, " Centi-Points"},
+    // The PPD's own features no item above shows, in its order; a Boolean
+    // one as two states.
+    {"Print Quality", 2, "list", {"Normal", "Fine Lines", "Draft"}},
+    {"Booklet Printing", 2, "list", {"Off", "Left Binding", "Right Binding"}},
+    {"Halftone (600 dpi)", 2, "list", {"Line Screen", "Dot Screen"}},
+    {"Colour Rendering (600 dpi)", 2, "list", {"Photographic", "Vivid Colours"}},
+    {"Colour Mode", 2, "list", {"Colour", "Black and White"}},
+    {"Edge Enhancement", 2, "2", {"On", "Off"}},
+    {"Finishing Options", 2, "list", {"None", "Hole Punch", "Cover Sheet"}},
     {"Imaging Options", 1, "heading"},
     {"Text/Line Art All Black", 2, "2", kYesNo},
     {"Mirrored Output", 2, "2", kYesNo},
@@ -310,9 +320,15 @@ std::vector<std::string> ExpectedKeys(const PPDOBJ* ppd, bool ansi1252) {
     return keys;
 }
 
+// The fixed items' keys; the items of the PPD's own features and the
+// headings of their groups (named by text, not string id) have their tests.
 std::vector<std::string> ActualKeys(const DocSheet& s) {
     std::vector<std::string> keys;
-    for (const OPTITEM* item = s.begin(); item != s.end(); ++item) keys.push_back(Key(*item));
+    for (const OPTITEM* item = s.begin(); item != s.end(); ++item) {
+        const bool textHeading =
+            item->pOptType == nullptr && reinterpret_cast<ULONG_PTR>(item->pName) >= STRINGID_LIMIT;
+        if (psui::ui::PpdFeatureOfItem(item->UserData) == 0xFFFF && !textHeading) keys.push_back(Key(*item));
+    }
     return keys;
 }
 
@@ -399,6 +415,66 @@ TEST(DocumentTree, CorpusPrintersFollowTheirCapabilities) {
         }
     }
     if (seen == 0) GTEST_SKIP() << "corpus not present";
+}
+
+// Real PPDs with many features: every generic document feature with options
+// is an item named by its translation, its selection the feature's byte;
+// every built-in one is either such an item or has its fixed item.
+TEST(DocumentTree, CorpusFeaturesAreAllReachable) {
+    const char* files[] = {"Infotec-Pro_8210_PS.ppd", "cnadvc5235x1g.ppd", "Infotec-Pro_C7200_PS.ppd"};
+    int seen = 0;
+    for (const char* file : files) {
+        const auto path = psui::test::CorpusDir() / file;
+        if (!std::filesystem::exists(path)) continue;
+        ++seen;
+        SCOPED_TRACE(file);
+        DocSheet s(ReadFile(path));
+        ASSERT_TRUE(s.Open());
+        const PPDOBJ* ppd = s.ui()->pPpd;
+        const UIGROUP* g = ppd->pUiGroups;
+        for (WORD i = 0; i < ppd->cGroups && g != nullptr; ++i, g = g->pNext) {
+            if (g->bInstallable || UIGROUP_CountOptions(g) == 0) continue;
+            SCOPED_TRACE(g->pstrName);
+            const OPTITEM* item = s.Find(d::FirstPpdFeature + g->wSortIndex);
+            bool builtin = false;
+            for (const UIGROUP* b : ppd->apBuiltinGroups) builtin = builtin || b == g;
+            if (item == nullptr) {
+                EXPECT_TRUE(builtin) << "a generic feature without an item";
+                continue;
+            }
+            EXPECT_EQ(Label(item->pName), psui::ui::DisplayName(g->pstrName, g->pstrXlation));
+            if (g->wSortIndex < MAX_DEVMODE_FEATURES) {
+                EXPECT_EQ(item->Sel, s.devmode().dmPrivate.aFeatures[g->wSortIndex]);
+            }
+        }
+    }
+    if (seen == 0) GTEST_SKIP() << "corpus not present";
+}
+
+// The *OpenGroup headings come from the PPD's text: translations with hex
+// runs decoded (a malformed run kept as written), CR LF line ends, a group
+// never closed running to the end, and the installable options' group left
+// to the printer sheet.
+TEST(DocumentTree, FeatureGroupsFromThePpdText) {
+    std::string body = std::string(psui::test::query::kPageSizes) +
+                       "*OpenGroup: Fin/<46 69 6E>ishing\r\n"
+                       "*OpenUI *Staple/Staple: PickOne\r\n*DefaultStaple: Off\r\n*Staple Off: \"\"\r\n"
+                       "*Staple On: \"s\"\r\n*CloseUI: *Staple\r\n*CloseGroup: Fin\r\n"
+                       "*OpenUI *Loose: PickOne\n*DefaultLoose: A\n*Loose A: \"\"\n*Loose B: \"\"\n*CloseUI: *Loose\n"
+                       "*OpenGroup: InstallableOptions/Options\n*OpenUI *Unit: Boolean\n*DefaultUnit: False\n"
+                       "*Unit True: \"\"\n*Unit False: \"\"\n*CloseUI: *Unit\n*CloseGroup: InstallableOptions\n"
+                       "*OpenGroup: Odd/Odd <4G>\n"
+                       "*JCLOpenUI *JCLMode/Mode: PickOne\n*DefaultJCLMode: X\n*JCLMode X: \"\"\n*JCLMode Y: \"\"\n"
+                       "*JCLCloseUI: *JCLMode\n";
+    DocSheet s(Ppd(body));
+    ASSERT_TRUE(s.Open());
+    const SheetView view = BuildSheetView(*s.sheet(), "groups");
+    std::vector<std::string> shown;
+    for (const ItemView& item : view.items)
+        if (item.level >= 2 && (item.name == "Finishing" || item.name == "Staple" || item.name == "Loose" ||
+                                item.name == "Odd <4G>" || item.name == "Mode" || item.name == "Unit"))
+            shown.push_back(std::to_string(item.level) + " " + item.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2 Finishing", "3 Staple", "2 Loose", "2 Odd <4G>", "3 Mode"}));
 }
 
 TEST(DocumentTree, TrueTypeItemOnlyOnCodePage1252) {

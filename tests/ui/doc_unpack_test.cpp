@@ -55,7 +55,7 @@ const std::map<ULONG_PTR, std::vector<Range>> kFields = {
     {d::OutputBin, {PRIV(outputBin), kFeatures}},
     {d::Halftone, {PRIV(halftoneType)}},
     {d::PageSizePolicy, {PRIV(pageSizePolicy)}},
-    {d::AdvStaple, {PRIV(advStaple)}},
+    {d::AdvStaple, {PRIV(advStaple), kFeatures}},
     {d::Jog, {PRIV(jogOutput)}},
     {d::TraySwitch, {PRIV(traySwitch)}},
     {d::TonerSaver, {PRIV(tonerSaver)}},
@@ -85,7 +85,7 @@ const std::map<ULONG_PTR, std::vector<Range>> kFields = {
     {d::NupPageOrder, {PRIV(nupPageOrder)}},
     {d::EodType, {PRIV(eodType)}},
     {d::EodPosition, {PRIV(eodPosition)}},
-    {d::MediaType, {PRIV(mediaType)}},
+    {d::MediaType, {PRIV(mediaType), kFeatures}},
     {d::RestoreDefaults, {PRIV(restoreChoice)}},
     {d::HeaderPage, {PRIV(headerSource), PRIV(printHeader)}},
     {d::FirstPageTray, {PRIV(firstPageSource), PRIV(printFirstPage)}},
@@ -153,8 +153,12 @@ void ExpectEveryItemWritesOnlyItsFields(DocSheet& s) {
     for (OPTITEM* item = s.begin(); item != s.end(); ++item) {
         if (item->pOptType == nullptr || item->pOptType->Count == 0) continue;
         SCOPED_TRACE("item " + std::to_string(item->UserData));
-        const auto fields = kFields.find(item->UserData);
-        ASSERT_NE(fields, kFields.end());
+        // An item of the PPD's own features writes its feature's byte alone.
+        const WORD feature = psui::ui::PpdFeatureOfItem(item->UserData);
+        const std::map<ULONG_PTR, std::vector<Range>> own = {
+            {item->UserData, {Range{kFeatures.offset + feature, 1}}}};
+        const auto fields = feature != 0xFFFF ? own.find(item->UserData) : kFields.find(item->UserData);
+        ASSERT_NE(fields, feature != 0xFFFF ? own.end() : kFields.end());
         const DRVDEVMODE before = s.devmode();
         const LONG other = OtherSelection(*item);
         if (other == item->Sel && item->pExtChkBox == nullptr) continue;  // a single choice
@@ -172,7 +176,7 @@ void ExpectEveryItemWritesOnlyItsFields(DocSheet& s) {
             item->UserData != d::CoverPage && item->UserData != d::InsertPage &&
             item->UserData != d::PhysPaperSize && item->UserData != d::HeaderPage &&
             item->UserData != d::FirstPageTray && item->UserData != d::TrailerPage &&
-            item->UserData != d::ColorModel;
+            item->UserData != d::ColorModel && feature == 0xFFFF;
         if (plain) {
             EXPECT_EQ(PlainValue(s.devmode(), fields->second), static_cast<DWORD>(item->Sel)) << int(type);
         }

@@ -246,13 +246,10 @@ TEST_F(DocumentProperties, ReadOnlySheetChangesNothing) {
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), 1);
     EXPECT_EQ(result.dmPublic.dmCopies, 2);
-    DRVDEVMODE merged = Merged(&in.dmPublic);
-    // Nothing was applied, so the feature selections still mirror the public
-    // fields as the sheet opened with them.
-    PPDOBJ* ppd = LoadPpdFile(printer(), TRUE);
-    ASSERT_NE(ppd, nullptr);
-    DevModeFieldsToOptions(&merged, merged.dmPublic.dmFields, ppd);
-    UnloadPpdFile(ppd);
+    // Exactly the input as merged: not the copies of the public fields in
+    // aFeatures (InputSlot, Collate, Resolution) that the sheet made to mark
+    // its items when it opened.
+    const DRVDEVMODE merged = Merged(&in.dmPublic);
     EXPECT_EQ(std::memcmp(&result, &merged, sizeof result), 0) << "OK returns the input, as merged";
 }
 

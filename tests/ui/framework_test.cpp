@@ -234,7 +234,7 @@ TEST(PrinterFeatureItems, GroupWithoutOptionsGivesNoItemButUsesItsByte) {
 
     OPTITEM items[2] = {};
     OPTTYPE types[2] = {};
-    pack = {0, 0, items, types, &u};
+    pack = {0, 0, items, types, &u, 0};
     ASSERT_TRUE(PackPrinterFeatureItems(&pack, &first, 3, selections, heap));
     EXPECT_EQ(Text(items[0].pName), u"First Option");
     EXPECT_EQ(items[0].Sel, 0);
@@ -254,7 +254,7 @@ TEST(ItemTemplate, FillsTheItemFromItsWordsAndKeepsFlagsAlreadySet) {
     OPTITEM item{};
     OPTTYPE type{};
     item.Flags = OPTIF_COLLAPSE;
-    ITEMPACK pack{0, 0, &item, &type, &u};
+    ITEMPACK pack{0, 0, &item, &type, &u, 0};
     ASSERT_TRUE(PackOptItemTemplate(&pack, &ItemInfo, 45));
     EXPECT_EQ(item.Flags, OPTIF_COLLAPSE | OPTIF_CALLBACK);
     EXPECT_EQ(reinterpret_cast<ULONG_PTR>(item.pName), 131u);

@@ -3,6 +3,8 @@
 // answers on a change and on Apply, and Undo writing the items back.
 #include <gtest/gtest.h>
 
+#include "resources/string_table.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,6 +162,16 @@ TEST(PrinterManyOptions, OptionsPastTheRecordsRoomAreShownButNotStored) {
     UIDATA* u = sheet.ui();
     ASSERT_EQ(u->cFeatureItems, kOptions);
     const int last = static_cast<int>(u->pFeatureItems - sheet.sheet()->pOptItem) + kOptions - 1;
+    // Those past the room are disabled, and their one choice says why.
+    for (WORD i = 0; i < kOptions; ++i) {
+        const OPTITEM& item = u->pFeatureItems[i];
+        const bool kept = i < MAX_PRINTER_FEATURES;
+        EXPECT_EQ((item.Flags & OPTIF_DISABLED) != 0, !kept) << i;
+        if (!kept) {
+            ASSERT_EQ(item.pOptType->Count, 1);
+            EXPECT_EQ(reinterpret_cast<ULONG_PTR>(item.pOptType->pOptParam[0].pData), ULONG_PTR{IDS_FEATURE_NOT_KEPT});
+        }
+    }
     const PRINTERDATA record = u->printerData;
     const DRVDEVMODE devmode = u->devmode;  // the field after the record in the instance
     EXPECT_EQ(sheet.Change(last, 0), CPSUICB_ACTION_OPTIF_CHANGED);

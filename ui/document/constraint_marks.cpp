@@ -1,14 +1,16 @@
 // Which choices of the document items the PPD's constraints rule out: each
-// choice of an item that stands for a built-in feature is asked about as the
-// feature's option it shows.
+// choice of an item that stands for a PPD feature (a built-in one by its
+// table row, or one of the PPD's own) is asked about as the feature's option
+// it shows.
 #include "ui/document/constraint_marks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "store/ppd_queries.h"
 #include "ui/document/items.h"
 #include "ui/document/write_back.h"
-
-#include <cstring>
-#include <iterator>
 
 using namespace psui::ui;
 
@@ -17,9 +19,10 @@ namespace {
 constexpr WORD kNoFeature = 0xFFFF;
 constexpr WORD kNoPaperIndex = 255;
 
+// The row of an item whose choices stand for a feature's options, else null.
 const DocumentItem* MarkedRow(const OPTITEM* item) {
     const DocumentItem* row = FindDocumentItem(item->UserData);
-    return row != nullptr && row->builtinFeature != kNoBuiltinFeature ? row : nullptr;
+    return row != nullptr && row->choices != Choices::NotOptions ? row : nullptr;
 }
 
 void SetChoiceHidden(OPTITEM* item, OPTPARAM* param, bool hidden) {
@@ -62,21 +65,47 @@ WORD DuplexOption(const UIGROUP* group, WORD choice) {
     return kNoFeature;
 }
 
+// The Resolution choices are the options with a dpi, in their order: choice k
+// stands for the option whose dpi it shows. kNoFeature when none does.
+WORD ResolutionOption(const UIDATA* u, const UIGROUP* group, WORD choice) {
+    if (choice >= u->cResolutions) return kNoFeature;
+    const LONG dpi = u->pResolutions[choice].x;
+    WORD index = 0;
+    for (const UIOPTION* o = UIGROUP_GetOptions(group); o != nullptr; o = o->pNext, ++index)
+        if (o->pstrName != nullptr && std::strtol(o->pstrName, nullptr, 10) == dpi) return index;
+    return kNoFeature;
+}
+
+// An item of the PPD's own features is marked while its selection is kept.
+bool KeptPpdFeature(const OPTITEM* item) {
+    return PpdFeatureOfItem(item->UserData) < MAX_DEVMODE_FEATURES && !(item->Flags & OPTIF_DISABLED);
+}
+
 BOOL CoversItem(const OPTITEM* item) {
-    return MarkedRow(item) != nullptr;
+    const DocumentItem* row = MarkedRow(item);
+    if (row == nullptr) return FALSE;
+    return row->builtinFeature != kNoBuiltinFeature || KeptPpdFeature(item);
 }
 
 void MarkItem(UIDATA* u, OPTITEM* item, InstanceSelections* selections) {
     const DocumentItem& d = *MarkedRow(item);
+    if (d.builtinFeature == kNoBuiltinFeature) {
+        const WORD feature = PpdFeatureOfItem(item->UserData);
+        for (WORD k = 0; k < item->pOptType->Count; ++k)
+            MarkSelectionConstrained(item, k, selections->Ask(u->pPpd, feature, k));
+        return;
+    }
     const UIGROUP* group = u->pPpd->apBuiltinGroups[d.builtinFeature];
     if (d.builtinFeature == UIGRP_PAGESIZE) {
         if (group != nullptr) MarkPaperSizes(u, item, group->wSortIndex, selections);
         return;
     }
     const WORD feature = group != nullptr ? group->wSortIndex : kNoFeature;
-    for (WORD k = d.firstOptionChoice; k < item->pOptType->Count; ++k) {
-        const WORD option = d.builtinFeature == UIGRP_DUPLEX ? DuplexOption(group, k)
-                                                             : static_cast<WORD>(k - d.firstOptionChoice);
+    const WORD first = d.choices == Choices::AfterAutomatic ? 1 : 0;
+    for (WORD k = first; k < item->pOptType->Count; ++k) {
+        WORD option = static_cast<WORD>(k - first);
+        if (d.builtinFeature == UIGRP_DUPLEX) option = DuplexOption(group, k);
+        if (d.builtinFeature == UIGRP_RESOLUTION && group != nullptr) option = ResolutionOption(u, group, k);
         // A PPD without the feature or the option rules nothing out.
         const DWORD result =
             feature == kNoFeature || option == kNoFeature ? 0 : selections->Ask(u->pPpd, feature, option);

@@ -35,7 +35,11 @@ LONG SelectionChanged(UIDATA* u, CPSUICBPARAM* p) {
     const WORD result = UnpackDocumentPropertiesItems(u, &u->devmode, item, 1);
     SayRestoreChoice(u, *item);
     if (result == kNothingConstrained) return CPSUICB_ACTION_NONE;
-    if (item->pOptType != nullptr && item->pOptType->Type == TVOT_LISTBOX) {
+    // Lists, and the PPD's own features whatever they look like, answer a
+    // ruled-out choice with the conflicts dialog.
+    const bool asks = item->pOptType != nullptr && (item->pOptType->Type == TVOT_LISTBOX ||
+                                                    psui::ui::PpdFeatureOfItem(item->UserData) != 0xFFFF);
+    if (asks) {
         const INT_PTR answer = CheckConstraintsDlg(u, item, 1, FALSE);
         if (answer == CONFLICT_CANCEL) {
             // Back to the choice before the change, in the item and the devmode;

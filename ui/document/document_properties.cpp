@@ -32,8 +32,8 @@ std::size_t HeldBytes(const DEVMODEW* pdm) {
 }
 
 // The caller asked for CB_DOCUMENT_DEVMODE bytes and gets at most that.
-void WriteDevmodeOut(const UIDATA* u, const DOCUMENTPROPERTYHEADER* h) {
-    ConvertDevmodeOut(&u->devmode.dmPublic, sizeof(DRVDEVMODE), h->pdmIn, HeldBytes(h->pdmIn), h->pdmOut,
+void WriteDevmodeOut(const DRVDEVMODE* pdm, const DOCUMENTPROPERTYHEADER* h) {
+    ConvertDevmodeOut(&pdm->dmPublic, sizeof(DRVDEVMODE), h->pdmIn, HeldBytes(h->pdmIn), h->pdmOut,
                       CB_DOCUMENT_DEVMODE);
 }
 
@@ -60,6 +60,16 @@ void RestoreDefaultsIfConfirmed(UIDATA* u) {
 // instance is released when that fails.
 LONG InitSheet(PROPSHEETUI_INFO* info, UIDATA* u, const DOCUMENTPROPERTYHEADER* h) {
     u->bUpdatePermission = (h->fMode & DM_NOPERMISSION) == 0;
+    // A read-only sheet's OK hands back the devmode as merged, before the
+    // sheet's own copies of the public fields and its marks touch it.
+    if (!u->bUpdatePermission) {
+        u->pdmOpened = psui::ui::UiHeapAllocArray<DRVDEVMODE>(u->hHeap, 1);
+        if (u->pdmOpened == nullptr) {
+            psui::ui::FreeUiData(u);
+            return -1;
+        }
+        *u->pdmOpened = u->devmode;
+    }
     const ULONG_PTR pageSet = (h->fMode & DM_ADVANCED) ? CPSUI_PDLGPAGE_ADVDOCPROP : CPSUI_PDLGPAGE_DOCPROP;
     COMPROPSHEETUI* sheet = PrepareDataForCommonUi(u, pageSet, PackDocumentPropertyItems);
     if (sheet != nullptr) {
@@ -82,8 +92,12 @@ LONG SetResult(PROPSHEETUI_INFO* info, UIDATA* u, const DOCUMENTPROPERTYHEADER* 
     const auto* result = reinterpret_cast<const SETRESULT_INFO*>(lParam);
     if (result == nullptr) return -1;
     if (result->Result == CPSUI_OK && (h->fMode & kOutputModes) != 0) {
-        RestoreDefaultsIfConfirmed(u);
-        WriteDevmodeOut(u, h);
+        if (u->pdmOpened != nullptr) {
+            WriteDevmodeOut(u->pdmOpened, h);
+        } else {
+            RestoreDefaultsIfConfirmed(u);
+            WriteDevmodeOut(&u->devmode, h);
+        }
     }
     info->Result = static_cast<ULONG_PTR>(result->Result);
     return 1;
@@ -96,7 +110,7 @@ LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* h) {
     if (h->fMode == 0 || h->pdmOut == nullptr) return CB_DOCUMENT_DEVMODE;
     UIDATA* u = FillUiData(h->hPrinter, h->pdmIn);
     if (u == nullptr) return -1;
-    if (h->fMode & kOutputModes) WriteDevmodeOut(u, h);
+    if (h->fMode & kOutputModes) WriteDevmodeOut(&u->devmode, h);
     psui::ui::FreeUiData(u);
     return 1;
 }

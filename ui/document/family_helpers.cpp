@@ -43,6 +43,13 @@ void Advance(ITEMPACK* pPack, OPTITEM** ppItem) {
 
 namespace psui::ui {
 
+void SetBuiltinSelection(ItemWriter& w, WORD builtin, LONG Sel) {
+    const UIGROUP* group = w.ui->pPpd->apBuiltinGroups[builtin];
+    if (group == nullptr || group->bInstallable || group->wSortIndex >= MAX_DEVMODE_FEATURES) return;
+    w.pdm->dmPrivate.aFeatures[group->wSortIndex] = Sel >= 0 && Sel < 0xFF ? static_cast<BYTE>(Sel) : BYTE{0xFF};
+    w.result = group->wSortIndex;
+}
+
 const WCHAR* ChoiceText(const OPTITEM& item) {
     if (item.pOptType == nullptr || item.Sel < 0 || item.Sel >= item.pOptType->Count) return nullptr;
     const WCHAR* text = item.pOptType->pOptParam[item.Sel].pData;

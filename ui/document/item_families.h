@@ -47,7 +47,13 @@ BOOL PackItemICCRGBSource(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemICCSimulation(ITEMPACK* pPack, DRVDEVMODE* pdm);
 BOOL PackItemMiser(ITEMPACK* pPack, DRVDEVMODE* pdm);
 void WriteItemOutputBin(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemAdvStaple(psui::ui::ItemWriter& w, const OPTITEM& item);
+void WriteItemMedia(psui::ui::ItemWriter& w, const OPTITEM& item);
 void WriteItemColorOptions(psui::ui::ItemWriter& w, const OPTITEM& item);
+
+// The PPD's own features, each as one item, after the margins.
+BOOL PackItemPpdFeatures(ITEMPACK* pPack, DRVDEVMODE* pdm);
+void WriteItemPpdFeature(psui::ui::ItemWriter& w, const OPTITEM& item);
 
 // Margins, packed inside "Printer Features".
 BOOL PackItemMMAltMargins(ITEMPACK* pPack, DRVDEVMODE* pdm);
@@ -125,6 +131,11 @@ template <DWORD Flag>
 void WriteImagingFlag(ItemWriter& w, const OPTITEM& item) {
     SetImagingFlag(w.pdm, Flag, item.Sel == 0);
 }
+
+// Sets the aFeatures byte of a built-in document feature to option Sel (no
+// selection when Sel is none), and makes it the constraint question's
+// feature; nothing when the devmode keeps no byte for it.
+void SetBuiltinSelection(ItemWriter& w, WORD builtin, LONG Sel);
 
 // The text of the chosen choice, or null when the choice shows a string id
 // (or there is no such choice).

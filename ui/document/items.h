@@ -10,7 +10,7 @@
 // only when an allocation fails.
 BOOL PackDocumentPropertyItems(ITEMPACK* pPack);
 
-// UnpackDocumentPropertiesItems (ui/document_unpack.h) writes the items back.
+// UnpackDocumentPropertiesItems (ui/document/write_back.h) writes the items back.
 
 namespace psui::ui::docitem {
 
@@ -84,6 +84,10 @@ constexpr ULONG_PTR IccSimulation = 80;
 // Identifiers stay below this; the table finds a row by identifier in one step.
 constexpr ULONG_PTR IdLimit = 81;
 
+// The items of the PPD's own features: FirstPpdFeature + the feature's
+// index, up to (not including) ITEMID_LIMIT.
+constexpr ULONG_PTR FirstPpdFeature = 0x1000;
+
 }  // namespace psui::ui::docitem
 
 namespace psui::ui {
@@ -104,21 +108,33 @@ using WriteItemFn = void (*)(ItemWriter& w, const OPTITEM& item);
 
 constexpr WORD kNoBuiltinFeature = 0xFFFF;
 
+// How an item's choices stand for the options of its PPD feature.
+enum class Choices : BYTE {
+    NotOptions,      // the item shows the feature, but its choices are its own
+    Options,         // choice k is option k (for Duplex, Resolution and the
+                     // paper list: the option its keyword, dpi or paper names)
+    AfterAutomatic,  // choice 0 is automatic selection, choice k option k - 1
+};
+
 // One item of the document sheet, in sheet order. Headings have no
 // identifier and write nothing. An item that stands for a built-in PPD
-// feature (UIGRP_*) has its choices marked by that feature's constraints;
-// choice firstOptionChoice is the feature's first option (the choice before
-// it, automatic selection, stands for none).
+// feature (UIGRP_*) keeps that feature off the list of the PPD's own
+// features, and unless its choices are its own they are marked by the
+// feature's constraints. The row of FirstPpdFeature packs and writes every
+// item of the PPD's own features.
 struct DocumentItem {
     ULONG_PTR id;
     PackItemFn pack;
     WriteItemFn write;
     WORD builtinFeature = kNoBuiltinFeature;
-    WORD firstOptionChoice = 0;
+    Choices choices = Choices::NotOptions;
 };
 
 // The row of an item identifier, null for anything else (headings, other
 // sheets' items).
 const DocumentItem* FindDocumentItem(ULONG_PTR id);
+
+// The PPD feature index of an item of the PPD's own features, or 0xFFFF.
+WORD PpdFeatureOfItem(ULONG_PTR id);
 
 }  // namespace psui::ui

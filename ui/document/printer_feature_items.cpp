@@ -53,12 +53,24 @@ BOOL PackItemAdvStaple(ITEMPACK* pPack, DRVDEVMODE* pdm) {
                             CCH_NAME_ENTRY);
 }
 
+// Stapling and media type are PPD features kept in the private part: their
+// aFeatures bytes follow the choice, so that the constraints see it.
+void WriteItemAdvStaple(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.advStaple = static_cast<DWORD>(item.Sel);
+    SetBuiltinSelection(w, UIGRP_ADVSTAPLE, item.Sel);
+}
+
 BOOL PackItemMedia(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     if (!Ppd(pPack)->bMediaDevice) return TRUE;
     const UIDATA* ui = pPack->pUiData;
     return PackNameListItem(pPack, {IDS_MEDIA_TYPE, 2, 0, docitem::MediaType, 1065, 664},
                             AsSel(pdm->dmPrivate.mediaType), ui->pMediaNames, ui->cMediaTypes,
                             CCH_NAME_ENTRY);
+}
+
+void WriteItemMedia(ItemWriter& w, const OPTITEM& item) {
+    w.pdm->dmPrivate.mediaType = static_cast<DWORD>(item.Sel);
+    SetBuiltinSelection(w, UIGRP_MEDIATYPE, item.Sel);
 }
 
 BOOL PackItemJog(ITEMPACK* pPack, DRVDEVMODE* pdm) {

@@ -3,6 +3,8 @@
 // item's option type and choices come from the instance heap.
 #include "ui/framework/items.h"
 
+#include "resources/string_table.h"
+
 #include "ppd/ppdobj.h"
 
 #include <algorithm>
@@ -106,31 +108,60 @@ void PackOptItemGroupHeader(ITEMPACK* pPack, WORD NameId, WORD IconId, WORD Help
     ++pPack->cItems;
 }
 
-BOOL PackPrinterFeatureItems(ITEMPACK* pPack, UIGROUP* pFirstGroup, WORD cGroups, const BYTE* pSelections,
-                             HANDLE hHeap) {
-    UIGROUP* group = pFirstGroup;
-    for (WORD i = 0; i < cGroups && group != nullptr; ++i, group = group->pNext) {
-        const DWORD cOptions = UIGROUP_CountOptions(group);
-        if (cOptions == 0) continue;
-        if (pPack->pItem != nullptr) {
-            PWSTR name = GetStringFromAnsi(psui::ui::DisplayName(group->pstrName, group->pstrXlation), hHeap);
-            if (name == nullptr) return FALSE;
-            FillItem(pPack, name, pSelections[i], kFeatureItemLevel, 0, reinterpret_cast<ULONG_PTR>(group),
-                     kFeatureItemHelp);
-            const WORD count = static_cast<WORD>(std::min<DWORD>(cOptions, 0xFFFF));
-            OPTPARAM* params = FillOutOptType(pPack->pOptType, TVOT_LISTBOX, count, hHeap);
+BOOL PackFeatureItem(ITEMPACK* pPack, UIGROUP* pGroup, LONG Sel, const FEATUREITEMSTYLE& style, bool kept,
+                     HANDLE hHeap) {
+    const DWORD cOptions = UIGROUP_CountOptions(pGroup);
+    if (cOptions == 0) return TRUE;
+    if (pPack->pItem != nullptr) {
+        PWSTR name = GetStringFromAnsi(psui::ui::DisplayName(pGroup->pstrName, pGroup->pstrXlation), hHeap);
+        if (name == nullptr) return FALSE;
+        const ULONG_PTR id = style.pfnItemId(pGroup);
+        if (!kept) {
+            // No selection can be kept for it: one choice that says so, and
+            // nothing to change.
+            FillItem(pPack, name, 0, style.Level, 0, id, style.HelpIndex);
+            pPack->pItem->Flags |= OPTIF_DISABLED;
+            OPTPARAM* params = FillOutOptType(pPack->pOptType, TVOT_LISTBOX, 1, hHeap);
             if (params == nullptr) return FALSE;
-            UIOPTION* option = UIGROUP_GetOptions(group);
+            params[0].cbSize = kCbOptParam;
+            params[0].pData = psui::ui::StringIdOrText(IDS_FEATURE_NOT_KEPT);
+            params[0].IconID = style.IconId;
+        } else {
+            const WORD count = static_cast<WORD>(std::min<DWORD>(cOptions, 0xFFFF));
+            const bool twoStates = style.bTwoStateBooleans && pGroup->wUiType == UITYPE_BOOLEAN && count == 2;
+            FillItem(pPack, name, Sel, style.Level, 0, id, style.HelpIndex);
+            OPTPARAM* params =
+                FillOutOptType(pPack->pOptType, twoStates ? TVOT_2STATES : TVOT_LISTBOX, count, hHeap);
+            if (params == nullptr) return FALSE;
+            UIOPTION* option = UIGROUP_GetOptions(pGroup);
             for (WORD k = 0; k < count && option != nullptr; ++k, option = option->pNext) {
                 params[k].cbSize = kCbOptParam;
                 params[k].pData =
                     GetStringFromAnsi(psui::ui::DisplayName(option->pstrName, option->pstrXlation), hHeap);
                 if (params[k].pData == nullptr) return FALSE;
-                params[k].IconID = IDI_CPSUI_INSTALLABLE_OPTION;
+                params[k].IconID = style.IconId;
             }
         }
-        Advance(pPack);
     }
+    Advance(pPack);
+    return TRUE;
+}
+
+namespace {
+
+ULONG_PTR GroupAddress(const UIGROUP* pGroup) {
+    return reinterpret_cast<ULONG_PTR>(pGroup);
+}
+
+}  // namespace
+
+BOOL PackPrinterFeatureItems(ITEMPACK* pPack, UIGROUP* pFirstGroup, WORD cGroups, const BYTE* pSelections,
+                             HANDLE hHeap, WORD cKept) {
+    static constexpr FEATUREITEMSTYLE kInstallable{kFeatureItemLevel, kFeatureItemHelp,
+                                                   IDI_CPSUI_INSTALLABLE_OPTION, GroupAddress, false};
+    UIGROUP* group = pFirstGroup;
+    for (WORD i = 0; i < cGroups && group != nullptr; ++i, group = group->pNext)
+        if (!PackFeatureItem(pPack, group, pSelections[i], kInstallable, i < cKept, hHeap)) return FALSE;
     return TRUE;
 }
 

@@ -19,11 +19,30 @@ BOOL PackOptItemTemplate(ITEMPACK* pPack, const ITEMINFO* pItemInfo, LONG Sel);
 // Packs a group heading: an item without option type whose Sel is the icon.
 void PackOptItemGroupHeader(ITEMPACK* pPack, WORD NameId, WORD IconId, WORD HelpIndex);
 
+// How a sheet shows PPD features as items: their level, help, choice icon,
+// OPTITEM.UserData, and whether a Boolean feature with two options shows as
+// two states (else every feature is a list).
+struct FEATUREITEMSTYLE {
+    BYTE Level;
+    DWORD HelpIndex;
+    ULONG_PTR IconId;
+    ULONG_PTR (*pfnItemId)(const UIGROUP* pGroup);
+    bool bTwoStateBooleans;
+};
+
+// One item for a UI group with options (none for a group without), its
+// options' display names (copied into hHeap) as choices and Sel selected. A feature whose
+// selection the record can't keep (!kept) is shown disabled, with one choice
+// that says why. FALSE only when an allocation fails.
+BOOL PackFeatureItem(ITEMPACK* pPack, UIGROUP* pGroup, LONG Sel, const FEATUREITEMSTYLE& style, bool kept,
+                     HANDLE hHeap);
+
 // One list item per UI group with options, walking cGroups groups from
 // pFirstGroup along pNext; pSelections holds one byte per group (a group
-// without item still uses its byte). FALSE only when an allocation fails.
+// without item still uses its byte); the groups from cKept on are shown as
+// not kept. FALSE only when an allocation fails.
 BOOL PackPrinterFeatureItems(ITEMPACK* pPack, UIGROUP* pFirstGroup, WORD cGroups, const BYTE* pSelections,
-                             HANDLE hHeap);
+                             HANDLE hHeap, WORD cKept = 0xFFFF);
 
 // New UTF-16 copies in the heap (8-bit text through the ANSI code page), or null.
 PWSTR GetStringFromAnsi(const char* pstr, HANDLE hHeap);

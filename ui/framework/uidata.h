@@ -32,6 +32,7 @@ struct UIDATA {
     PRINTERDATA printerData;          // printer-sticky settings being edited
     PRINTERDATA printerDataOpened;    // ... as stored when the sheet opened
     DRVDEVMODE devmode;               // the devmode being edited
+    DRVDEVMODE* pdmOpened;            // read-only document sheet: the devmode as opened, handed back on OK
 
     DWORD cForms;                     // forms of the database the printer supports
     WCHAR* pFormNames;                // cForms x CCH_FORMNAME_ENTRY
@@ -73,6 +74,7 @@ struct UIDATA {
     WCHAR* pIccRgbSourceNames;
     WORD cColorSimulations;
     WCHAR* pColorSimulationNames;
+    PWSTR* ppFeatureHeadings;         // document sheet: each feature's *OpenGroup heading, or null
     UIDATA* pCheckEnd;                // the record's own address again
 };
 
@@ -84,6 +86,7 @@ struct ITEMPACK {
     OPTITEM* pItem;
     OPTTYPE* pOptType;
     UIDATA* pUiData;
+    DWORD fBuiltinShown;  // bit UIGRP_*: an item packed so far shows that built-in feature
 };
 
 // A packing function of a sheet: the same decisions in both passes; FALSE

@@ -106,6 +106,7 @@ void PrnPropShowConstraints(UIDATA* u) {
     MarkTrays(u, selections.get());
     for (WORD i = 0; i < u->cFeatureItems; ++i) {
         OPTITEM* item = &u->pFeatureItems[i];
+        if (item->Flags & OPTIF_DISABLED) continue;  // past the kept features: its one choice is no option
         const WORD feature = FeatureOf(item)->wSortIndex;
         for (WORD k = 0; item->pOptType != nullptr && k < item->pOptType->Count; ++k)
             MarkSelectionConstrained(item, k, PpdFeatureConstrained(ppd, selections.get(), nullptr, feature, k));

@@ -6,14 +6,20 @@
 #include "platform/spooler/spooler.h"
 #include "resources/string_table.h"
 #include "settings/form_tray.h"
+#include "store/spooler_info.h"
 #include "ui/printer/font_items.h"
 #include "ui/printer/form_tray_items.h"
 #include "ui/framework/items.h"
 #include "ui/framework/services.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
+
+struct FreeDelete {
+    void operator()(void* p) const { std::free(p); }
+};
 
 // The highest value of an up-down item packed from its template, the item
 // just packed.
@@ -82,6 +88,10 @@ BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
     DEVICEPROPERTYHEADER header{};
     header.cbSize = kCbDevicePropertyHeader;
     header.hPrinter = hPrinter;
+    // The caption names the printer, as the spooler knows it.
+    std::unique_ptr<void, FreeDelete> info(MyGetPrinter(hPrinter, 2));
+    if (const auto* printer = static_cast<const PRINTER_INFO_2W*>(info.get()))
+        header.pszPrinterName = printer->pPrinterName;
     // Writing a value is the access check: a caller that can't write the
     // printer's data gets a sheet it can only look at.
     const DWORD granted = 1;
@@ -126,7 +136,7 @@ BOOL PackItemInstallableOptions(ITEMPACK* pPack, PRINTERDATA* pPrinterData) {
     OPTITEM* first = pPack->pItem;
     const WORD before = pPack->cItems;
     if (!PackPrinterFeatureItems(pPack, FirstInstallableGroup(ppd), ppd->cInstallableGroups, selections.get(),
-                                 u->hHeap))
+                                 u->hHeap, MAX_PRINTER_FEATURES))
         return FALSE;
     if (first != nullptr) {
         u->pFeatureItems = first;
