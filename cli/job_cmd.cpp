@@ -1,6 +1,7 @@
 // psui job check PRINTER --devmode FILE: asks DevQueryPrintEx whether a job
 // with that devmode can print, as the spooler does before sending it.
 #include <cstdio>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,10 +12,26 @@
 #include "query/job_check.h"
 
 namespace psui::cli {
+
+std::optional<std::string> JobRefusal(HANDLE printer, const DEVMODEW* devmode) {
+    // The spooler's way: a buffer, and a larger one when the reason needs it.
+    constexpr DWORD kFirstBuffer = 256;
+    std::vector<WCHAR> reason(kFirstBuffer);
+    DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer, devmode, reason.data(), kFirstBuffer, 0};
+    BOOL accepted = DevQueryPrintEx(&info);
+    if (!accepted && info.cchNeeded > kFirstBuffer) {
+        reason.assign(info.cchNeeded, 0);
+        info.pszErrorStr = reason.data();
+        info.cchErrorStr = info.cchNeeded;
+        accepted = DevQueryPrintEx(&info);
+    }
+    if (accepted) return std::nullopt;
+    return Utf16ToUtf8(reason.data(), reason.size());
+}
+
 namespace {
 
 constexpr int kExitRefused = 2;
-constexpr DWORD kFirstBuffer = 256;
 
 struct JobCheckOptions {
     std::string printer;
@@ -27,26 +44,12 @@ int RunJobCheck(const GlobalOptions& global, const JobCheckOptions& opts) {
     std::vector<std::uint8_t> devmode = ReadDevModeFile(opts.devmode);
     StorePrinter printer(global, opts.printer);
 
-    // The spooler's way: a buffer, and a larger one when the reason needs it.
-    std::vector<WCHAR> reason(kFirstBuffer);
-    DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO),
-                            1,
-                            printer.get(),
-                            reinterpret_cast<const DEVMODEW*>(devmode.data()),
-                            reason.data(),
-                            kFirstBuffer,
-                            0};
-    BOOL accepted = DevQueryPrintEx(&info);
-    if (!accepted && info.cchNeeded > kFirstBuffer) {
-        reason.assign(info.cchNeeded, 0);
-        info.pszErrorStr = reason.data();
-        info.cchErrorStr = info.cchNeeded;
-        accepted = DevQueryPrintEx(&info);
-    }
-    std::string text = accepted ? "accepted" : Utf16ToUtf8(reason.data(), reason.size());
+    const std::optional<std::string> refusal = JobRefusal(printer.get(), reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    const bool accepted = !refusal;
+    std::string text = accepted ? "accepted" : *refusal;
 
     if (opts.json) {
-        nlohmann::ordered_json out = {{"accepted", accepted != FALSE}};
+        nlohmann::ordered_json out = {{"accepted", accepted}};
         if (!accepted) out["reason"] = text;
         std::printf("%s\n", out.dump(2).c_str());
     } else {

@@ -109,19 +109,6 @@ std::optional<std::vector<std::uint8_t>> DevmodeFromSheet(const GlobalOptions& g
 }
 
 // The job check's answer: empty when accepted, else its reason.
-std::string JobCheckRefusal(const StorePrinter& printer, const DRVDEVMODE& dm) {
-    std::vector<WCHAR> reason(kReasonBuffer);
-    DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer.get(), &dm.dmPublic, reason.data(), kReasonBuffer, 0};
-    BOOL accepted = DevQueryPrintEx(&info);
-    if (!accepted && info.cchNeeded > kReasonBuffer) {
-        reason.assign(info.cchNeeded, 0);
-        info.pszErrorStr = reason.data();
-        info.cchErrorStr = info.cchNeeded;
-        accepted = DevQueryPrintEx(&info);
-    }
-    return accepted ? std::string() : Utf16ToUtf8(reason.data(), reason.size());
-}
-
 std::string ModuleString(UINT id) {
     WCHAR text[kReasonBuffer] = {};
     LoadStringW(ghInstance, id, text, static_cast<int>(kReasonBuffer));
@@ -210,9 +197,9 @@ int RunPrint(const GlobalOptions& global, const PrintOptions& o) {
     }
     // The job check asks the constraint questions too; with --ignore that
     // one refusal is passed over, every other still refuses.
-    const std::string refusal = JobCheckRefusal(printer, dm);
-    if (!refusal.empty() && !(o.ignore && refusal == ModuleString(IDS_DQPERR_FEATURE_CONFLICT))) {
-        std::cerr << "psui: printer " << Printable(o.printer) << ": the job is refused: " << Printable(refusal)
+    const std::optional<std::string> refusal = JobRefusal(printer.get(), &dm.dmPublic);
+    if (refusal && !(o.ignore && *refusal == ModuleString(IDS_DQPERR_FEATURE_CONFLICT))) {
+        std::cerr << "psui: printer " << Printable(o.printer) << ": the job is refused: " << Printable(*refusal)
                   << "; nothing printed\n";
         return kExitRefused;
     }

@@ -44,6 +44,10 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// Why the job check (DevQueryPrintEx) refuses a job with this devmode on the
+// printer; nothing when it accepts the job.
+std::optional<std::string> JobRefusal(HANDLE printer, const DEVMODEW* devmode);
+
 // The bytes of a devmode file. The entry points take a devmode to hold the
 // bytes its own sizes say, so a file shorter than that is refused here.
 inline std::vector<std::uint8_t> ReadDevModeFile(const std::string& path) {
