@@ -29,16 +29,6 @@ OPTPARAM* FillListItem(ITEMPACK* pPack, const psui::ui::ListItemInfo& shape, LON
     return FillOutOptType(pPack->pOptType, TVOT_LISTBOX, cChoices, pPack->pUiData->hHeap);
 }
 
-void Advance(ITEMPACK* pPack, OPTITEM** ppItem) {
-    if (ppItem != nullptr) *ppItem = pPack->pItem;
-    if (pPack->pItem != nullptr) {
-        ++pPack->pItem;
-        ++pPack->pOptType;
-    }
-    ++pPack->cItems;
-    ++pPack->cOptTypes;
-}
-
 }  // namespace
 
 namespace psui::ui {
@@ -105,7 +95,7 @@ BOOL PackNameListItem(ITEMPACK* pPack, const ListItemInfo& shape, LONG Sel, cons
             params[i].IconID = shape.IconId;
         }
     }
-    Advance(pPack, ppItem);
+    AdvanceItemPack(pPack, ppItem);
     return TRUE;
 }
 
@@ -122,7 +112,7 @@ BOOL PackLiteralListItem(ITEMPACK* pPack, const ListItemInfo& shape, LONG Sel, c
             params[i].IconID = shape.IconId;
         }
     }
-    Advance(pPack, nullptr);
+    AdvanceItemPack(pPack);
     return TRUE;
 }
 

@@ -38,7 +38,10 @@ void FillItem(ITEMPACK* pPack, PWSTR pName, LONG Sel, BYTE Level, BYTE DMPubID, 
     item->HelpIndex = HelpIndex;
 }
 
-void Advance(ITEMPACK* pPack) {
+}  // namespace
+
+void AdvanceItemPack(ITEMPACK* pPack, OPTITEM** ppItem) {
+    if (ppItem != nullptr) *ppItem = pPack->pItem;
     if (pPack->pItem != nullptr) {
         ++pPack->pItem;
         ++pPack->pOptType;
@@ -46,8 +49,6 @@ void Advance(ITEMPACK* pPack) {
     ++pPack->cItems;
     ++pPack->cOptTypes;
 }
-
-}  // namespace
 
 namespace psui::ui {
 
@@ -90,7 +91,7 @@ BOOL PackOptItemTemplate(ITEMPACK* pPack, const ITEMINFO* pItemInfo, LONG Sel) {
             params[i].IconID = pItemInfo->Params[i].IconId;
         }
     }
-    Advance(pPack);
+    AdvanceItemPack(pPack);
     return TRUE;
 }
 
@@ -143,7 +144,7 @@ BOOL PackFeatureItem(ITEMPACK* pPack, UIGROUP* pGroup, LONG Sel, const FEATUREIT
             }
         }
     }
-    Advance(pPack);
+    AdvanceItemPack(pPack);
     return TRUE;
 }
 

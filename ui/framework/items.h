@@ -11,6 +11,10 @@
 // Count choices, which it also returns; null when the allocation fails.
 OPTPARAM* FillOutOptType(OPTTYPE* pOptType, BYTE Type, WORD Count, HANDLE hHeap);
 
+// Moves the cursor past the item it points at (set in *ppItem when given)
+// and counts it with its option type.
+void AdvanceItemPack(ITEMPACK* pPack, OPTITEM** ppItem = nullptr);
+
 // Packs one item from a template with selection Sel (counting only while the
 // cursor has no arrays). Flags already set on the item are kept. FALSE only
 // when an allocation fails, and the item is then not counted.
