@@ -75,6 +75,7 @@ public:
     COMPROPSHEETUI* sheet() const { return sheet_; }
     DRVDEVMODE& devmode() const { return u_->devmode; }
     HANDLE printer() const { return printer_.handle(); }
+    const ScratchPrinter& Scratch() const { return printer_; }
     OPTITEM* begin() const { return sheet_->pOptItem; }
     OPTITEM* end() const { return sheet_->pOptItem + sheet_->cOptItem; }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -475,6 +476,33 @@ TEST(DocumentTree, FeatureGroupsFromThePpdText) {
                                 item.name == "Odd <4G>" || item.name == "Mode" || item.name == "Unit"))
             shown.push_back(std::to_string(item.level) + " " + item.name);
     EXPECT_EQ(shown, (std::vector<std::string>{"2 Finishing", "3 Staple", "2 Loose", "2 Odd <4G>", "3 Mode"}));
+}
+
+// A PPD replaced by one that keeps the old modification time (cp -p, a
+// restore) still brings its own headings: the kept scan is tied to the
+// file's change time too.
+TEST(DocumentTree, FeatureGroupsFollowAReplacedPpdThatKeepsItsTime) {
+    auto body = [](const char* heading) {
+        return std::string(psui::test::query::kPageSizes) + "*OpenGroup: Fin/" + heading + "\n" +
+               "*OpenUI *Staple/Staple: PickOne\n*DefaultStaple: Off\n*Staple Off: \"\"\n*Staple On: \"s\"\n"
+               "*CloseUI: *Staple\n*CloseGroup: Fin\n";
+    };
+    auto headingOf = [](const DocSheet& s) {
+        const SheetView view = BuildSheetView(*s.sheet(), "groups");
+        for (const ItemView& item : view.items)
+            if (item.name == "Before" || item.name == "Later!") return item.name;
+        return std::string("(none)");
+    };
+    DocSheet s(Ppd(body("Before")));
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(headingOf(s), "Before");
+
+    const std::filesystem::path ppd = s.Scratch().DataFile();
+    const auto written = std::filesystem::last_write_time(ppd);
+    { std::ofstream(ppd, std::ios::binary | std::ios::trunc) << Ppd(body("Later!")); }
+    std::filesystem::last_write_time(ppd, written);
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(headingOf(s), "Later!");
 }
 
 TEST(DocumentTree, TrueTypeItemOnlyOnCodePage1252) {

@@ -134,11 +134,13 @@ std::vector<GroupedFeature> ScanGroups(std::string_view text) {
 }
 
 // The last file's scan: a sheet opened again for the same printer reads
-// nothing but the file's time.
+// nothing but the file's times (the change time too, which a copy that keeps
+// the modification time still moves).
 struct ScanCache {
     std::mutex lock;
     std::u16string path;
     psui::platform::files::FileWriteTime time;
+    psui::platform::files::FileWriteTime changed;
     std::shared_ptr<const std::vector<GroupedFeature>> groups;
 };
 ScanCache& Cache() {
@@ -148,11 +150,12 @@ ScanCache& Cache() {
 
 std::shared_ptr<const std::vector<GroupedFeature>> GroupsOfFile(const WCHAR* path) {
     psui::platform::files::FileWriteTime time;
-    if (!psui::platform::files::GetFileWriteTime(path, &time)) return nullptr;
+    psui::platform::files::FileWriteTime changed;
+    if (!psui::platform::files::GetFileWriteTime(path, &time, nullptr, &changed)) return nullptr;
     ScanCache& cache = Cache();
     {
         std::lock_guard<std::mutex> held(cache.lock);
-        if (cache.groups && cache.time == time && cache.path == path) return cache.groups;
+        if (cache.groups && cache.time == time && cache.changed == changed && cache.path == path) return cache.groups;
     }
     MappedFile file;
     if (!psui::platform::files::MapFileReadOnly(path, &file.view, &file.size)) return nullptr;
@@ -161,6 +164,7 @@ std::shared_ptr<const std::vector<GroupedFeature>> GroupsOfFile(const WCHAR* pat
     std::lock_guard<std::mutex> held(cache.lock);
     cache.path = path;
     cache.time = time;
+    cache.changed = changed;
     cache.groups = groups;
     return groups;
 }
