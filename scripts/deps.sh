@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libfontconfig-dev fontconfig
           fonts-dejavu-core fonts-liberation2
           libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev util-linux libphonenumber-dev libcups2-dev libcpp-httplib-dev curl)
+          clang libclang-rt-14-dev util-linux libphonenumber-dev libcups2-dev libcpp-httplib-dev curl
+          hyperfine cups-client patchelf jq time)  # the last line: bench/startup.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
