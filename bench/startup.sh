@@ -11,8 +11,11 @@
 # the second table is what start-up costs without them.
 #
 # Usage: bench/startup.sh [PSUI]   (default: a Release build in build/release)
-# Environment: BENCH_CPU pins every process to that CPU (taskset); BENCH_RUNS
-# and BENCH_WARMUP set hyperfine's runs (default 300, 30).
+# Environment: BENCH_CPU pins every process to that CPU (taskset); BENCH_ROUNDS
+# paired runs (default 3), each of BENCH_RUNS runs per command after
+# BENCH_WARMUP (default 100, 20). A figure is the median over the rounds of
+# each round's median, so that a burst of load on a shared machine spoils at
+# most one round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,8 +31,9 @@ for tool in hyperfine cupstestppd patchelf jq /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "startup: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 
-runs=${BENCH_RUNS:-300}
-warmup=${BENCH_WARMUP:-30}
+rounds=${BENCH_ROUNDS:-3}
+runs=${BENCH_RUNS:-100}
+warmup=${BENCH_WARMUP:-20}
 pin=()
 [ -n "${BENCH_CPU:-}" ] && pin=(taskset -c "$BENCH_CPU")
 
@@ -58,29 +62,41 @@ commands=(
   "sheet printer --list|sheet printer '$printer' --list|2"
 )
 
-# One hyperfine run: the yardstick first, then every command of BINARY.
+# ROUNDS hyperfine runs into JSON.1 ...: the yardstick first, then every
+# command of BINARY.
 measure() {
-  local binary=$1 json=$2 entry args
+  local binary=$1 json=$2 entry args round
   local list=("$yardstick")
   for entry in "${commands[@]}"; do
     IFS='|' read -r _ args _ <<<"$entry"
     list+=("$binary $args")
   done
   # Its warnings about outliers say nothing on a shared machine; errors show.
-  "${pin[@]}" hyperfine -N --style none --warmup "$warmup" --runs "$runs" --export-json "$json" "${list[@]}" \
-    >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
+  for round in $(seq "$rounds"); do
+    "${pin[@]}" hyperfine -N --style none --warmup "$warmup" --runs "$runs" --export-json "$json.$round" \
+      "${list[@]}" >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
+  done
+}
+
+# Median over the rounds of result I's median, in ms; with a second index J,
+# of the ratio of I's median to J's.
+over_rounds() {
+  local json=$1 i=$2 j=${3:-}
+  local expr=".results[$i].median * 1000"
+  [ -n "$j" ] && expr=".results[$i].median / .results[$j].median"
+  jq -s "[.[] | $expr] | sort | .[length / 2 | floor]" "$json".*
 }
 
 report() {
   local title=$1 json=$2 i=1 entry label goal yard median ratio verdict
-  yard=$(jq '.results[0].median * 1000' "$json")
+  yard=$(over_rounds "$json" 0)
   echo "== $title"
   printf '%-24s %9s %7s %6s  %s\n' command "median" ratio goal ""
   printf '%-24s %6.2f ms\n' "yardstick" "$yard"
   for entry in "${commands[@]}"; do
     IFS='|' read -r label _ goal <<<"$entry"
-    median=$(jq ".results[$i].median * 1000" "$json")
-    ratio=$(jq -n "$median / $yard")
+    median=$(over_rounds "$json" "$i")
+    ratio=$(over_rounds "$json" "$i" 0)
     verdict=$(jq -rn "if $ratio <= $goal then \"met\" else \"NOT met\" end")
     printf '%-24s %6.2f ms %7.2f %6s  %s\n' "$label" "$median" "$ratio" "<=$goal" "$verdict"
     i=$((i + 1))
@@ -99,7 +115,7 @@ footprint() {
     "$(sed -n 's/.*number of relative relocations: \([0-9]*\).*/\1/p' <<<"$stats" | head -1)"
 }
 
-echo "hyperfine: $runs runs after $warmup warm-up runs, medians${BENCH_CPU:+, pinned to CPU $BENCH_CPU}"
+echo "hyperfine: $rounds rounds of $runs runs after $warmup warm-up runs, medians${BENCH_CPU:+, pinned to CPU $BENCH_CPU}"
 measure "$psui" "$work/built.json"
 report "psui as built ($psui)" "$work/built.json"
 footprint "$psui"
