@@ -27,9 +27,23 @@ help --help
 help-none
 usage-bad --frobnicate
 usage-unknown frobnicate
+help-after-group --help ppd
+help-group-after ppd --help check
+group-alone ppd
+group-unknown ppd chek
+group-twice ppd ppd
+leaf-alone caps
+leaf-one caps 'No Such Printer'
+leaf-extra printer list extra
+missing-option printer add Name
+spool-first --spool $work/spool printer list
+spool-after printer list --spool $work/spool
+spool-missing printer list --spool
+two-groups printer list forms list
 EOF
   for g in ppd printer forms devmode caps job sheet; do echo "help-$g $g --help"; done
-  for c in "ppd show" "ppd check" "ppd dump" "printer add" "devmode default" "caps" "job check" "sheet document" "sheet printer"; do
+  for c in "ppd show" "ppd check" "ppd dump" "ppd compile" "ppd conflicts" "printer add" "printer list" "forms add" \
+    "devmode default" "devmode set" "devmode convert" "caps" "job check" "sheet document" "sheet printer"; do
     echo "help-${c// /-} $c --help"
   done
   cat <<EOF

@@ -158,10 +158,7 @@ void Refresh(const std::string& name) {
         throw CommandError("printer \"" + name + "\": cache refresh failed: " + SpoolErrorText(GetLastError()));
 }
 
-}  // namespace
-
-void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
-    CLI::App* printer = app.add_subcommand("printer", "Printers of the spool store");
+void FillPrinterGroup(CLI::App* printer, GlobalOptions& global) {
     printer->require_subcommand(1);
 
     struct Options {
@@ -257,6 +254,13 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
         SelectSpoolStore(global);
         GetData(opt->name, opt->value, opt->outFile);
     });
+}
+
+}  // namespace
+
+void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "printer", "Printers of the spool store",
+             [&global](CLI::App& group) { FillPrinterGroup(&group, global); });
 }
 
 }  // namespace psui::cli
