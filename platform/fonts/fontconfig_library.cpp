@@ -1,35 +1,31 @@
 #include "platform/fonts/fontconfig_library.h"
 
-#include <dlfcn.h>
+#include "platform/module/system_library.h"
 
 namespace psui::platform::fonts {
 namespace {
 
+using module::ResolveEntry;
+
 // The soname of fontconfig's ABI (version 2.x of the library).
 constexpr const char* kLibraryName = "libfontconfig.so.1";
 
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& entry) {
-    entry = reinterpret_cast<Function>(dlsym(library, name));
-    return entry != nullptr;
-}
-
 bool Load(FontconfigLibrary& f) {
-    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = module::LoadSystemLibrary(kLibraryName);
     if (library == nullptr) return false;
-    const bool all = Resolve(library, "FcInitLoadConfigAndFonts", f.InitLoadConfigAndFonts) &&
-                     Resolve(library, "FcConfigDestroy", f.ConfigDestroy) &&
-                     Resolve(library, "FcPatternCreate", f.PatternCreate) &&
-                     Resolve(library, "FcPatternDestroy", f.PatternDestroy) &&
-                     Resolve(library, "FcObjectSetBuild", f.ObjectSetBuild) &&
-                     Resolve(library, "FcObjectSetDestroy", f.ObjectSetDestroy) &&
-                     Resolve(library, "FcFontList", f.FontList) &&
-                     Resolve(library, "FcFontSetDestroy", f.FontSetDestroy) &&
-                     Resolve(library, "FcPatternGetString", f.PatternGetString) &&
-                     Resolve(library, "FcPatternGetInteger", f.PatternGetInteger) &&
-                     Resolve(library, "FcPatternGetBool", f.PatternGetBool) &&
-                     Resolve(library, "FcWeightToOpenType", f.WeightToOpenType);
-    if (!all) dlclose(library);
+    const bool all = ResolveEntry(library, "FcInitLoadConfigAndFonts", f.InitLoadConfigAndFonts) &&
+                     ResolveEntry(library, "FcConfigDestroy", f.ConfigDestroy) &&
+                     ResolveEntry(library, "FcPatternCreate", f.PatternCreate) &&
+                     ResolveEntry(library, "FcPatternDestroy", f.PatternDestroy) &&
+                     ResolveEntry(library, "FcObjectSetBuild", f.ObjectSetBuild) &&
+                     ResolveEntry(library, "FcObjectSetDestroy", f.ObjectSetDestroy) &&
+                     ResolveEntry(library, "FcFontList", f.FontList) &&
+                     ResolveEntry(library, "FcFontSetDestroy", f.FontSetDestroy) &&
+                     ResolveEntry(library, "FcPatternGetString", f.PatternGetString) &&
+                     ResolveEntry(library, "FcPatternGetInteger", f.PatternGetInteger) &&
+                     ResolveEntry(library, "FcPatternGetBool", f.PatternGetBool) &&
+                     ResolveEntry(library, "FcWeightToOpenType", f.WeightToOpenType);
+    if (!all) module::ReleaseSystemLibrary(library);
     return all;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/text/collation.h"
 
-#include <dlfcn.h>
+#include "platform/module/system_library.h"
+
 #include <unicode/ucol.h>
 #include <unicode/uvernum.h>
 
@@ -21,13 +22,14 @@ struct CollationLibrary {
 };
 
 bool Load(CollationLibrary& c) {
-    void* library = dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
+    using module::ResolveEntry;
+    void* library = module::LoadSystemLibrary("libicui18n.so." U_ICU_VERSION_SHORT);
     if (library == nullptr) return false;
-    c.open = reinterpret_cast<decltype(c.open)>(dlsym(library, PSUI_ICU_NAME_OF(ucol_open)));
-    c.close = reinterpret_cast<decltype(c.close)>(dlsym(library, PSUI_ICU_NAME_OF(ucol_close)));
-    c.compareUtf8 = reinterpret_cast<decltype(c.compareUtf8)>(dlsym(library, PSUI_ICU_NAME_OF(ucol_strcollUTF8)));
-    if (c.open != nullptr && c.close != nullptr && c.compareUtf8 != nullptr) return true;
-    dlclose(library);
+    if (ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_open), c.open) &&
+        ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_close), c.close) &&
+        ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_strcollUTF8), c.compareUtf8))
+        return true;
+    module::ReleaseSystemLibrary(library);
     return false;
 }
 

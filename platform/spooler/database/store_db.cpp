@@ -99,7 +99,7 @@ void Store::Connect() {
         // Keep the -wal and -shm files when the last writer closes, so that
         // readers without write access can still open the store.
         int persist = 1;
-        sqlite3_file_control(conn->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        conn->FileControl(SQLITE_FCNTL_PERSIST_WAL, &persist);
         auto mode = conn->Prepare("PRAGMA journal_mode = WAL");
         if (!mode.Step() || mode.Text(0) != "wal")
             throw StoreFailure(ERROR_GEN_FAILURE, "spool store " + db.string() + ": cannot use WAL mode");
