@@ -103,6 +103,10 @@ void Store::Connect() {
         auto mode = conn->Prepare("PRAGMA journal_mode = WAL");
         if (!mode.Step() || mode.Text(0) != "wal")
             throw StoreFailure(ERROR_GEN_FAILURE, "spool store " + db.string() + ": cannot use WAL mode");
+        // A kept WAL still holds the frames the last close copied into the
+        // database, and every later connection would copy them again (with
+        // three syncs) on closing: emptied once copied, it holds nothing.
+        conn->Exec("PRAGMA journal_size_limit = 0");
     }
     conn->Exec("PRAGMA foreign_keys = ON");
     conn->Exec("PRAGMA synchronous = FULL");
