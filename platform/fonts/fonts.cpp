@@ -29,7 +29,8 @@ struct Face {
     std::string style;
     std::string fullName;
     DWORD fontType = 0;
-    int weight = FC_WEIGHT_REGULAR;
+    int weight = FC_WEIGHT_REGULAR;  // fontconfig's scale, for the order
+    int openTypeWeight = 400;        // the platform's (100 to 900), for the caller
     int slant = FC_SLANT_ROMAN;
     int width = FC_WIDTH_NORMAL;
     bool monospaced = false;
@@ -110,6 +111,7 @@ std::shared_ptr<const FaceList> ListFaces() {
         if (face.fullName.empty()) face.fullName = face.style.empty() ? face.family : face.family + " " + face.style;
         face.fontType = FontTypeOf(fc, p);
         face.weight = IntegerOf(fc, p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        face.openTypeWeight = fc.WeightToOpenType(face.weight);
         face.slant = IntegerOf(fc, p, FC_SLANT, FC_SLANT_ROMAN);
         face.width = IntegerOf(fc, p, FC_WIDTH, FC_WIDTH_NORMAL);
         face.monospaced = IntegerOf(fc, p, FC_SPACING, FC_PROPORTIONAL) >= FC_MONO;
@@ -142,7 +144,7 @@ void Describe(const Face& face, ENUMLOGFONTW* elf, NEWTEXTMETRICW* ntm) {
     *elf = {};
     *ntm = {};
     LOGFONTW& lf = elf->elfLogFont;
-    const int weight = Fontconfig()->WeightToOpenType(face.weight);
+    const int weight = face.openTypeWeight;
     const bool italic = face.slant != FC_SLANT_ROMAN;
     lf.lfWeight = weight;
     lf.lfItalic = italic ? 1 : 0;
