@@ -194,17 +194,20 @@ int RunCaps(const GlobalOptions& global, const CapsOptions& opts) {
     return result == GDI_ERROR ? 1 : 0;
 }
 
-}  // namespace
-
-void AddCapsCommands(CLI::App& app, GlobalOptions& global) {
+void FillCapsCommand(CLI::App* caps, GlobalOptions& global) {
     auto opts = std::make_shared<CapsOptions>();
-    CLI::App* caps =
-        app.add_subcommand("caps", "Ask the printer's device capabilities (DrvDeviceCapabilities)");
     caps->add_option("PRINTER", opts->printer, "Printer name")->required();
     caps->add_option("CAPABILITY", opts->capability, "DC_ name (DC_PAPERNAMES) or its number")->required();
     caps->add_option("--devmode", opts->devmode, "Devmode file merged into the defaults first");
     caps->add_flag("--json", opts->json, "Print {\"result\": N, \"entries\": [...]}");
     caps->callback([opts, &global] { global.exitCode = RunCaps(global, *opts); });
+}
+
+}  // namespace
+
+void AddCapsCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "caps", "Ask the printer's device capabilities (DrvDeviceCapabilities)",
+             [&global](CLI::App& caps) { FillCapsCommand(&caps, global); });
 }
 
 }  // namespace psui::cli

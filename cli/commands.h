@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,12 @@ struct CommandError : std::runtime_error {
 // Points the process at the spool store --spool names (else $PSUI_SPOOL or the
 // default store). Every command that reaches printers or forms calls it first.
 void SelectSpoolStore(const GlobalOptions& global);
+
+// Registers the top-level subcommand NAME, whose subcommands and options FILL
+// adds only when the command line names it: building every group's would
+// cost a short command more than all else it does.
+void AddGroup(CLI::App& app, const std::string& name, const std::string& description,
+              std::function<void(CLI::App&)> fill);
 
 void AddPpdCommands(CLI::App& app, GlobalOptions& global);
 void AddPrinterCommands(CLI::App& app, GlobalOptions& global);

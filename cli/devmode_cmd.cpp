@@ -314,16 +314,20 @@ void AddConvert(CLI::App& group) {
     });
 }
 
-}  // namespace
-
-void AddDevmodeCommands(CLI::App& app, GlobalOptions& global) {
-    CLI::App* group = app.add_subcommand("devmode", "Driver device mode records");
+void FillDevmodeGroup(CLI::App* group, GlobalOptions& global) {
     group->require_subcommand(1);
     AddDefault(*group, global);
     AddShow(*group, global);
     AddMerge(*group, global);
     AddConvert(*group);
     AddDevmodeSetCommand(*group, global);
+}
+
+}  // namespace
+
+void AddDevmodeCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "devmode", "Driver device mode records",
+             [&global](CLI::App& group) { FillDevmodeGroup(&group, global); });
 }
 
 }  // namespace psui::cli

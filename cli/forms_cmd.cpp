@@ -92,10 +92,7 @@ void List(bool asJson) {
     if (asJson) std::cout << all.dump(2) << "\n";
 }
 
-}  // namespace
-
-void AddFormsCommands(CLI::App& app, GlobalOptions& global) {
-    CLI::App* forms = app.add_subcommand("forms", "The spool store's forms database");
+void FillFormsGroup(CLI::App* forms, GlobalOptions& global) {
     forms->require_subcommand(1);
     struct Options {
         std::string name, size;
@@ -136,6 +133,13 @@ void AddFormsCommands(CLI::App& app, GlobalOptions& global) {
                                (code == ERROR_INVALID_PARAMETER ? "built-in forms can't be deleted" : SpoolErrorText(code)));
         }
     });
+}
+
+}  // namespace
+
+void AddFormsCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "forms", "The spool store's forms database",
+             [&global](CLI::App& group) { FillFormsGroup(&group, global); });
 }
 
 }  // namespace psui::cli

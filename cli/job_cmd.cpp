@@ -58,10 +58,7 @@ int RunJobCheck(const GlobalOptions& global, const JobCheckOptions& opts) {
     return accepted ? 0 : kExitRefused;
 }
 
-}  // namespace
-
-void AddJobCommands(CLI::App& app, GlobalOptions& global) {
-    CLI::App* job = app.add_subcommand("job", "Print-job questions");
+void FillJobGroup(CLI::App* job, GlobalOptions& global) {
     job->require_subcommand(1);
     auto opts = std::make_shared<JobCheckOptions>();
     CLI::App* check = job->add_subcommand(
@@ -71,6 +68,13 @@ void AddJobCommands(CLI::App& app, GlobalOptions& global) {
     check->add_option("--devmode", opts->devmode, "The job's devmode file");
     check->add_flag("--json", opts->json, "Print {\"accepted\": B, \"reason\": TEXT}");
     check->callback([opts, &global] { global.exitCode = RunJobCheck(global, *opts); });
+}
+
+}  // namespace
+
+void AddJobCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "job", "Print-job questions",
+             [&global](CLI::App& group) { FillJobGroup(&group, global); });
 }
 
 }  // namespace psui::cli

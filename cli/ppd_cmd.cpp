@@ -140,15 +140,19 @@ void AddDumpCommand(CLI::App& ppd) {
     });
 }
 
-}  // namespace
-
-void AddPpdCommands(CLI::App& app, GlobalOptions& global) {
-    CLI::App* ppd = app.add_subcommand("ppd", "Read, check and dump PPD files");
+void FillPpdGroup(CLI::App* ppd, GlobalOptions& global) {
     ppd->require_subcommand(1);
     AddShowCommand(*ppd);
     AddCheckCommand(*ppd, global);
     AddDumpCommand(*ppd);
     AddPpdImageCommands(*ppd, global);
+}
+
+}  // namespace
+
+void AddPpdCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "ppd", "Read, check and dump PPD files",
+             [&global](CLI::App& group) { FillPpdGroup(&group, global); });
 }
 
 }  // namespace psui::cli

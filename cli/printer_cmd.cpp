@@ -218,10 +218,7 @@ bool HasEntryLine(const std::filesystem::path& file) {
     return false;
 }
 
-}  // namespace
-
-void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
-    CLI::App* printer = app.add_subcommand("printer", "Printers of the spool store");
+void FillPrinterGroup(CLI::App* printer, GlobalOptions& global) {
     printer->require_subcommand(1);
 
     struct Options {
@@ -340,6 +337,13 @@ void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
         SelectSpoolStore(global);
         GetData(opt->name, opt->value, opt->outFile);
     });
+}
+
+}  // namespace
+
+void AddPrinterCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "printer", "Printers of the spool store",
+             [&global](CLI::App& group) { FillPrinterGroup(&group, global); });
 }
 
 }  // namespace psui::cli

@@ -56,13 +56,17 @@ void AddDocument(CLI::App& group, GlobalOptions& global) {
     cmd->callback([o, &global] { global.exitCode = RunDocumentSheet(global, *o); });
 }
 
-}  // namespace
-
-void AddSheetCommands(CLI::App& app, GlobalOptions& global) {
-    CLI::App* group = app.add_subcommand("sheet", "Property sheets as the platform shows them");
+void FillSheetGroup(CLI::App* group, GlobalOptions& global) {
     group->require_subcommand(1);
     AddDocument(*group, global);
     AddPrinterSheetCommand(*group, global);
+}
+
+}  // namespace
+
+void AddSheetCommands(CLI::App& app, GlobalOptions& global) {
+    AddGroup(app, "sheet", "Property sheets as the platform shows them",
+             [&global](CLI::App& group) { FillSheetGroup(&group, global); });
 }
 
 }  // namespace psui::cli

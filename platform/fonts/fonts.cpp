@@ -4,8 +4,9 @@
 // next context and never under a running enumeration.
 #include "platform/fonts/fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <unicode/ustring.h>
+
+#include "platform/fonts/fontconfig_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,12 +21,16 @@ struct HDC__ {};
 
 namespace {
 
+using psui::platform::fonts::Fontconfig;
+using psui::platform::fonts::FontconfigLibrary;
+
 struct Face {
     std::string family;
     std::string style;
     std::string fullName;
     DWORD fontType = 0;
-    int weight = FC_WEIGHT_REGULAR;
+    int weight = FC_WEIGHT_REGULAR;  // fontconfig's scale, for the order
+    int openTypeWeight = 400;        // the platform's (100 to 900), for the caller
     int slant = FC_SLANT_ROMAN;
     int width = FC_WIDTH_NORMAL;
     bool monospaced = false;
@@ -52,63 +57,64 @@ std::shared_ptr<const FaceList> FacesOf(HDC hdc) {
     return it == Contexts().end() ? nullptr : it->second.faces;
 }
 
-std::string StringOf(FcPattern* pattern, const char* object) {
+std::string StringOf(const FontconfigLibrary& fc, FcPattern* pattern, const char* object) {
     FcChar8* value = nullptr;
-    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
+    if (fc.PatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return {};
     return reinterpret_cast<const char*>(value);
 }
 
-int IntegerOf(FcPattern* pattern, const char* object, int fallback) {
+int IntegerOf(const FontconfigLibrary& fc, FcPattern* pattern, const char* object, int fallback) {
     int value = 0;
-    return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
+    return fc.PatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
 }
 
-DWORD FontTypeOf(FcPattern* pattern) {
-    if (StringOf(pattern, FC_FONTFORMAT) == "TrueType") return TRUETYPE_FONTTYPE;
+DWORD FontTypeOf(const FontconfigLibrary& fc, FcPattern* pattern) {
+    if (StringOf(fc, pattern, FC_FONTFORMAT) == "TrueType") return TRUETYPE_FONTTYPE;
     FcBool scalable = FcTrue;
-    if (FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) return RASTER_FONTTYPE;
+    if (fc.PatternGetBool(pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) return RASTER_FONTTYPE;
     return 0;  // other outline formats: neither TrueType nor bitmap
 }
 
-struct ConfigDelete {
-    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+// Deleters for fontconfig's objects, through the loaded library.
+template <typename T, void (*FontconfigLibrary::*Destroy)(T*)>
+struct Delete {
+    void operator()(T* object) const { (Fontconfig()->*Destroy)(object); }
 };
-struct PatternDelete {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-struct ObjectSetDelete {
-    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
-};
-struct FontSetDelete {
-    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
-};
+using ConfigPtr = std::unique_ptr<FcConfig, Delete<FcConfig, &FontconfigLibrary::ConfigDestroy>>;
+using PatternPtr = std::unique_ptr<FcPattern, Delete<FcPattern, &FontconfigLibrary::PatternDestroy>>;
+using ObjectSetPtr = std::unique_ptr<FcObjectSet, Delete<FcObjectSet, &FontconfigLibrary::ObjectSetDestroy>>;
+using FontSetPtr = std::unique_ptr<FcFontSet, Delete<FcFontSet, &FontconfigLibrary::FontSetDestroy>>;
 
 // The installed faces, sorted, each once; null when fontconfig fails.
 std::shared_ptr<const FaceList> ListFaces() {
-    std::unique_ptr<FcConfig, ConfigDelete> config(FcInitLoadConfigAndFonts());
+    const FontconfigLibrary* library = Fontconfig();
+    if (library == nullptr) return nullptr;
+    const FontconfigLibrary& fc = *library;
+    ConfigPtr config(fc.InitLoadConfigAndFonts());
     if (!config) return nullptr;
-    std::unique_ptr<FcPattern, PatternDelete> all(FcPatternCreate());
-    std::unique_ptr<FcObjectSet, ObjectSetDelete> objects(
-        FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT, FC_SLANT,
+    PatternPtr all(fc.PatternCreate());
+    ObjectSetPtr objects(
+        fc.ObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT, FC_SLANT,
                          FC_WIDTH, FC_SPACING, static_cast<char*>(nullptr)));
     if (!all || !objects) return nullptr;
-    std::unique_ptr<FcFontSet, FontSetDelete> set(FcFontList(config.get(), all.get(), objects.get()));
+    FontSetPtr set(fc.FontList(config.get(), all.get(), objects.get()));
     if (!set) return nullptr;
 
     auto faces = std::make_shared<FaceList>();
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
         Face face;
-        face.family = StringOf(p, FC_FAMILY);
+        face.family = StringOf(fc, p, FC_FAMILY);
         if (face.family.empty()) continue;  // nothing to name it by
-        face.style = StringOf(p, FC_STYLE);
-        face.fullName = StringOf(p, FC_FULLNAME);
+        face.style = StringOf(fc, p, FC_STYLE);
+        face.fullName = StringOf(fc, p, FC_FULLNAME);
         if (face.fullName.empty()) face.fullName = face.style.empty() ? face.family : face.family + " " + face.style;
-        face.fontType = FontTypeOf(p);
-        face.weight = IntegerOf(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
-        face.slant = IntegerOf(p, FC_SLANT, FC_SLANT_ROMAN);
-        face.width = IntegerOf(p, FC_WIDTH, FC_WIDTH_NORMAL);
-        face.monospaced = IntegerOf(p, FC_SPACING, FC_PROPORTIONAL) >= FC_MONO;
+        face.fontType = FontTypeOf(fc, p);
+        face.weight = IntegerOf(fc, p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        face.openTypeWeight = fc.WeightToOpenType(face.weight);
+        face.slant = IntegerOf(fc, p, FC_SLANT, FC_SLANT_ROMAN);
+        face.width = IntegerOf(fc, p, FC_WIDTH, FC_WIDTH_NORMAL);
+        face.monospaced = IntegerOf(fc, p, FC_SPACING, FC_PROPORTIONAL) >= FC_MONO;
         faces->push_back(std::move(face));
     }
     std::sort(faces->begin(), faces->end(), [](const Face& a, const Face& b) { return a.Key() < b.Key(); });
@@ -138,7 +144,7 @@ void Describe(const Face& face, ENUMLOGFONTW* elf, NEWTEXTMETRICW* ntm) {
     *elf = {};
     *ntm = {};
     LOGFONTW& lf = elf->elfLogFont;
-    const int weight = FcWeightToOpenType(face.weight);
+    const int weight = face.openTypeWeight;
     const bool italic = face.slant != FC_SLANT_ROMAN;
     lf.lfWeight = weight;
     lf.lfItalic = italic ? 1 : 0;

@@ -5,7 +5,7 @@
 // knows it.
 #include "platform/locale/locale.h"
 
-#include <phonenumbers/phonenumberutil.h>
+#include "platform/locale/country_code.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -28,11 +28,6 @@ std::string TerritoryOf(const std::string& locale) {
     std::string territory = locale.substr(underscore + 1, end == std::string::npos ? end : end - underscore - 1);
     for (char& c : territory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return territory;
-}
-
-int CountryCodeOfTerritory(const std::string& territory) {
-    if (territory.size() != 2) return 0;
-    return i18n::phonenumbers::PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(territory);
 }
 
 // The locale name that decides paper: the first of these that is set and

@@ -2,9 +2,9 @@
 #include "platform/sheets/view_model.h"
 
 #include "platform/sheets/host_resources.h"
+#include "platform/text/collation.h"
 #include "platform/text/string_resources.h"
 
-#include <unicode/coll.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -35,15 +35,9 @@ std::string ItemName(const COMPROPSHEETUI& sheet, const OPTITEM& item) {
 std::vector<int> DisplayOrder(const std::vector<ChoiceView>& choices) {
     std::vector<int> order(choices.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    // One collator per thread: building one is costly, sharing one isn't safe.
-    static thread_local UErrorCode status = U_ZERO_ERROR;
-    static thread_local std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale::getRoot(), status));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (collator && U_SUCCESS(status)) {
-            UErrorCode s = U_ZERO_ERROR;
-            return collator->compareUTF8(choices[a].name, choices[b].name, s) == UCOL_LESS;
-        }
+        if (std::optional<int> compared = text::CompareByRootCollation(choices[a].name, choices[b].name))
+            return *compared < 0;
         return choices[a].name < choices[b].name;
     });
     return order;

@@ -2,7 +2,7 @@
 // carrying SQLite's code, which the store maps to the platform's errors.
 #include "platform/spooler/database/sqlite_db.h"
 
-#include <sqlite3.h>
+#include "platform/spooler/database/sqlite_library.h"
 
 #include <chrono>
 #include <thread>
@@ -17,31 +17,35 @@ bool IsBusy(int rc) {
     int primary = rc & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
+
+// SQLite's entry points; loaded before any connection exists.
+const SqliteLibrary& Api() { return *Sqlite(); }
 }  // namespace
 
 Database::Database(const std::string& path, bool readOnly) : readOnly_(readOnly) {
+    if (Sqlite() == nullptr) throw Error(SQLITE_CANTOPEN, "the SQLite library (libsqlite3.so.0) can't be loaded");
     int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW |
                 (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    int rc = Api().open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db_);
+        std::string msg = db_ ? Api().errmsg(db_) : Api().errstr(rc);
+        Api().close_v2(db_);
         db_ = nullptr;
         throw Error(rc, msg);
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    Api().extended_result_codes(db_, 1);
+    Api().busy_timeout(db_, kBusyTimeoutMs);
 }
 
 Database::~Database() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    sqlite3_close_v2(db_);
+    for (auto& [sql, stmt] : cache_) Api().finalize(stmt);
+    Api().close_v2(db_);
 }
 
-void Database::Fail(int rc) const { throw Error(rc, sqlite3_errmsg(db_)); }
+void Database::Fail(int rc) const { throw Error(rc, Api().errmsg(db_)); }
 
 void Database::Exec(const char* sql) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    int rc = Api().exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(rc);
 }
 
@@ -49,7 +53,7 @@ Statement Database::Prepare(const char* sql) {
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        int rc = Api().prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
         if (rc != SQLITE_OK) Fail(rc);
         it = cache_.emplace(sql, stmt).first;
     }
@@ -65,7 +69,7 @@ void Database::RunTransaction(const char* begin, const std::function<void()>& bo
                 Exec("COMMIT");
                 return;
             } catch (...) {
-                if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                if (!Api().get_autocommit(db_)) Api().exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
                 throw;
             }
         } catch (const Error& e) {
@@ -80,24 +84,26 @@ void Database::WriteTransaction(const std::function<void()>& body) { RunTransact
 
 void Database::ReadTransaction(const std::function<void()>& body) { RunTransaction("BEGIN DEFERRED", body); }
 
-std::int64_t Database::LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
-int Database::Changes() const { return sqlite3_changes(db_); }
+void Database::FileControl(int op, void* arg) { Api().file_control(db_, "main", op, arg); }
+
+std::int64_t Database::LastInsertRowid() const { return Api().last_insert_rowid(db_); }
+int Database::Changes() const { return Api().changes(db_); }
 
 Statement::~Statement() {
     if (stmt_ == nullptr) return;
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    Api().reset(stmt_);
+    Api().clear_bindings(stmt_);
 }
 
 Statement& Statement::Bind(int index, std::int64_t value) {
-    int rc = sqlite3_bind_int64(stmt_, index, value);
-    if (rc != SQLITE_OK) throw Error(rc, sqlite3_errstr(rc));
+    int rc = Api().bind_int64(stmt_, index, value);
+    if (rc != SQLITE_OK) throw Error(rc, Api().errstr(rc));
     return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-    int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    if (rc != SQLITE_OK) throw Error(rc, sqlite3_errstr(rc));
+    int rc = Api().bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK) throw Error(rc, Api().errstr(rc));
     return *this;
 }
 
@@ -105,22 +111,22 @@ Statement& Statement::BindBlob(int index, std::span<const std::uint8_t> bytes) {
     // A zero-length blob is still a blob, not NULL: give SQLite a valid pointer.
     static const std::uint8_t empty = 0;
     const void* data = bytes.empty() ? &empty : bytes.data();
-    int rc = sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK) throw Error(rc, sqlite3_errstr(rc));
+    int rc = Api().bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) throw Error(rc, Api().errstr(rc));
     return *this;
 }
 
 Statement& Statement::BindNull(int index) {
-    int rc = sqlite3_bind_null(stmt_, index);
-    if (rc != SQLITE_OK) throw Error(rc, sqlite3_errstr(rc));
+    int rc = Api().bind_null(stmt_, index);
+    if (rc != SQLITE_OK) throw Error(rc, Api().errstr(rc));
     return *this;
 }
 
 bool Statement::Step() {
-    int rc = sqlite3_step(stmt_);
+    int rc = Api().step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw Error(rc, sqlite3_errmsg(db_->handle()));
+    throw Error(rc, Api().errmsg(db_->handle()));
 }
 
 void Statement::Run() {
@@ -128,21 +134,21 @@ void Statement::Run() {
     }
 }
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::Int(int column) const { return Api().column_int64(stmt_, column); }
 
 std::string_view Statement::Text(int column) const {
-    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    const unsigned char* text = Api().column_text(stmt_, column);
     if (text == nullptr) return {};
-    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(Api().column_bytes(stmt_, column))};
 }
 
 std::span<const std::uint8_t> Statement::Blob(int column) const {
-    const void* data = sqlite3_column_blob(stmt_, column);
-    int size = sqlite3_column_bytes(stmt_, column);
+    const void* data = Api().column_blob(stmt_, column);
+    int size = Api().column_bytes(stmt_, column);
     if (data == nullptr || size <= 0) return {};
     return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
 }
 
-bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::IsNull(int column) const { return Api().column_type(stmt_, column) == SQLITE_NULL; }
 
 }  // namespace psui::platform::sqlite

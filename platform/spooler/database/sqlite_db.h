@@ -51,6 +51,9 @@ public:
     // Runs `body` inside a read transaction, so that several reads see one state.
     void ReadTransaction(const std::function<void()>& body);
 
+    // sqlite3_file_control on the main database, its result ignored.
+    void FileControl(int op, void* arg);
+
     std::int64_t LastInsertRowid() const;
     int Changes() const;
     bool readOnly() const { return readOnly_; }

@@ -119,10 +119,14 @@ void Store::Connect() {
         // Keep the -wal and -shm files when the last writer closes, so that
         // readers without write access can still open the store.
         int persist = 1;
-        sqlite3_file_control(conn->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        conn->FileControl(SQLITE_FCNTL_PERSIST_WAL, &persist);
         auto mode = conn->Prepare("PRAGMA journal_mode = WAL");
         if (!mode.Step() || mode.Text(0) != "wal")
             throw StoreFailure(ERROR_GEN_FAILURE, "spool store " + db.string() + ": cannot use WAL mode");
+        // A kept WAL still holds the frames the last close copied into the
+        // database, and every later connection would copy them again (with
+        // three syncs) on closing: emptied once copied, it holds nothing.
+        conn->Exec("PRAGMA journal_size_limit = 0");
     }
     conn->Exec("PRAGMA foreign_keys = ON");
     conn->Exec("PRAGMA synchronous = FULL");
