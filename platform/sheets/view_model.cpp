@@ -24,6 +24,23 @@ std::string Utf8(const WCHAR* text, int length) {
     return out;
 }
 
+icu::Collator* NumericCollator(UErrorCode& status) {
+    icu::Collator* collator = icu::Collator::createInstance(icu::Locale::getRoot(), status);
+    if (collator != nullptr && U_SUCCESS(status)) collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    return collator;
+}
+
+// What the item is for a front end, in place of its option type.
+const char* KindName(const ItemView& item) {
+    if (item.heading) return "heading";
+    switch (item.type) {
+        case TVOT_UDARROW: return "number";
+        case TVOT_2STATES:
+        case TVOT_3STATES: return "radios";
+        default: return "list";
+    }
+}
+
 bool IsId(const void* p) { return reinterpret_cast<ULONG_PTR>(p) < 0x10000; }
 
 std::string ItemName(const COMPROPSHEETUI& sheet, const OPTITEM& item) {
@@ -31,14 +48,15 @@ std::string ItemName(const COMPROPSHEETUI& sheet, const OPTITEM& item) {
 }
 
 // Choices of a list sorted by their texts for display, as the user's
-// locale-neutral collation orders them; ties keep index order.
+// locale-neutral collation orders them, digits by their numeric value ("20"
+// before "199", "Label 2" before "Label 10"); ties keep index order.
 std::vector<int> DisplayOrder(const std::vector<ChoiceView>& choices) {
     std::vector<int> order(choices.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     // One collator per thread: building one is costly, sharing one isn't safe.
     static thread_local UErrorCode status = U_ZERO_ERROR;
     static thread_local std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        NumericCollator(status));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (collator && U_SUCCESS(status)) {
             UErrorCode s = U_ZERO_ERROR;
@@ -250,6 +268,11 @@ nlohmann::json ItemViewJson(const ItemView& item) {
     if (!item.heading) j["type"] = TypeName(item.type);
     j["sel"] = item.sel;
     j["flags"] = ItemFlagNames(item.flags);
+    // The flags' meanings, so that a front end reads no flag names.
+    j["kind"] = KindName(item);
+    j["collapsed"] = (item.flags & OPTIF_COLLAPSE) != 0;
+    j["hidden"] = (item.flags & OPTIF_HIDE) != 0;
+    j["disabled"] = (item.flags & OPTIF_DISABLED) != 0;
     if (item.dmPubID != DMPUB_NONE) j["dmPubID"] = item.dmPubID;
     j["helpIndex"] = item.helpIndex;
     j["icon"] = item.icon;
@@ -258,7 +281,12 @@ nlohmann::json ItemViewJson(const ItemView& item) {
     if (!item.heading && !item.hasRange) {
         nlohmann::json choices = nlohmann::json::array();
         for (const ChoiceView& c : item.choices) {
-            nlohmann::json choice = {{"name", c.name}, {"icon", c.icon}, {"flags", ChoiceFlagNames(c.flags)}};
+            nlohmann::json choice = {{"name", c.name},
+                                     {"icon", c.icon},
+                                     {"flags", ChoiceFlagNames(c.flags)},
+                                     {"hidden", (c.flags & OPTPF_HIDE) != 0},
+                                     {"disabled", (c.flags & OPTPF_DISABLED) != 0},
+                                     {"ruledOut", (c.flags & OPTPF_OVERLAY_WARNING_ICON) != 0}};
             if (c.lParam != 0) choice["lParam"] = c.lParam;
             choices.push_back(std::move(choice));
         }
@@ -274,7 +302,9 @@ nlohmann::json ItemViewJson(const ItemView& item) {
                     {"checkedName", item.ext->checkedName},
                     {"icon", item.ext->icon},
                     {"checked", item.ext->checked},
-                    {"flags", ItemFlagNames(item.ext->flags)}};
+                    {"flags", ItemFlagNames(item.ext->flags)},
+                    {"hidden", (item.ext->flags & OPTIF_EXT_HIDE) != 0},
+                    {"disabled", (item.ext->flags & OPTIF_EXT_DISABLED) != 0}};
     }
     return j;
 }
