@@ -93,7 +93,12 @@ void BrowserFrontEnd::Publish() {
     changed_.notify_all();
 }
 
-bool BrowserFrontEnd::PageGone() const { return Clock::now() - lastRequest_ > idleLimit_; }
+bool BrowserFrontEnd::PageGone() {
+    const auto now = Clock::now();
+    if (closing_ && now - closedAt_ > kReloadGrace) goneReason_ = "page closed";
+    else if (now - lastRequest_ > idleLimit_) goneReason_ = "idle";
+    return !goneReason_.empty();
+}
 
 void BrowserFrontEnd::SheetOpened(const SheetView& view) {
     std::lock_guard lock(mu_);
@@ -204,6 +209,21 @@ void BrowserFrontEnd::SheetClosed(LRESULT result, bool) {
 void BrowserFrontEnd::Touch() {
     std::lock_guard lock(mu_);
     lastRequest_ = Clock::now();
+    closing_ = false;
+}
+
+void BrowserFrontEnd::PageClosed() {
+    std::lock_guard lock(mu_);
+    if (phase_ == "closed") return;
+    closing_ = true;
+    closedAt_ = Clock::now();
+}
+
+std::string BrowserFrontEnd::EndReason() const {
+    std::lock_guard lock(mu_);
+    if (phase_ != "closed") return {};
+    if (!goneReason_.empty()) return goneReason_;
+    return result_ == "ok" ? "OK" : "Cancel";
 }
 
 std::string BrowserFrontEnd::State(std::uint64_t since, std::chrono::milliseconds wait) {

@@ -47,6 +47,10 @@ public:
     // --- the page's side (the server's threads)
     // A request from the page arrived: it is still open.
     void Touch();
+    // The page said it is going away (pagehide): unless a request comes
+    // within the reload grace (a reload), the sheet is cancelled.
+    void PageClosed();
+    static constexpr std::chrono::milliseconds kReloadGrace{2000};
     // The state as JSON once its version is above `since`, or as it is after
     // `wait`: {"version", "phase": "busy"|"action"|"dialog"|"closed",
     // "view", "icons": [ids with an image], "dialog", "notice", "result"}.
@@ -69,13 +73,16 @@ public:
     // The run is over even if the sheet never closed (it failed to open):
     // waiting long polls return at once.
     void EndPage();
+    // Why the sheet ended, for the command to say: "OK", "Cancel", "page
+    // closed", "idle"; empty while it runs.
+    std::string EndReason() const;
 
 private:
     using Clock = std::chrono::steady_clock;
 
     void SetView(const psui::platform::sheets::SheetView& view);  // under mu_
     void Publish();                                     // under mu_
-    bool PageGone() const;                              // under mu_
+    bool PageGone();                                    // under mu_
 
     RulingText ruling_;
     const std::chrono::milliseconds idleLimit_;
@@ -95,6 +102,9 @@ private:
     std::string result_;
     std::string state_;  // the JSON of version_
     Clock::time_point lastRequest_;
+    bool closing_ = false;           // the page said it closed, no request since
+    Clock::time_point closedAt_;
+    std::string goneReason_;         // set when the sheet was cancelled for the page
     std::optional<psui::platform::sheets::UserAction> action_;
     std::optional<int> answer_;
 };

@@ -128,6 +128,11 @@ void SheetServer::Route() {
     };
     server_->Post("/api/action", post([this](const nlohmann::json& b) { return frontEnd_.PostAction(b); }));
     server_->Post("/api/answer", post([this](const nlohmann::json& b) { return frontEnd_.PostAnswer(b); }));
+    // The page's pagehide beacon: a reload within the grace keeps the sheet.
+    server_->Post("/api/closed", [this](const httplib::Request&, httplib::Response& res) {
+        frontEnd_.PageClosed();
+        res.status = 204;
+    });
     server_->Get(R"(/icon/(\d{1,10}))", [this](const httplib::Request& req, httplib::Response& res) {
         const auto id = Number<ULONG_PTR>(req.matches[1].str());
         const char* svg = id ? frontEnd_.IconSvg(*id) : nullptr;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 extern char** environ;
@@ -70,6 +71,7 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
         ~EndPage() { frontEnd.EndPage(); }
     } endPage{frontEnd};
     const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch);
+    if (const std::string reason = frontEnd.EndReason(); !reason.empty()) std::cerr << "The sheet ended: " << reason << "\n";
     frontEnd.AwaitFinalRead(kFinalRead);
     server->Stop();
     if (opener > 0) waitpid(opener, nullptr, WNOHANG);
