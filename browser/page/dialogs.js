@@ -99,6 +99,38 @@ function showDialog(d, focusKey) {
   (first || box).focus();
 }
 
+// Texts of a template laid out as a grid: lines of two or more texts at the
+// same height, in a run whose columns start at the same places. The first
+// line heads the columns. Returns {rows: [[control]], members: Set} or null.
+function textGrid(controls) {
+  const texts = controls.filter((c) => c.kind === "text" && c.text).sort((a, b) => a.position[1] - b.position[1] || a.position[0] - b.position[0]);
+  const lines = [];
+  for (const c of texts) {
+    const line = lines[lines.length - 1];
+    if (line && Math.abs(line[0].position[1] - c.position[1]) <= 3) line.push(c);
+    else lines.push([c]);
+  }
+  for (const line of lines) line.sort((a, b) => a.position[0] - b.position[0]);
+  const sameColumns = (a, b) => a.length === b.length && a.every((c, i) => Math.abs(c.position[0] - b[i].position[0]) <= 6);
+  let best = [];
+  for (let i = 0; i < lines.length; ++i) {
+    if (lines[i].length < 2) continue;
+    let j = i + 1;
+    while (j < lines.length && sameColumns(lines[i], lines[j])) ++j;
+    if (j - i > best.length) best = lines.slice(i, j);
+  }
+  if (best.length < 2) return null;
+  return { rows: best, members: new Set(best.flat()) };
+}
+
+function gridTable(grid, className, withIds) {
+  const text = (c) => c.text.replace(/&(.)/g, "$1");
+  const [head, ...body] = grid.rows;
+  return el("table", { class: className },
+    el("thead", {}, el("tr", {}, ...head.map((c) => el("th", { scope: "col", text: text(c) })))),
+    el("tbody", {}, ...body.map((row) => el("tr", {}, ...row.map((c) => el("td", { "data-id": withIds ? c.id : undefined, text: text(c) }))))));
+}
+
 function layOutTemplate(d, box, client, addButton) {
   const points = d.font && d.font.pointSize ? d.font.pointSize : 8;
   const family = d.font && d.font.name ? `"${d.font.name}", ${kFontFamilies}` : kFontFamilies;
@@ -116,7 +148,17 @@ function layOutTemplate(d, box, client, addButton) {
   const row = el("div", { class: "buttons" });
   const controls = d.controls.filter((c) => c.visible);
   if (flow) controls.sort((a, b) => a.position[1] - b.position[1] || a.position[0] - b.position[0]);
+  // A grid of texts reads as a table: shown as one when the controls flow,
+  // else beside the drawn texts for assistive tools only.
+  const grid = textGrid(controls);
+  if (grid && !flow) client.append(gridTable(grid, "visually-hidden", false));
   for (const c of controls) {
+    if (grid && grid.members.has(c)) {
+      if (flow) {
+        if (c === grid.rows[0][0]) client.append(gridTable(grid, "ctl-grid", true));
+        continue;
+      }
+    }
     let node;
     const button = c.kind === "button" || c.kind === "defbutton";
     if (button) node = addButton(c, c.kind);
@@ -125,8 +167,10 @@ function layOutTemplate(d, box, client, addButton) {
       node = el("div", { class: "ctl-groupbox", role: "group", "aria-label": c.text || undefined });
     } else if (c.kind === "picture") node = el("img", { class: "ctl-picture", src: withToken("/picture/" + c.id), alt: "" });
     else {
-      node = el("div", { class: "ctl-text", id: "dlg-text-" + c.id, "data-id": c.id, text: c.text.replace(/&(.)/g, "$1") });
-      if (c.text) texts.push(node.id);
+      const inGrid = grid && grid.members.has(c);
+      node = el("div", { class: "ctl-text", id: "dlg-text-" + c.id, "data-id": c.id, text: c.text.replace(/&(.)/g, "$1"),
+        "aria-hidden": inGrid ? "true" : undefined });
+      if (c.text && !inGrid) texts.push(node.id);
     }
     if (flow) {
       (button ? row : client).append(node);

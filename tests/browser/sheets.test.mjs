@@ -49,7 +49,8 @@ after(async () => {
 // Starts `psui sheet ...` and resolves once it prints its URL; `ended` is its
 // exit status and output.
 function startSheet(...args) {
-  const child = spawn(psui, ["--spool", spool, "sheet", ...args, "--no-open"], { stdio: ["ignore", "pipe", "pipe"] });
+  const env = typeof args[0] === "object" ? { ...process.env, ...args.shift() } : process.env;
+  const child = spawn(psui, ["--spool", spool, "sheet", ...args, "--no-open"], { stdio: ["ignore", "pipe", "pipe"], env });
   sheets.push(child);
   let stdout = "", stderr = "";
   const ended = new Promise((done) => child.on("close", (code) => done({ code, stdout, stderr })));
@@ -119,6 +120,9 @@ async function expectConflict(page, choice = "Envelope Feeder", feature = "Envel
   await dialog.waitFor();
   for (const [id, text] of [[102, "Paper Source"], [103, choice], [104, feature], [105, "Not Installed"]])
     assert.equal(await dialog.locator(`[data-id="${id}"]:not(button)`).textContent(), text);
+  // To a screen reader, a table of item and selection.
+  assert.deepEqual(await dialog.getByRole("columnheader").allTextContents(), ["Item", "Current selection"]);
+  assert.deepEqual(await dialog.getByRole("cell").allTextContents(), ["Paper Source", choice, feature, "Not Installed"]);
   return dialog;
 }
 
@@ -454,12 +458,14 @@ test("printer sheet: a fitted tray takes a form; OK stores the table", async () 
   assert.equal(entry && entry.form, "A4");
 });
 
-test("a Japanese PPD: its texts in a CJK face, ruled-out choices marked without a slant", { skip: !corpusFile("KOC451JX.ppd") && "corpus absent" }, async () => {
-  run("printer", "add", "Japanese", "--ppd", corpusFile("KOC451JX.ppd"));
-  const { page, ended } = await openSheet("document", "Japanese");
+test("a Japanese PPD: its texts in a CJK face, ruled-out choices marked without a slant", { skip: !corpusFile("eplp960s.ppd") && "corpus absent" }, async () => {
+  const japanese = { PSUI_ACP: "932" };
+  execFileSync(psui, ["--spool", spool, "printer", "add", "Japanese", "--ppd", corpusFile("eplp960s.ppd")], { env: { ...process.env, ...japanese } });
+  const { page, ended } = await openSheet(japanese, "printer", "Japanese");
   await expandAll(page);
   await imagesLoaded(page);
-  await page.screenshot({ path: path.join(outDir, "japanese-sheet.png"), fullPage: true });
+  await page.screenshot({ path: path.join(outDir, "japanese-sheet.png") });
+  assert.equal(await page.locator("#label-2").textContent(), "用紙トレイ");
   const slanted = await page.evaluate(() => [...document.querySelectorAll(".ruled-out")].filter((e) => getComputedStyle(e).fontStyle !== "normal").length);
   assert.equal(slanted, 0);
   await expectNoAxeViolations(page, "a Japanese sheet");
