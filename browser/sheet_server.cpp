@@ -52,6 +52,9 @@ SheetServer::SheetServer(BrowserFrontEnd& frontEnd)
     : frontEnd_(frontEnd), server_(std::make_unique<httplib::Server>()), token_(NewSessionToken()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(12); };
     server_->set_keep_alive_timeout(1);
+    // A state is a small write after a wait: sent at once, not held back for
+    // the peer's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     server_->set_payload_max_length(kMaxBody);
     server_->set_default_headers({{"Content-Security-Policy", "default-src 'self'"},
                                   {"X-Content-Type-Options", "nosniff"},
@@ -117,7 +120,9 @@ void SheetServer::Route() {
     server_->Get("/api/state", [this](const httplib::Request& req, httplib::Response& res) {
         const auto since = Number<std::uint64_t>(req.get_param_value("since"));
         if (!since) return Refuse(res, 400, "since=VERSION");
-        res.set_content(frontEnd_.State(*since, kLongPoll), "application/json");
+        // With its charset named, the library sends a state as it is: on
+        // loopback, compressing one costs more time than its bytes.
+        res.set_content(frontEnd_.State(*since, kLongPoll), "application/json; charset=utf-8");
     });
     auto post = [](auto handle) {
         return [handle](const httplib::Request& req, httplib::Response& res) {

@@ -229,9 +229,16 @@ function renderSheet(view, icons) {
     const open = expanded.get(item.index) && kids.length > 0;
     const mark = kids.length && !open && ruledOutInside(items, children, item.index);
     const disabled = readOnly || item.disabled;
-    const sig = JSON.stringify(item) + `|${readOnly}|${kids.length}|${open}|${mark}|${iconKey}`;
+    // What the row shows but its selection; a new selection alone is
+    // marked in place.
+    const { sel, icon, flags, ext, ...rest } = item;
+    const extShape = ext ? [ext.name, ext.checkedName, ext.hidden] : null;
+    const shape = JSON.stringify([rest, extShape]) + `|${readOnly}|${kids.length}|${open}|${mark}|${iconKey}`;
+    const sig = `${shape}|${sel}|${icon}|${ext ? [ext.checked, ext.disabled] : ""}`;
     let d = drawn.get(item.index);
-    if (!d || d.sig !== sig) {
+    if (d && d.sig !== sig && d.shape === shape && markSelection(d, item, icons)) {
+      d.sig = sig;
+    } else if (!d || d.sig !== sig) {
       const node = d ? d.node : el("div", { role: "treeitem", "data-key": "item-" + item.index, "data-index": item.index });
       const row = buildRow(item, kids.length, open, mark, disabled, icons);
       rebuilt.push(row);
@@ -243,7 +250,7 @@ function renderSheet(view, icons) {
       setAttr(node, "aria-disabled", disabled ? "true" : null);
       setAttr(node, "aria-describedby", mark ? "mark-" + item.index : null);
       node.className = (item.kind === "heading" ? "heading " : "") + (disabled ? "disabled" : "");
-      d = { sig, node, row, group: d ? d.group : null };
+      d = { sig, shape, node, row, item, group: d ? d.group : null };
     }
     if (open) {
       if (!d.group) { d.group = el("div", { role: "group" }); d.node.append(d.group); }
@@ -270,6 +277,55 @@ function renderSheet(view, icons) {
     if (d.node.tabIndex !== tab) d.node.tabIndex = tab;
   }
 }
+
+// Moves the selection of a drawn list or radio group to `item.sel`; false
+// when the row must be drawn anew instead.
+function markSelection(d, item, icons) {
+  if (item.kind !== "list" && item.kind !== "radios") return false;
+  const control = d.row.querySelector(".control");
+  const list = control && control.querySelector('[role="listbox"], [role="radiogroup"]');
+  const chosen = list && list.querySelector(`[data-choice="${item.sel}"]`);
+  if (!chosen) return false;
+  const radios = item.kind === "radios";
+  const attr = radios ? "aria-checked" : "aria-selected";
+  for (const o of list.querySelectorAll(`[${attr}="true"]`)) o.setAttribute(attr, "false");
+  chosen.setAttribute(attr, "true");
+  // The handlers of the row read the item they were built with.
+  Object.assign(d.item, { sel: item.sel, icon: item.icon, flags: item.flags, ext: item.ext });
+  markExtCheck(control, item);
+  const old = control.querySelector(".reason");
+  if (old) old.remove();
+  const reason = reasonLine(item, icons);
+  if (reason) list.parentElement.insertBefore(reason, control.querySelector(".ext"));
+  if (radios) {
+    for (const r of list.querySelectorAll('[role="radio"]')) r.tabIndex = r === chosen && !readOnlyView() ? 0 : -1;
+    setAttr(list, "aria-describedby", reason ? reason.id : null);
+  } else {
+    const filter = control.querySelector(".filter");
+    const holder = filter || list;
+    if (filter) filter.setAttribute("aria-describedby", ["count-" + item.index, reason && reason.id].filter(Boolean).join(" "));
+    else setAttr(list, "aria-describedby", reason ? reason.id : null);
+    if (document.activeElement !== holder) setCursor(item, list, chosen, holder);
+  }
+  return true;
+}
+
+// The extra check box's state, and the text that follows the selection
+// while it is checked.
+function markExtCheck(control, item) {
+  const check = control.querySelector(`[data-key="ext-${item.index}"]`);
+  if (!check) return;
+  check.checked = item.ext.checked;
+  check.disabled = readOnlyView() || item.disabled || item.ext.disabled;
+  const old = control.querySelector(".checked-name");
+  if (old) old.remove();
+  if (item.ext.checked && item.ext.checkedName) {
+    const current = item.choices[item.sel] ? item.choices[item.sel].name : String(item.sel);
+    control.append(el("span", { class: "checked-name", text: current + item.ext.checkedName }));
+  }
+}
+
+const readOnlyView = () => !state || !state.view || !state.view.permission;
 
 function setAttr(node, name, value) {
   if (value === null) node.removeAttribute(name);

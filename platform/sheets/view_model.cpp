@@ -281,12 +281,11 @@ nlohmann::json ItemViewJson(const ItemView& item) {
     if (!item.heading && !item.hasRange) {
         nlohmann::json choices = nlohmann::json::array();
         for (const ChoiceView& c : item.choices) {
-            nlohmann::json choice = {{"name", c.name},
-                                     {"icon", c.icon},
-                                     {"flags", ChoiceFlagNames(c.flags)},
-                                     {"hidden", (c.flags & OPTPF_HIDE) != 0},
-                                     {"disabled", (c.flags & OPTPF_DISABLED) != 0},
-                                     {"ruledOut", (c.flags & OPTPF_OVERLAY_WARNING_ICON) != 0}};
+            nlohmann::json choice = {{"name", c.name}, {"icon", c.icon}, {"flags", ChoiceFlagNames(c.flags)}};
+            // A list may hold hundreds of choices: their meanings only where they hold.
+            if (c.flags & OPTPF_HIDE) choice["hidden"] = true;
+            if (c.flags & OPTPF_DISABLED) choice["disabled"] = true;
+            if (c.flags & OPTPF_OVERLAY_WARNING_ICON) choice["ruledOut"] = true;
             if (c.lParam != 0) choice["lParam"] = c.lParam;
             choices.push_back(std::move(choice));
         }

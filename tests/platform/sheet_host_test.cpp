@@ -465,8 +465,8 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
     EXPECT_EQ(paper["dmPubID"], 9);
     EXPECT_EQ(paper["page"], "standard");
     EXPECT_EQ(paper["choices"][2], (nlohmann::json{{"name", "Envelope"}, {"icon", IDI_CPSUI_ENVELOPE},
-                                                   {"flags", {"OPTPF_OVERLAY_WARNING_ICON"}}, {"hidden", false},
-                                                   {"disabled", false}, {"ruledOut", true}}));
+                                                   {"flags", {"OPTPF_OVERLAY_WARNING_ICON"}}, {"ruledOut", true}}));
+    EXPECT_EQ(paper["choices"][0].contains("ruledOut"), false) << "meanings only where they hold";
     EXPECT_EQ(paper["kind"], "list");
     EXPECT_EQ(paper["order"], (nlohmann::json{1, 2, 0})) << "A4, Envelope, Letter";
     EXPECT_FALSE(paper.contains("range"));
