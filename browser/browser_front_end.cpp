@@ -72,6 +72,8 @@ void BrowserFrontEnd::SetView(const SheetView& view) {
         for (std::size_t k = 0; k < item.choices.size(); ++k) {
             const auto& choice = item.choices[k];
             addIcon(choice.icon);
+            if (auto detail = details_.find(choice.name); detail != details_.end())
+                items[i]["choices"][k]["detail"] = detail->second;
             if ((choice.flags & OPTPF_OVERLAY_WARNING_ICON) && ruling_) {
                 const std::string cause = ruling_(choice.lParam);
                 if (!cause.empty()) items[i]["choices"][k]["ruledOutBy"] = cause;
@@ -210,6 +212,11 @@ void BrowserFrontEnd::Touch() {
     std::lock_guard lock(mu_);
     lastRequest_ = Clock::now();
     closing_ = false;
+}
+
+void BrowserFrontEnd::SetChoiceDetails(std::map<std::string, std::string> details) {
+    std::lock_guard lock(mu_);
+    details_ = std::move(details);
 }
 
 void BrowserFrontEnd::PageClosed() {

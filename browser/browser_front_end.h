@@ -73,6 +73,8 @@ public:
     // The run is over even if the sheet never closed (it failed to open):
     // waiting long polls return at once.
     void EndPage();
+    // Texts shown beside choices of these names (the sizes of paper forms).
+    void SetChoiceDetails(std::map<std::string, std::string> details);
     // Why the sheet ended, for the command to say: "OK", "Cancel", "page
     // closed", "idle"; empty while it runs.
     std::string EndReason() const;
@@ -85,6 +87,7 @@ private:
     bool PageGone();                                    // under mu_
 
     RulingText ruling_;
+    std::map<std::string, std::string> details_;
     const std::chrono::milliseconds idleLimit_;
 
     mutable std::mutex mu_;

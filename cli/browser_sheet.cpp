@@ -3,6 +3,9 @@
 
 #include "browser/browser_front_end.h"
 #include "browser/sheet_server.h"
+#include "cli/spool_cli.h"
+#include "platform/spooler/database/text.h"
+#include "settings/metric_country.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <iostream>
 #include <stdexcept>
 
@@ -38,6 +44,44 @@ pid_t OpenInBrowser(const std::string& url) {
     return pid;
 }
 
+// "210 x 297 mm" or "8.5 x 11 in" (by the same rule as the default form) for
+// each form of the forms database; none when it can't be read.
+std::map<std::string, std::string> FormSizes() {
+    std::map<std::string, std::string> sizes;
+    try {
+        OpenedPrinter server("", PRINTER_ACCESS_USE);
+        DWORD needed = 0, count = 0;
+        if (EnumFormsW(server.get(), 1, nullptr, 0, &needed, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return sizes;
+        std::vector<BYTE> buf(needed);
+        if (!EnumFormsW(server.get(), 1, buf.data(), needed, &needed, &count)) return sizes;
+        const bool metric = IsMetricCountry();
+        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buf.data());
+        auto side = [&](LONG um) {
+            char text[32];
+            if (metric) std::snprintf(text, sizeof text, "%.0f", um / 1000.0);
+            else std::snprintf(text, sizeof text, "%.2f", um / 25400.0);
+            std::string t = text;
+            // 8.50 -> 8.5, 11.00 -> 11
+            if (!metric) {
+                while (t.back() == '0') t.pop_back();
+                if (t.back() == '.') t.pop_back();
+            }
+            return t;
+        };
+        for (DWORD i = 0; i < count; ++i) {
+            const auto name = forms[i].pName ? psui::platform::spooler::Utf16ToUtf8(
+                                                   reinterpret_cast<const char16_t*>(forms[i].pName))
+                                             : std::nullopt;
+            if (!name) continue;
+            sizes[*name] = side(forms[i].Size.cx) + " \u00d7 " + side(forms[i].Size.cy) + (metric ? " mm" : " in");
+        }
+    } catch (const std::exception&) {
+        sizes.clear();
+    }
+    return sizes;
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -53,6 +97,7 @@ void AddBrowserRunOptions(CLI::App* cmd, BrowserRunOptions& options) {
 SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::string& what, const SheetLaunch& launch,
                                const RulingText& ruling, std::ostream& out) {
     psui::browser::BrowserFrontEnd frontEnd(ruling);
+    frontEnd.SetChoiceDetails(FormSizes());
     std::optional<psui::browser::SheetServer> server;
     try {
         server.emplace(frontEnd);

@@ -44,7 +44,8 @@ function choiceParts(item, k, icons) {
   const icon = iconImage(c.icon, icons, c.ruledOut);
   if (icon) parts.push(icon);
   parts.push(el("span", { class: "choice-name", text: c.name }));
-  if (c.detail) parts.push(el("span", { class: "detail", text: c.detail }));
+  // The size is the choice's description, not part of its name.
+  if (c.detail) parts.push(el("span", { class: "detail", "aria-hidden": "true", text: c.detail }));
   return parts;
 }
 
@@ -150,7 +151,8 @@ function listControl(item, disabled, icons, describedBy) {
     const option = el("div", {
       role: "option", id: `opt-${item.index}-${k}`, "aria-selected": String(k === item.sel), "data-choice": k,
       "aria-disabled": off ? "true" : undefined, class: c.ruledOut ? "ruled-out" : undefined,
-      title: c.ruledOut ? ruledOutText(c) : undefined, "aria-description": c.ruledOut ? ruledOutText(c) : undefined,
+      title: c.ruledOut ? ruledOutText(c) : undefined,
+      "aria-description": [c.detail, c.ruledOut && ruledOutText(c)].filter(Boolean).join("; ") || undefined,
     }, ...choiceParts(item, k, icons));
     option.addEventListener("mousedown", (e) => e.preventDefault());
     option.addEventListener("click", () => {

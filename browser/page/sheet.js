@@ -305,7 +305,8 @@ function markSelection(d, item, icons) {
     const holder = filter || list;
     if (filter) filter.setAttribute("aria-describedby", ["count-" + item.index, reason && reason.id].filter(Boolean).join(" "));
     else setAttr(list, "aria-describedby", reason ? reason.id : null);
-    if (document.activeElement !== holder) setCursor(item, list, chosen, holder);
+    // The host's selection moved: the cursor goes with it.
+    setCursor(item, list, chosen, holder);
   }
   return true;
 }

@@ -87,7 +87,7 @@ async function until(page, predicate) {
 }
 const imagesLoaded = (page) => until(page, () => [...document.images].every((i) => i.complete));
 const listbox = (page, name) => page.getByRole("listbox", { name, exact: true });
-const selected = (page, name) => listbox(page, name).locator('[role="option"][aria-selected="true"]');
+const selected = (page, name) => listbox(page, name).locator('[role="option"][aria-selected="true"] .choice-name');
 const conflicts = (page) => page.getByRole("dialog", { name: "Conflicts" });
 const focusedRole = (page) => page.evaluate(() => document.activeElement.getAttribute("role"));
 const cursorText = (page, name) => listbox(page, name).locator(".cursor .choice-name").textContent();
@@ -276,6 +276,10 @@ test("a long list filters as one types, in natural order; a number out of range 
   const numbered = names.filter((n) => /^Envelope #\d+$/.test(n));
   assert.deepEqual(numbered, [...numbered].sort((a, b) => Number(a.slice(10)) - Number(b.slice(10))), "numbers by value");
   assert.equal(await page.locator("#count-0").textContent(), `${names.length} of ${await listbox(page, "Paper Size").locator('[role="option"]').count()} shown`);
+  // Paper sizes carry their dimensions, which the filter also matches.
+  const sizes = await listbox(page, "Paper Size").locator('[role="option"]:not([hidden]) .detail').allTextContents();
+  assert.equal(sizes.length, names.length);
+  for (const size of sizes) assert.match(size, /^\d+(\.\d+)? × \d+(\.\d+)? (mm|in)$/);
   await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "long-list-filtered.png") });
   // Down and Enter choose the second match; the filter stays.
