@@ -89,6 +89,7 @@ void BrowserFrontEnd::Publish() {
     nlohmann::json state = {{"version", version_}, {"phase", phase_},   {"view", view_},
                             {"icons", icons},      {"notice", notice_}, {"result", result_}};
     state["dialog"] = dialog_.is_null() ? nlohmann::json() : dialog_;
+    if (!savedTo_.empty()) state["savedTo"] = savedTo_;
     // Texts come from the module and PPD files; replace what isn't UTF-8
     // rather than fail the whole state.
     state_ = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -217,6 +218,11 @@ void BrowserFrontEnd::Touch() {
 void BrowserFrontEnd::SetChoiceDetails(std::map<std::string, std::string> details) {
     std::lock_guard lock(mu_);
     details_ = std::move(details);
+}
+
+void BrowserFrontEnd::SetSavedTo(std::string place) {
+    std::lock_guard lock(mu_);
+    savedTo_ = std::move(place);
 }
 
 void BrowserFrontEnd::PageClosed() {

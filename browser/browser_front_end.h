@@ -75,6 +75,8 @@ public:
     void EndPage();
     // Texts shown beside choices of these names (the sizes of paper forms).
     void SetChoiceDetails(std::map<std::string, std::string> details);
+    // Where OK's settings go, for the page's last word ("savedTo").
+    void SetSavedTo(std::string place);
     // Why the sheet ended, for the command to say: "OK", "Cancel", "page
     // closed", "idle"; empty while it runs.
     std::string EndReason() const;
@@ -88,6 +90,7 @@ private:
 
     RulingText ruling_;
     std::map<std::string, std::string> details_;
+    std::string savedTo_;
     const std::chrono::milliseconds idleLimit_;
 
     mutable std::mutex mu_;

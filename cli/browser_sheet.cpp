@@ -98,6 +98,7 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
                                const RulingText& ruling, std::ostream& out) {
     psui::browser::BrowserFrontEnd frontEnd(ruling);
     frontEnd.SetChoiceDetails(FormSizes());
+    frontEnd.SetSavedTo(options.savedTo);
     std::optional<psui::browser::SheetServer> server;
     try {
         server.emplace(frontEnd);

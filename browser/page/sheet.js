@@ -172,7 +172,8 @@ function closed(s) {
   let text;
   if (s.result !== "ok") text = "Cancelled: nothing was changed.";
   else if (!view.permission) text = "Closed read-only: nothing was applied.";
-  else text = view.pageSet === "printer" ? "The printer's settings are saved." : "The document settings are saved.";
+  else if (view.pageSet === "printer") text = "The printer's settings are saved.";
+  else text = s.savedTo ? `The document settings are saved to ${s.savedTo}.` : "OK: the document settings are taken (no output file was named).";
   end(text);
 }
 

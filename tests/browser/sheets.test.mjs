@@ -193,7 +193,7 @@ test("document sheet: paper size, a ruled-out tray through Resolve, Cancel and I
   assert.match(result.stderr, /The sheet ended: OK/);
   await page.waitForSelector("#sheet.closed");
   assert.equal(await page.getByRole("status").filter({ hasText: "saved" }).textContent(),
-    "The document settings are saved. You can close this page.");
+    `The document settings are saved to ${out}. You can close this page.`);
   await page.close();
 
   const dm = devmodeJson(out).public;
