@@ -72,8 +72,6 @@ void BrowserFrontEnd::SetView(const SheetView& view) {
         for (std::size_t k = 0; k < item.choices.size(); ++k) {
             const auto& choice = item.choices[k];
             addIcon(choice.icon);
-            if (auto detail = details_.find(choice.name); detail != details_.end())
-                items[i]["choices"][k]["detail"] = detail->second;
             if ((choice.flags & OPTPF_OVERLAY_WARNING_ICON) && ruling_) {
                 const std::string cause = ruling_(choice.lParam);
                 if (!cause.empty()) items[i]["choices"][k]["ruledOutBy"] = cause;
@@ -90,6 +88,8 @@ void BrowserFrontEnd::Publish() {
                             {"icons", icons},      {"notice", notice_}, {"result", result_}};
     state["dialog"] = dialog_.is_null() ? nlohmann::json() : dialog_;
     if (!savedTo_.empty()) state["savedTo"] = savedTo_;
+    // Once for the whole state, not with each of the trays' lists.
+    if (!details_.empty()) state["details"] = details_;
     // Texts come from the module and PPD files; replace what isn't UTF-8
     // rather than fail the whole state.
     state_ = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

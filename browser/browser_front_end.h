@@ -73,7 +73,8 @@ public:
     // The run is over even if the sheet never closed (it failed to open):
     // waiting long polls return at once.
     void EndPage();
-    // Texts shown beside choices of these names (the sizes of paper forms).
+    // Texts shown beside choices of these names (the sizes of paper forms),
+    // in the state as "details": {name: text}.
     void SetChoiceDetails(std::map<std::string, std::string> details);
     // Where OK's settings go, for the page's last word ("savedTo").
     void SetSavedTo(std::string place);

@@ -38,14 +38,18 @@ function choiceOrder(item) {
   return order.filter((k) => item.choices[k] && !item.choices[k].hidden);
 }
 
+// What is shown beside a choice's name: a paper form's size.
+const choiceDetail = (c) => (state && state.details && Object.hasOwn(state.details, c.name) ? state.details[c.name] : "");
+
 function choiceParts(item, k, icons) {
   const c = item.choices[k];
+  const detail = choiceDetail(c);
   const parts = [];
   const icon = iconImage(c.icon, icons, c.ruledOut);
   if (icon) parts.push(icon);
   parts.push(el("span", { class: "choice-name", text: c.name }));
   // The size is the choice's description, not part of its name.
-  if (c.detail) parts.push(el("span", { class: "detail", "aria-hidden": "true", text: c.detail }));
+  if (detail) parts.push(el("span", { class: "detail", "aria-hidden": "true", text: detail }));
   return parts;
 }
 
@@ -152,7 +156,7 @@ function listControl(item, disabled, icons, describedBy) {
       role: "option", id: `opt-${item.index}-${k}`, "aria-selected": String(k === item.sel), "data-choice": k,
       "aria-disabled": off ? "true" : undefined, class: c.ruledOut ? "ruled-out" : undefined,
       title: c.ruledOut ? ruledOutText(c) : undefined,
-      "aria-description": [c.detail, c.ruledOut && ruledOutText(c)].filter(Boolean).join("; ") || undefined,
+      "aria-description": [choiceDetail(c), c.ruledOut && ruledOutText(c)].filter(Boolean).join("; ") || undefined,
     }, ...choiceParts(item, k, icons));
     option.addEventListener("mousedown", (e) => e.preventDefault());
     option.addEventListener("click", () => {
