@@ -419,6 +419,7 @@ test("a read-only sheet shows its controls disabled; Undo and its message box; A
   await page.keyboard.press("Enter");
   await ready(page);
   assert.equal(await about.count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "about", "the focus is back on the button that opened it");
   await page.getByRole("button", { name: "Cancel", exact: true }).click();
   assert.equal((await ended).code, 2);
   await page.close();
