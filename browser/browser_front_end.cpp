@@ -90,6 +90,9 @@ void BrowserFrontEnd::Publish() {
     nlohmann::json state = {{"version", version_}, {"phase", phase_},   {"view", view_},
                             {"icons", icons},      {"notice", notice_}, {"result", result_}};
     state["dialog"] = dialog_.is_null() ? nlohmann::json() : dialog_;
+    if (!savedTo_.empty()) state["savedTo"] = savedTo_;
+    // Once for the whole state, not with each of the trays' lists.
+    if (!details_.empty()) state["details"] = details_;
     // Texts come from the module and PPD files; replace what isn't UTF-8
     // rather than fail the whole state.
     state_ = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -99,9 +102,15 @@ void BrowserFrontEnd::Publish() {
 
 bool BrowserFrontEnd::PageGone() {
     const auto now = Clock::now();
-    if (now - lastRequest_ > idleLimit_ || (closedAt_ && now - *closedAt_ > closedGrace_) ||
-        (interrupted_ && interrupted_()))
-        gone_ = true;
+    if (!gone_) {
+        if (closedAt_ && now - *closedAt_ > closedGrace_)
+            goneReason_ = "page closed";
+        else if (now - lastRequest_ > idleLimit_)
+            goneReason_ = "idle";
+        else if (interrupted_ && interrupted_())
+            goneReason_ = "interrupted";
+        gone_ = !goneReason_.empty();
+    }
     return gone_;
 }
 
@@ -225,6 +234,23 @@ void BrowserFrontEnd::Touch() {
     std::lock_guard lock(mu_);
     lastRequest_ = Clock::now();
     closedAt_.reset();
+}
+
+void BrowserFrontEnd::SetChoiceDetails(std::map<std::string, std::string> details) {
+    std::lock_guard lock(mu_);
+    details_ = std::move(details);
+}
+
+void BrowserFrontEnd::SetSavedTo(std::string place) {
+    std::lock_guard lock(mu_);
+    savedTo_ = std::move(place);
+}
+
+std::string BrowserFrontEnd::EndReason() const {
+    std::lock_guard lock(mu_);
+    if (phase_ != "closed") return {};
+    if (!goneReason_.empty()) return goneReason_;
+    return result_ == "ok" ? "OK" : "Cancel";
 }
 
 void BrowserFrontEnd::PageClosed() {

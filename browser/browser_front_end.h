@@ -52,7 +52,8 @@ public:
     // --- the page's side (the server's thread); none of these blocks
     // A request from the page arrived: it is still open.
     void Touch();
-    // The page said it is going (it may be reloading).
+    // The page said it is going away (pagehide): unless a request comes
+    // within the reload grace (a reload), the sheet is cancelled.
     void PageClosed();
     // The state as JSON when its version is above `since`, the sheet has
     // closed, or `now`; else none (the page's long poll waits):
@@ -86,6 +87,14 @@ public:
     // The run is over even if the sheet never closed (it failed to open):
     // waiting long polls return at once.
     void EndPage();
+    // Texts shown beside choices of these names (the sizes of paper forms),
+    // in the state as "details": {name: text}.
+    void SetChoiceDetails(std::map<std::string, std::string> details);
+    // Where OK's settings go, for the page's last word ("savedTo").
+    void SetSavedTo(std::string place);
+    // Why the sheet ended, for the command to say: "OK", "Cancel", "page
+    // closed", "idle"; empty while it runs.
+    std::string EndReason() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -95,6 +104,8 @@ private:
     bool PageGone();                                    // under mu_
 
     RulingText ruling_;
+    std::map<std::string, std::string> details_;
+    std::string savedTo_;
     const std::chrono::milliseconds idleLimit_;
     const std::chrono::milliseconds closedGrace_;
     std::function<bool()> interrupted_;
@@ -119,6 +130,7 @@ private:
     std::string goneDialog_;  // the last dialog answered for the gone page
     int goneAnswers_ = 0;
     std::function<void()> changeListener_;
+    std::string goneReason_;  // why the page counts as gone: "page closed", "idle", "interrupted"
     std::optional<psui::platform::sheets::UserAction> action_;
     std::optional<int> answer_;
 };

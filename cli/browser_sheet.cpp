@@ -5,6 +5,9 @@
 
 #include "browser/browser_front_end.h"
 #include "browser/sheet_server.h"
+#include "cli/spool_cli.h"
+#include "platform/text/unicode.h"
+#include "settings/metric_country.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +16,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <iostream>
 #include <stdexcept>
 
@@ -33,7 +39,7 @@ void OnInterrupt(int) { interrupted = 1; }
 // Ctrl-C (or a TERM) cancels the sheet as a gone page does, so that the
 // redirect file goes; a second one ends the program at once.
 struct InterruptCancels {
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt {}, oldTerm {}, oldPipe {};
     InterruptCancels() {
         interrupted = 0;
         struct sigaction sa {};
@@ -42,10 +48,17 @@ struct InterruptCancels {
         sigemptyset(&sa.sa_mask);
         sigaction(SIGINT, &sa, &oldInt);
         sigaction(SIGTERM, &sa, &oldTerm);
+        // A reader of our output that went away (a closed pipe) must not end
+        // the sheet before OUT is written and the redirect file removed.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &oldPipe);
     }
     ~InterruptCancels() {
         sigaction(SIGINT, &oldInt, nullptr);
         sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGPIPE, &oldPipe, nullptr);
     }
 };
 
@@ -65,6 +78,44 @@ pid_t OpenInBrowser(const std::string& file) {
     return pid;
 }
 
+// "210 x 297 mm" or "8.5 x 11 in" (by the same rule as the default form) for
+// each form of the forms database; none when it can't be read.
+std::map<std::string, std::string> FormSizes() {
+    std::map<std::string, std::string> sizes;
+    try {
+        OpenedPrinter server("", PRINTER_ACCESS_USE);
+        DWORD needed = 0, count = 0;
+        if (EnumFormsW(server.get(), 1, nullptr, 0, &needed, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return sizes;
+        std::vector<BYTE> buf(needed);
+        if (!EnumFormsW(server.get(), 1, buf.data(), needed, &needed, &count)) return sizes;
+        const bool metric = IsMetricCountry();
+        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buf.data());
+        auto side = [&](LONG um) {
+            char text[32];
+            if (metric) std::snprintf(text, sizeof text, "%.0f", um / 1000.0);
+            else std::snprintf(text, sizeof text, "%.2f", um / 25400.0);
+            std::string t = text;
+            // 8.50 -> 8.5, 11.00 -> 11
+            if (!metric) {
+                while (t.back() == '0') t.pop_back();
+                if (t.back() == '.') t.pop_back();
+            }
+            return t;
+        };
+        for (DWORD i = 0; i < count; ++i) {
+            const auto name = forms[i].pName ? psui::platform::text::Utf16ToUtf8(
+                                                   reinterpret_cast<const char16_t*>(forms[i].pName))
+                                             : std::nullopt;
+            if (!name) continue;
+            sizes[*name] = side(forms[i].Size.cx) + " \u00d7 " + side(forms[i].Size.cy) + (metric ? " mm" : " in");
+        }
+    } catch (const std::exception&) {
+        sizes.clear();
+    }
+    return sizes;
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -82,6 +133,8 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
     psui::browser::BrowserFrontEnd frontEnd(ruling);
     InterruptCancels interrupts;
     frontEnd.SetInterruptCheck([] { return interrupted != 0; });
+    frontEnd.SetChoiceDetails(FormSizes());
+    frontEnd.SetSavedTo(options.savedTo);
     std::optional<psui::browser::SheetServer> server;
     try {
         server.emplace(frontEnd);
@@ -109,6 +162,7 @@ SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::stri
         ~EndPage() { frontEnd.EndPage(); }
     } endPage{frontEnd};
     const SheetOutcome outcome = RunSheetWith(frontEnd, what, launch, [&] { return frontEnd.PageWentAway(); });
+    if (const std::string reason = frontEnd.EndReason(); !reason.empty()) std::cerr << "The sheet ended: " << reason << "\n";
     frontEnd.AwaitFinalRead(kFinalRead);
     server->Stop();
     if (opener > 0) waitpid(opener, nullptr, WNOHANG);

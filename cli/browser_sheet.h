@@ -12,6 +12,7 @@ namespace psui::cli {
 
 struct BrowserRunOptions {
     bool noOpen = false;  // print the URL only
+    std::string savedTo;  // where OK's settings are written, for the page to say
 };
 
 void AddBrowserRunOptions(CLI::App* cmd, BrowserRunOptions& options);

@@ -30,8 +30,10 @@ int RunDocumentSheet(const GlobalOptions& global, const DocumentSheetOptions& o)
     const std::string what = "printer " + o.printer;
     auto launch = [&] { return call.Launch(modes); };
     const bool inBrowser = !o.run.list && o.run.script.empty();
+    BrowserRunOptions browser = o.browser;
+    browser.savedTo = o.output;
     const SheetOutcome outcome =
-        inBrowser ? RunSheetInBrowser(o.browser, what, launch, PpdRulingText(call.Ppd()), std::cout)
+        inBrowser ? RunSheetInBrowser(browser, what, launch, PpdRulingText(call.Ppd()), std::cout)
                   : RunSheet(o.run, what, launch, PpdRulingText(call.Ppd()), std::cout);
     if (o.run.list) return 0;
     if (outcome == SheetOutcome::Ok && !o.output.empty()) call.WriteOutput(o.output);

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libfontconfig-dev fontconfig
-          fonts-dejavu-core fonts-liberation2
+          fonts-dejavu-core fonts-liberation2 fonts-ipafont-gothic
           libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev util-linux libphonenumber-dev libcups2-dev libmicrohttpd-dev curl
           cups-daemon cups-client cups-filters cups-core-drivers

@@ -2,43 +2,44 @@
 // publishes (the host's view model) and sends what the user does; the host
 // decides everything else. The state is read by long polling: each answer
 // carries a version, and asking for a newer one waits until there is one.
+// What the user does while an answer is on its way waits in a queue and is
+// sent, in order, once the sheet asks again.
 "use strict";
 
 const token = new URLSearchParams(location.search).get("token") || "";
 const withToken = (path) => path + (path.includes("?") ? "&" : "?") + "token=" + encodeURIComponent(token);
-
 const $ = (id) => document.getElementById(id);
-let state = null;        // the newest state read
-let pending = false;     // an action or answer is on its way
-let activeItem = -1;     // the tree item that Tab reaches (roving tabindex)
-let shownDialog = 0;     // serial of the dialog on screen
-let focusBeforeDialog = null;
-const expanded = new Map();  // item index -> whether its children show
+const kFontFamilies = 'system-ui, "Noto Sans CJK JP", "Noto Sans CJK SC", "IPAGothic", "IPAPGothic", ' +
+  '"Droid Sans Fallback", sans-serif';
 
-function el(tag, attrs = {}, ...children) {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(attrs)) {
-    if (v === undefined || v === null || v === false) continue;
-    if (k === "class") e.className = v;
-    else if (k === "text") e.textContent = v;
-    else e.setAttribute(k, v === true ? "" : String(v));
-  }
-  for (const c of children) if (c) e.append(c);
-  return e;
-}
+// The host takes a page that sends nothing this long as gone.
+const kIdleLimitMs = 30000;
+// A round trip longer than this shows as busy.
+const kBusyCueMs = 100;
 
-const has = (flags, name) => Array.isArray(flags) && flags.includes(name);
+let state = null;           // the newest state read
+let sentVersion = 0;        // the version an action or answer in flight was sent on
+const queue = [];           // actions waiting for the sheet to ask: {kind, item, value}
+const expanded = new Map(); // item index -> whether its children show
+const cursors = new Map();  // list item index -> the choice under its cursor
+const filters = new Map();  // long list item index -> its filter text
+const invalidFields = new Map(); // number item index -> its message
+let activeItem = -1;        // the tree item that Tab reaches (roving tabindex)
+let drawn = new Map();      // item index -> {sig, node, row, group} on screen
+let focusedOnce = false;
+let busyTimer = 0;
 
 // --- talking to the server
 
 async function poll() {
-  let since = 0, failures = 0;
+  let since = 0, lastAnswer = Date.now(), delay = 250;
   for (;;) {
     try {
       const r = await fetch(withToken("/api/state?since=" + since));
       if (!r.ok) throw new Error("status " + r.status);
       const s = await r.json();
-      failures = 0;
+      lastAnswer = Date.now();
+      delay = 250;
       // A poll that ran out without a change redraws nothing (a number
       // being typed stays as it is).
       if (s.version === since) continue;
@@ -47,42 +48,87 @@ async function poll() {
       if (s.phase === "closed") return;
     } catch (e) {
       if (state && state.phase === "closed") return;
-      if (++failures >= 3) { gone(); return; }
-      await new Promise((done) => setTimeout(done, 500));
+      // The server may be slow or restarting a connection: try again, less
+      // and less often, until the host would have given up on us.
+      if (Date.now() - lastAnswer > kIdleLimitMs) { gone(); return; }
+      await new Promise((done) => setTimeout(done, delay));
+      delay = Math.min(delay * 2, 4000);
     }
   }
 }
 
 async function post(path, body) {
-  pending = true;
-  $("sheet").classList.add("busy");
+  sentVersion = state.version;
+  showBusy();
   try {
     const r = await fetch(withToken(path), {
       method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body),
     });
+    if (r.ok) return;
     // 409: the sheet moved on meanwhile; the next state shows where it is.
-    if (!r.ok && r.status !== 409) { pending = false; $("notice").textContent = (await r.text()).trim(); }
+    if (r.status !== 409) { queue.length = 0; $("notice").textContent = (await r.text()).trim(); }
   } catch (e) {
-    pending = false;
+    queue.length = 0;
   }
+  sentVersion = 0;
+  showBusy();
+  pump();
 }
 
 function act(kind, item = -1, value = 0) {
-  if (!state || state.phase !== "action" || pending) return;
-  const body = { version: state.version, kind };
-  if (item >= 0) { body.item = item; body.value = value; }
+  if (!state || state.phase === "closed") return;
+  queue.push({ kind, item, value });
+  pump();
+}
+
+// Sends the next queued action when the sheet is asking for one.
+function pump() {
+  if (!state || state.phase !== "action" || sentVersion || !queue.length) return showBusy();
+  const a = queue.shift();
+  const body = { version: state.version, kind: a.kind };
+  if (a.item >= 0) { body.item = a.item; body.value = a.value; }
   post("/api/action", body);
 }
 
 function answer(id) {
-  if (!state || !state.dialog || pending) return;
+  if (!state || !state.dialog || sentVersion) return;
   post("/api/answer", { serial: state.dialog.serial, id });
 }
 
-function gone() {
-  $("sheet").classList.add("closed");
-  $("mode").textContent = "The sheet is no longer running. You can close this page.";
+function pressOk() {
+  // A field that holds what the sheet can't take keeps OK from going.
+  for (const index of invalidFields.keys()) {
+    if (refocus("num-" + index)) return;
+  }
+  act("ok");
 }
+
+// Busy while an answer is awaited; shown as such only after a moment, so
+// that a quick round trip doesn't flicker.
+function showBusy() {
+  const busy = !state || state.phase !== "action" || sentVersion !== 0 || queue.length > 0;
+  const sheet = $("sheet");
+  sheet.classList.toggle("busy", busy);
+  if (!busy) {
+    clearTimeout(busyTimer);
+    busyTimer = 0;
+    sheet.classList.remove("slow");
+    sheet.removeAttribute("aria-busy");
+  } else if (!busyTimer) {
+    busyTimer = setTimeout(() => {
+      busyTimer = 0;
+      if (!$("sheet").classList.contains("busy") || (state && state.phase === "closed")) return;
+      $("sheet").classList.add("slow");
+      $("sheet").setAttribute("aria-busy", "true");
+    }, kBusyCueMs);
+  }
+}
+
+// The page is going away: the host cancels the sheet unless the page comes
+// back (a reload) within a moment.
+window.addEventListener("pagehide", () => {
+  if (state && state.phase !== "closed") navigator.sendBeacon(withToken("/api/closed"), new Blob([]));
+});
 
 // --- the state on screen
 
@@ -90,45 +136,79 @@ function apply(s) {
   const focused = document.activeElement;
   const focusKey = focused && focused.dataset ? focused.dataset.key : undefined;
   state = s;
-  pending = false;
-  $("sheet").classList.toggle("busy", s.phase !== "action");
+  if (sentVersion && s.version > sentVersion) sentVersion = 0;
   $("notice").textContent = s.notice || "";
+  // A refusal or a dialog: what was queued behind it no longer follows.
+  if (s.notice || s.dialog) queue.length = 0;
   if (s.view && s.view.items) renderSheet(s.view, s.icons || []);
-  // The tree was drawn anew: the focus goes back where it was.
-  if (focusKey) refocus(focusKey);
-  if (s.phase === "closed") {
-    $("sheet").classList.add("closed");
-    $("mode").textContent = "The sheet has closed (" + (s.result === "ok" ? "OK" : "Cancel") + "). You can close this page.";
-    hideDialog();
-    return;
-  }
+  // Rows drawn anew: the focus goes back where it was.
+  if (focusKey && !(document.activeElement && document.activeElement.isConnected && document.activeElement !== document.body))
+    refocus(focusKey);
+  if (!focusedOnce && s.phase === "action") { focusedOnce = true; focusFirstItem(); }
+  if (s.phase === "closed") { closed(s); return; }
   if (s.dialog) {
     if (s.dialog.serial !== shownDialog) showDialog(s.dialog, focusKey);
   } else {
     hideDialog();
   }
+  pump();
 }
 
 function refocus(key) {
   const e = document.querySelector(`[data-key="${CSS.escape(key)}"]`);
-  if (e) e.focus({ preventScroll: true });
+  if (!e || e.disabled) return false;
+  e.focus({ preventScroll: true });
+  return true;
 }
 
-function iconImage(id, icons, overlay) {
-  if (!id || !icons.includes(id)) return overlay ? warningOnly() : null;
-  const box = el("span", { class: "choice-icon" }, el("img", { class: "icon", src: withToken("/icon/" + id), alt: "" }));
-  // The reason is the choice's description (and tooltip), not part of its name.
-  if (overlay) box.append(el("img", { class: "overlay", src: withToken("/warning.svg"), alt: "" }));
-  return box;
+function focusFirstItem() {
+  const first = $("tree").querySelector('[role="treeitem"][tabindex="0"]') || $("tree").querySelector('[role="treeitem"]');
+  if (first) first.focus();
 }
 
-function warningOnly() {
-  return el("span", { class: "choice-icon" }, el("img", { class: "icon", src: withToken("/warning.svg"), alt: "" }));
+function closed(s) {
+  hideDialog();
+  const view = s.view || {};
+  let text;
+  if (s.result !== "ok") text = "Cancelled: nothing was changed.";
+  else if (!view.permission) text = "Closed read-only: nothing was applied.";
+  else if (view.pageSet === "printer") text = "The printer's settings are saved.";
+  else text = s.savedTo ? `The document settings are saved to ${s.savedTo}.` : "OK: the document settings are taken (no output file was named).";
+  end(text);
+}
+
+function gone() {
+  end("The sheet is no longer running: its command ended or lost the page.");
+}
+
+function end(text) {
+  queue.length = 0;
+  clearTimeout(busyTimer);
+  hideDialog();
+  const sheet = $("sheet");
+  sheet.classList.add("closed");
+  sheet.classList.remove("busy", "slow");
+  sheet.removeAttribute("aria-busy");
+  $("sheet-body").inert = true;
+  $("ending").textContent = text + " You can close this page.";
+}
+
+// What a collapsed group holds that the user should know of: an item whose
+// current choice is ruled out.
+function ruledOutInside(items, children, index) {
+  for (const k of children.get(index) || []) {
+    if (!k.shown || k.hidden) continue;
+    const c = k.choices && k.choices[k.sel];
+    if ((c && c.ruledOut) || ruledOutInside(items, children, k.index)) return true;
+  }
+  return false;
 }
 
 function renderSheet(view, icons) {
-  document.title = view.caption;
-  $("caption").textContent = view.caption;
+  if (document.title !== view.caption) {
+    document.title = view.caption;
+    $("caption").textContent = view.caption;
+  }
   $("mode").textContent = view.pageSet + " page set" + (view.permission ? "" : " (read-only: OK applies nothing)");
   $("about").hidden = !view.about;
   const items = view.items;
@@ -138,40 +218,143 @@ function renderSheet(view, icons) {
     if (!children.has(p)) children.set(p, []);
     children.get(p).push(item);
   }
-  for (const item of items)
-    if (!expanded.has(item.index)) expanded.set(item.index, !has(item.flags, "OPTIF_COLLAPSE"));
-  const visible = items.filter((i) => i.shown && !has(i.flags, "OPTIF_HIDE"));
-  if (!visible.some((i) => i.index === activeItem)) activeItem = visible.length ? visible[0].index : -1;
+  for (const item of items) if (!expanded.has(item.index)) expanded.set(item.index, !item.collapsed);
+  const visible = (list) => (list || []).filter((i) => i.shown && !i.hidden);
   const readOnly = !view.permission;
+  const next = new Map();
+  const iconKey = icons.join(",");
+  const rebuilt = [];
+  // Each row is drawn anew only when what it shows changed.
   const build = (item) => {
-    const kids = (children.get(item.index) || []).filter((k) => k.shown && !has(k.flags, "OPTIF_HIDE"));
-    const disabled = readOnly || has(item.flags, "OPTIF_DISABLED");
-    const open = expanded.get(item.index);
-    const node = el("div", {
-      role: "treeitem", "aria-level": item.level, "aria-expanded": kids.length ? String(open) : undefined,
-      "aria-disabled": disabled ? "true" : undefined, "aria-labelledby": "label-" + item.index,
-      tabindex: item.index === activeItem ? 0 : -1, "data-key": "item-" + item.index, "data-index": item.index,
-      class: (item.type === undefined ? "heading " : "") + (disabled ? "disabled" : ""),
-    });
-    const twisty = el("span", { class: "twisty", "aria-hidden": "true", text: kids.length ? (open ? "\u25be" : "\u25b8") : "" });
-    twisty.addEventListener("click", () => toggle(item.index));
-    const label = el("span", { class: "label", id: "label-" + item.index });
-    const icon = iconImage(item.type === undefined ? item.icon : 0, icons, false);
-    if (icon) label.append(icon, " ");
-    label.append(item.name);
-    const row = el("div", { class: "row" }, twisty, label);
-    if (item.type !== undefined) row.append(control(item, disabled, icons));
-    node.append(row);
-    if (kids.length && open) node.append(el("div", { role: "group" }, ...kids.map(build)));
-    node.addEventListener("focus", (e) => { if (e.target === node) activeItem = item.index; });
-    return node;
+    const kids = visible(children.get(item.index));
+    const open = expanded.get(item.index) && kids.length > 0;
+    const mark = kids.length && !open && ruledOutInside(items, children, item.index);
+    const disabled = readOnly || item.disabled;
+    // What the row shows but its selection; a new selection alone is
+    // marked in place.
+    const { sel, icon, flags, ext, ...rest } = item;
+    const extShape = ext ? [ext.name, ext.checkedName, ext.hidden] : null;
+    const shape = JSON.stringify([rest, extShape]) + `|${readOnly}|${kids.length}|${open}|${mark}|${iconKey}`;
+    const sig = `${shape}|${sel}|${icon}|${ext ? [ext.checked, ext.disabled] : ""}`;
+    let d = drawn.get(item.index);
+    if (d && d.sig !== sig && d.shape === shape && markSelection(d, item, icons)) {
+      d.sig = sig;
+    } else if (!d || d.sig !== sig) {
+      const node = d ? d.node : el("div", { role: "treeitem", "data-key": "item-" + item.index, "data-index": item.index });
+      const row = buildRow(item, kids.length, open, mark, disabled, icons);
+      rebuilt.push(row);
+      if (d) node.replaceChild(row, d.row);
+      else node.append(row);
+      node.setAttribute("aria-level", item.level);
+      node.setAttribute("aria-labelledby", "label-" + item.index);
+      setAttr(node, "aria-expanded", kids.length ? String(open) : null);
+      setAttr(node, "aria-disabled", disabled ? "true" : null);
+      setAttr(node, "aria-describedby", mark ? "mark-" + item.index : null);
+      node.className = (item.kind === "heading" ? "heading " : "") + (disabled ? "disabled" : "");
+      d = { sig, shape, node, row, item, group: d ? d.group : null };
+    }
+    if (open) {
+      if (!d.group) { d.group = el("div", { role: "group" }); d.node.append(d.group); }
+      setChildren(d.group, kids.map(build));
+    } else if (d.group) {
+      d.group.remove();
+      d.group = null;
+    }
+    next.set(item.index, d);
+    return d.node;
   };
-  const top = (children.get(-1) || []).filter((i) => i.shown && !has(i.flags, "OPTIF_HIDE"));
-  $("tree").replaceChildren(...top.map(build));
-  for (const box of document.querySelectorAll('[role="listbox"]')) {
-    const sel = box.querySelector('[aria-selected="true"]');
-    if (sel) box.scrollTop = Math.max(0, sel.offsetTop - box.offsetTop - box.clientHeight / 2);
+  const top = visible(children.get(-1)).map(build);
+  drawn = next;
+  setChildren($("tree"), top);
+  // A list drawn anew shows its selection.
+  for (const row of rebuilt) {
+    const list = row.querySelector('[role="listbox"]');
+    const cursor = list && list.querySelector(".cursor");
+    if (cursor) list.scrollTop = Math.max(0, cursor.offsetTop - list.offsetTop - list.clientHeight / 2);
   }
+  if (!drawn.has(activeItem)) activeItem = top.length ? Number(top[0].dataset.index) : -1;
+  for (const [index, d] of drawn) {
+    const tab = index === activeItem ? 0 : -1;
+    if (d.node.tabIndex !== tab) d.node.tabIndex = tab;
+  }
+}
+
+// Moves the selection of a drawn list or radio group to `item.sel`; false
+// when the row must be drawn anew instead.
+function markSelection(d, item, icons) {
+  if (item.kind !== "list" && item.kind !== "radios") return false;
+  const control = d.row.querySelector(".control");
+  const list = control && control.querySelector('[role="listbox"], [role="radiogroup"]');
+  const chosen = list && list.querySelector(`[data-choice="${item.sel}"]`);
+  if (!chosen) return false;
+  const radios = item.kind === "radios";
+  const attr = radios ? "aria-checked" : "aria-selected";
+  for (const o of list.querySelectorAll(`[${attr}="true"]`)) o.setAttribute(attr, "false");
+  chosen.setAttribute(attr, "true");
+  // The handlers of the row read the item they were built with.
+  Object.assign(d.item, { sel: item.sel, icon: item.icon, flags: item.flags, ext: item.ext });
+  markExtCheck(control, item);
+  const old = control.querySelector(".reason");
+  if (old) old.remove();
+  const reason = reasonLine(item, icons);
+  if (reason) list.parentElement.insertBefore(reason, control.querySelector(".ext"));
+  if (radios) {
+    for (const r of list.querySelectorAll('[role="radio"]')) r.tabIndex = r === chosen && !readOnlyView() ? 0 : -1;
+    setAttr(list, "aria-describedby", reason ? reason.id : null);
+  } else {
+    const filter = control.querySelector(".filter");
+    const holder = filter || list;
+    if (filter) filter.setAttribute("aria-describedby", ["count-" + item.index, reason && reason.id].filter(Boolean).join(" "));
+    else setAttr(list, "aria-describedby", reason ? reason.id : null);
+    // The host's selection moved: the cursor goes with it.
+    setCursor(item, list, chosen, holder);
+  }
+  return true;
+}
+
+// The extra check box's state, and the text that follows the selection
+// while it is checked.
+function markExtCheck(control, item) {
+  const check = control.querySelector(`[data-key="ext-${item.index}"]`);
+  if (!check) return;
+  check.checked = item.ext.checked;
+  check.disabled = readOnlyView() || item.disabled || item.ext.disabled;
+  const old = control.querySelector(".checked-name");
+  if (old) old.remove();
+  if (item.ext.checked && item.ext.checkedName) {
+    const current = item.choices[item.sel] ? item.choices[item.sel].name : String(item.sel);
+    control.append(el("span", { class: "checked-name", text: current + item.ext.checkedName }));
+  }
+}
+
+const readOnlyView = () => !state || !state.view || !state.view.permission;
+
+function setAttr(node, name, value) {
+  if (value === null) node.removeAttribute(name);
+  else if (node.getAttribute(name) !== value) node.setAttribute(name, value);
+}
+
+// Puts `nodes` in `parent` in order, touching it only when they differ.
+function setChildren(parent, nodes) {
+  const now = parent.children;
+  if (now.length === nodes.length && nodes.every((n, i) => now[i] === n)) return;
+  parent.replaceChildren(...nodes);
+}
+
+function buildRow(item, kidCount, open, mark, disabled, icons) {
+  const twisty = el("span", { class: "twisty", "aria-hidden": "true", text: kidCount ? (open ? "\u25be" : "\u25b8") : "" });
+  twisty.addEventListener("click", () => toggle(item.index));
+  const label = el("span", { class: "label", id: "label-" + item.index });
+  const icon = iconImage(item.kind === "heading" ? item.icon : 0, icons, false);
+  if (icon) label.append(icon, " ");
+  label.append(item.name);
+  const row = el("div", { class: "row" }, twisty, label);
+  if (mark) {
+    row.append(el("span", { class: "group-mark", id: "mark-" + item.index },
+      iconImage(0, icons, true), el("span", { class: "visually-hidden", text: "A setting inside is ruled out" })));
+  }
+  if (item.kind !== "heading") row.append(control(item, disabled, icons));
+  return row;
 }
 
 function toggle(index) {
@@ -181,147 +364,20 @@ function toggle(index) {
   refocus("item-" + index);
 }
 
-function choiceOrder(item) {
-  const order = item.order && item.order.length ? item.order : item.choices.map((_, k) => k);
-  return order.filter((k) => !has(item.choices[k].flags, "OPTPF_HIDE"));
-}
-
-function choiceLabel(item, k, icons) {
-  const c = item.choices[k];
-  const ruled = has(c.flags, "OPTPF_OVERLAY_WARNING_ICON");
-  const why = ruled ? (c.ruledOutBy ? "Ruled out by " + c.ruledOutBy : "Ruled out by another setting") : "";
-  const parts = [];
-  const icon = iconImage(c.icon, icons, ruled);
-  if (icon) parts.push(icon);
-  parts.push(el("span", { class: ruled ? "ruled-out" : "", text: c.name }));
-  return { parts, why };
-}
-
-function control(item, disabled, icons) {
-  const box = el("div", { class: "control" });
-  if (item.type === "TVOT_UDARROW") {
-    const [low, high] = item.range || [0, 0];
-    const input = el("input", {
-      type: "number", min: low, max: high, value: item.sel, disabled, "aria-labelledby": "label-" + item.index,
-      "data-key": "num-" + item.index,
-    });
-    const commit = () => {
-      const v = Number(input.value);
-      if (input.value !== "" && Number.isInteger(v) && v !== item.sel) act("set", item.index, v);
-    };
-    input.addEventListener("change", commit);
-    input.addEventListener("keydown", (e) => { if (e.key === "Enter") { e.preventDefault(); commit(); } });
-    box.append(input);
-    if (item.suffix) box.append(el("span", { class: "suffix", text: item.suffix }));
-  } else if (item.type === "TVOT_2STATES" || item.type === "TVOT_3STATES") {
-    box.append(radioGroup(item, disabled, icons));
-  } else {
-    box.append(listBox(item, disabled, icons));
-  }
-  if (item.ext && !has(item.ext.flags, "OPTIF_EXT_HIDE")) {
-    const extDisabled = disabled || has(item.ext.flags, "OPTIF_EXT_DISABLED");
-    const check = el("input", { type: "checkbox", disabled: extDisabled, "data-key": "ext-" + item.index });
-    check.checked = item.ext.checked;
-    check.addEventListener("change", () => act("check", item.index, check.checked ? 1 : 0));
-    box.append(el("label", { class: "ext" }, check, " ", item.ext.name));
-    // While checked, the box's second text follows the selection.
-    if (item.ext.checked && item.ext.checkedName) {
-      const current = item.choices && item.choices[item.sel] ? item.choices[item.sel].name : String(item.sel);
-      box.append(el("span", { class: "checked-name", text: current + item.ext.checkedName }));
-    }
-  }
-  return box;
-}
-
-// Moves from choice `k` by `step` (or to an end) among those that can be picked.
-function nextChoice(item, order, k, step) {
-  const pickable = order.filter((c) => !has(item.choices[c].flags, "OPTPF_DISABLED"));
-  if (!pickable.length) return -1;
-  if (step === -Infinity) return pickable[0];
-  if (step === Infinity) return pickable[pickable.length - 1];
-  const at = order.indexOf(k);
-  for (let i = at + step; i >= 0 && i < order.length; i += step)
-    if (pickable.includes(order[i])) return order[i];
-  return -1;
-}
-
-const kSteps = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1, Home: -Infinity, End: Infinity };
-
-function listBox(item, disabled, icons) {
-  const order = choiceOrder(item);
-  const list = el("div", {
-    role: "listbox", tabindex: disabled ? -1 : 0, "aria-labelledby": "label-" + item.index,
-    "aria-disabled": disabled ? "true" : undefined, "data-key": "list-" + item.index,
-    "aria-activedescendant": item.sel >= 0 ? `opt-${item.index}-${item.sel}` : undefined,
-  });
-  for (const k of order) {
-    const c = item.choices[k];
-    const { parts, why } = choiceLabel(item, k, icons);
-    const off = disabled || has(c.flags, "OPTPF_DISABLED");
-    const option = el("div", {
-      role: "option", id: `opt-${item.index}-${k}`, "aria-selected": String(k === item.sel),
-      "aria-disabled": off ? "true" : undefined, title: why || undefined, "aria-description": why || undefined,
-    }, ...parts);
-    option.addEventListener("click", () => { if (!off && k !== item.sel) act("select", item.index, k); list.focus(); });
-    list.append(option);
-  }
-  list.addEventListener("keydown", (e) => {
-    const step = kSteps[e.key];
-    if (step === undefined || e.key === "ArrowLeft" || e.key === "ArrowRight" || disabled) return;
-    e.preventDefault();
-    const k = nextChoice(item, order, item.sel, step);
-    if (k >= 0 && k !== item.sel) act("select", item.index, k);
-  });
-  return list;
-}
-
-function radioGroup(item, disabled, icons) {
-  const order = choiceOrder(item);
-  const group = el("div", { role: "radiogroup", "aria-labelledby": "label-" + item.index });
-  for (const k of order) {
-    const c = item.choices[k];
-    const { parts, why } = choiceLabel(item, k, icons);
-    const off = disabled || has(c.flags, "OPTPF_DISABLED");
-    const radio = el("span", {
-      role: "radio", "aria-checked": String(k === item.sel), "aria-disabled": off ? "true" : undefined,
-      tabindex: k === item.sel && !disabled ? 0 : -1, title: why || undefined, "data-key": `radio-${item.index}-${k}`,
-    }, ...parts);
-    radio.addEventListener("click", () => { if (!off && k !== item.sel) act("select", item.index, k); });
-    radio.addEventListener("keydown", (e) => {
-      if (disabled) return;
-      if (e.key === " " || e.key === "Enter") {
-        e.preventDefault();
-        if (!off && k !== item.sel) act("select", item.index, k);
-        return;
-      }
-      const step = kSteps[e.key];
-      if (step === undefined) return;
-      e.preventDefault();
-      const next = nextChoice(item, order, k, step);
-      if (next >= 0 && next !== item.sel) {
-        act("select", item.index, next);
-        // The selection moves with the focus once the host has it.
-        document.activeElement.dataset.key = `radio-${item.index}-${next}`;
-      }
-    });
-    group.append(radio);
-  }
-  return group;
-}
-
 // Arrows move between the items of the tree; Right and Left open and close
-// groups; Enter goes into the item's control and Escape comes back.
+// groups.
 $("tree").addEventListener("keydown", (e) => {
   const node = e.target.closest('[role="treeitem"]');
-  if (!node) return;
-  if (e.target !== node) {
-    if (e.key === "Escape") { e.preventDefault(); node.focus(); }
-    return;
-  }
+  if (!node || e.target !== node || e.altKey || e.ctrlKey || e.metaKey) return;
   const all = [...$("tree").querySelectorAll('[role="treeitem"]')];
   const at = all.indexOf(node);
   const index = Number(node.dataset.index);
-  const go = (n) => { if (n) { activeItem = Number(n.dataset.index); all.forEach((t) => (t.tabIndex = t === n ? 0 : -1)); n.focus(); } };
+  const go = (n) => {
+    if (!n) return;
+    activeItem = Number(n.dataset.index);
+    for (const t of all) t.tabIndex = t === n ? 0 : -1;
+    n.focus();
+  };
   switch (e.key) {
     case "ArrowDown": go(all[at + 1]); break;
     case "ArrowUp": go(all[at - 1]); break;
@@ -335,138 +391,28 @@ $("tree").addEventListener("keydown", (e) => {
       if (node.getAttribute("aria-expanded") === "true") toggle(index);
       else go(node.parentElement.closest('[role="treeitem"]'));
       break;
-    case "Enter": {
-      const target = node.querySelector(':scope > .row .control [tabindex="0"], :scope > .row .control input:not([disabled])');
-      if (target) target.focus();
-      break;
-    }
     default: return;
   }
   e.preventDefault();
 });
 
-// --- dialogs
+$("tree").addEventListener("focusin", (e) => {
+  const node = e.target.closest('[role="treeitem"]');
+  if (!node || e.target !== node) return;
+  activeItem = Number(node.dataset.index);
+  for (const t of $("tree").querySelectorAll('[role="treeitem"]')) t.tabIndex = t === node ? 0 : -1;
+});
 
-// The dialog font's base units: the average width of the alphabet and the
-// font's height, as the platform measures them; dialog units are a quarter
-// of the one and an eighth of the other.
-function baseUnits(font) {
-  const ctx = document.createElement("canvas").getContext("2d");
-  ctx.font = font;
-  const m = ctx.measureText("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const x = Math.round(m.width / 52);
-  const y = Math.ceil(m.fontBoundingBoxAscent + m.fontBoundingBoxDescent);
-  return { x: x > 0 ? x : 6, y: y > 0 ? y : 13 };
-}
+// Enter is the sheet's OK and Escape its Cancel, wherever the focus is but
+// on a button (Enter presses that one) or a control that used the key.
+document.addEventListener("keydown", (e) => {
+  if (e.defaultPrevented || shownDialog || !state || state.phase === "closed") return;
+  if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+  if (e.key === "Enter" && !(e.target instanceof HTMLButtonElement)) { e.preventDefault(); pressOk(); }
+  else if (e.key === "Escape") { e.preventDefault(); act("cancel"); }
+});
 
-// "&Resolve": the text with its mnemonic underlined, and the letter.
-function mnemonicText(text) {
-  const at = text.search(/&[^&]/);
-  const plain = text.replace(/&(.)/g, "$1");
-  if (at < 0) return { nodes: [plain], key: "" };
-  const before = text.slice(0, at).replace(/&(.)/g, "$1");
-  const letter = text[at + 1];
-  const after = text.slice(at + 2).replace(/&(.)/g, "$1");
-  return { nodes: [before, el("u", { text: letter }), after], key: letter.toLowerCase() };
-}
-
-function showDialog(d, focusKey) {
-  if (!shownDialog) focusBeforeDialog = focusKey;
-  shownDialog = d.serial;
-  const modal = $("modal");
-  const box = el("div", {
-    class: "dialog" + (d.messageBox ? " messagebox" : ""), role: d.messageBox ? "alertdialog" : "dialog",
-    "aria-modal": "true", "aria-labelledby": "dialog-title", "data-dialog": d.messageBox ? "messagebox" : d.id,
-  });
-  box.append(el("div", { class: "titlebar", id: "dialog-title", text: d.caption }));
-  const client = el("div", { class: "client" });
-  const buttons = [];
-  const keys = new Map();
-  const addButton = (b, kind) => {
-    const { nodes, key } = mnemonicText(b.text);
-    const button = el("button", { type: "button", class: kind, disabled: b.enabled === false, "data-id": b.id }, ...nodes);
-    button.addEventListener("click", () => answer(b.id));
-    if (key) keys.set(key, b.id);
-    buttons.push(button);
-    return button;
-  };
-  if (d.messageBox) {
-    client.append(el("p", { id: "dialog-text", text: d.text }));
-    box.setAttribute("aria-describedby", "dialog-text");
-    const row = el("div", { class: "buttons" });
-    for (const b of d.buttons) row.append(addButton(b, "button"));
-    client.append(row);
-  } else {
-    const points = d.font && d.font.pointSize ? d.font.pointSize : 8;
-    const family = d.font && d.font.name ? `"${d.font.name}", system-ui, sans-serif` : "system-ui, sans-serif";
-    const font = `${(points * 96) / 72}px ${family}`;
-    const base = baseUnits(font);
-    const px = (x, y) => [Math.round((x * base.x) / 4), Math.round((y * base.y) / 8)];
-    const [, , cx, cy] = d.position;
-    const [w, h] = px(cx, cy);
-    client.style.font = font;
-    client.style.width = w + "px";
-    client.style.height = h + "px";
-    for (const c of d.controls) {
-      if (!c.visible) continue;
-      let node;
-      if (c.kind === "button" || c.kind === "defbutton") node = addButton(c, c.kind);
-      else if (c.kind === "groupbox") node = el("div", { class: "ctl-groupbox", role: "group", "aria-label": c.text || undefined });
-      else if (c.kind === "picture") node = el("img", { class: "ctl-picture", src: withToken("/picture/" + c.id), alt: "" });
-      else node = el("div", { class: "ctl-text", "data-id": c.id, text: c.text.replace(/&(.)/g, "$1") });
-      const [x, y, cw, ch] = c.position;
-      const [left, top] = px(x, y);
-      const [width, height] = px(cw, ch);
-      Object.assign(node.style, { left: left + "px", top: top + "px", width: width + "px", height: height + "px" });
-      client.append(node);
-    }
-  }
-  box.append(client);
-  // Escape gives the dialog its cancel command (a message box: its Cancel
-  // button, or its only button); Tab stays inside; a mnemonic letter, with
-  // or without Alt, presses its button.
-  box.addEventListener("keydown", (e) => {
-    if (e.key === "Escape") {
-      e.preventDefault();
-      if (!d.messageBox) answer(2);
-      else {
-        const ids = d.buttons.map((b) => b.id);
-        if (ids.includes(2)) answer(2);
-        else if (ids.length === 1) answer(ids[0]);
-      }
-      return;
-    }
-    const live = buttons.filter((b) => !b.disabled);
-    if (e.key === "Tab" && live.length) {
-      e.preventDefault();
-      const at = live.indexOf(document.activeElement);
-      live[(at + (e.shiftKey ? -1 : 1) + live.length) % live.length].focus();
-      return;
-    }
-    if (e.key === "Enter" && !(document.activeElement instanceof HTMLButtonElement)) {
-      e.preventDefault();
-      const def = live.find((b) => b.classList.contains("defbutton")) || live[0];
-      if (def) def.click();
-      return;
-    }
-    const id = keys.get(e.key.toLowerCase());
-    if (id !== undefined && !e.ctrlKey && !e.metaKey) { e.preventDefault(); answer(id); }
-  });
-  modal.replaceChildren(box);
-  modal.hidden = false;
-  const first = buttons.find((b) => b.classList.contains("defbutton") && !b.disabled) || buttons.find((b) => !b.disabled);
-  (first || box).focus();
-}
-
-function hideDialog() {
-  if (!shownDialog) return;
-  shownDialog = 0;
-  $("modal").hidden = true;
-  $("modal").replaceChildren();
-  if (focusBeforeDialog) refocus(focusBeforeDialog);
-}
-
-$("ok").addEventListener("click", () => act("ok"));
+$("ok").addEventListener("click", () => pressOk());
 $("cancel").addEventListener("click", () => act("cancel"));
 $("undo").addEventListener("click", () => act("undo"));
 $("about").addEventListener("click", () => act("about"));

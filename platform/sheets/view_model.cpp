@@ -24,6 +24,17 @@ std::string Utf8(const WCHAR* text, int length) {
     return out;
 }
 
+// What the item is for a front end, in place of its option type.
+const char* KindName(const ItemView& item) {
+    if (item.heading) return "heading";
+    switch (item.type) {
+        case TVOT_UDARROW: return "number";
+        case TVOT_2STATES:
+        case TVOT_3STATES: return "radios";
+        default: return "list";
+    }
+}
+
 bool IsId(const void* p) { return reinterpret_cast<ULONG_PTR>(p) < 0x10000; }
 
 std::string ItemName(const COMPROPSHEETUI& sheet, const OPTITEM& item) {
@@ -31,7 +42,8 @@ std::string ItemName(const COMPROPSHEETUI& sheet, const OPTITEM& item) {
 }
 
 // Choices of a list sorted by their texts for display, as the user's
-// locale-neutral collation orders them; ties keep index order.
+// locale-neutral collation orders them, digits by their numeric value ("20"
+// before "199", "Label 2" before "Label 10"); ties keep index order.
 std::vector<int> DisplayOrder(const std::vector<ChoiceView>& choices) {
     std::vector<int> order(choices.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
@@ -244,6 +256,11 @@ nlohmann::json ItemViewJson(const ItemView& item) {
     if (!item.heading) j["type"] = TypeName(item.type);
     j["sel"] = item.sel;
     j["flags"] = ItemFlagNames(item.flags);
+    // The flags' meanings, so that a front end reads no flag names.
+    j["kind"] = KindName(item);
+    j["collapsed"] = (item.flags & OPTIF_COLLAPSE) != 0;
+    j["hidden"] = (item.flags & OPTIF_HIDE) != 0;
+    j["disabled"] = (item.flags & OPTIF_DISABLED) != 0;
     if (item.dmPubID != DMPUB_NONE) j["dmPubID"] = item.dmPubID;
     j["helpIndex"] = item.helpIndex;
     j["icon"] = item.icon;
@@ -253,6 +270,10 @@ nlohmann::json ItemViewJson(const ItemView& item) {
         nlohmann::json choices = nlohmann::json::array();
         for (const ChoiceView& c : item.choices) {
             nlohmann::json choice = {{"name", c.name}, {"icon", c.icon}, {"flags", ChoiceFlagNames(c.flags)}};
+            // A list may hold hundreds of choices: their meanings only where they hold.
+            if (c.flags & OPTPF_HIDE) choice["hidden"] = true;
+            if (c.flags & OPTPF_DISABLED) choice["disabled"] = true;
+            if (c.flags & OPTPF_OVERLAY_WARNING_ICON) choice["ruledOut"] = true;
             if (c.lParam != 0) choice["lParam"] = c.lParam;
             choices.push_back(std::move(choice));
         }
@@ -268,7 +289,9 @@ nlohmann::json ItemViewJson(const ItemView& item) {
                     {"checkedName", item.ext->checkedName},
                     {"icon", item.ext->icon},
                     {"checked", item.ext->checked},
-                    {"flags", ItemFlagNames(item.ext->flags)}};
+                    {"flags", ItemFlagNames(item.ext->flags)},
+                    {"hidden", (item.ext->flags & OPTIF_EXT_HIDE) != 0},
+                    {"disabled", (item.ext->flags & OPTIF_EXT_DISABLED) != 0}};
     }
     return j;
 }

@@ -19,6 +19,7 @@ struct CollationLibrary {
     decltype(&::ucol_open) open = nullptr;
     decltype(&::ucol_close) close = nullptr;
     decltype(&::ucol_strcollUTF8) compareUtf8 = nullptr;
+    decltype(&::ucol_setAttribute) setAttribute = nullptr;
 };
 
 bool Load(CollationLibrary& c) {
@@ -27,7 +28,8 @@ bool Load(CollationLibrary& c) {
     if (library == nullptr) return false;
     if (ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_open), c.open) &&
         ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_close), c.close) &&
-        ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_strcollUTF8), c.compareUtf8))
+        ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_strcollUTF8), c.compareUtf8) &&
+        ResolveEntry(library, PSUI_ICU_NAME_OF(ucol_setAttribute), c.setAttribute))
         return true;
     module::ReleaseSystemLibrary(library);
     return false;
@@ -44,7 +46,8 @@ struct CollatorClose {
     void operator()(UCollator* collator) const { Library()->close(collator); }
 };
 
-// The thread's root collator: building one is costly, sharing one isn't safe.
+// The thread's root collator, digits compared by their numeric value:
+// building one is costly, sharing one isn't safe.
 // Null when it can't be built.
 UCollator* ThreadCollator() {
     static thread_local std::unique_ptr<UCollator, CollatorClose> collator = [] {
@@ -52,6 +55,7 @@ UCollator* ThreadCollator() {
         if (library == nullptr) return std::unique_ptr<UCollator, CollatorClose>();
         UErrorCode status = U_ZERO_ERROR;
         UCollator* root = library->open("", &status);
+        if (root != nullptr && U_SUCCESS(status)) library->setAttribute(root, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
         if (U_FAILURE(status) && root != nullptr) {
             library->close(root);
             root = nullptr;

@@ -1,4 +1,5 @@
-// Orders texts for display as the locale-neutral (root) collation does. ICU's
+// Orders texts for display as the locale-neutral (root) collation does, with
+// digits by their numeric value ("20" before "199"). ICU's
 // collation library is loaded the first time texts are compared rather than
 // with the program: only the property sheets sort texts for people.
 #pragma once

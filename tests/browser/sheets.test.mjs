@@ -50,7 +50,8 @@ after(async () => {
 // Starts `psui sheet ...` and resolves once it prints its URL; `ended` is its
 // exit status and output.
 function startSheet(...args) {
-  const child = spawn(psui, ["--spool", spool, "sheet", ...args, "--no-open"], { stdio: ["ignore", "pipe", "pipe"] });
+  const env = typeof args[0] === "object" ? { ...process.env, ...args.shift() } : process.env;
+  const child = spawn(psui, ["--spool", spool, "sheet", ...args, "--no-open"], { stdio: ["ignore", "pipe", "pipe"], env });
   sheets.push(child);
   let stdout = "", stderr = "";
   const ended = new Promise((done) => child.on("close", (code) => done({ code, stdout, stderr })));
@@ -87,8 +88,27 @@ async function until(page, predicate) {
 }
 const imagesLoaded = (page) => until(page, () => [...document.images].every((i) => i.complete));
 const listbox = (page, name) => page.getByRole("listbox", { name, exact: true });
-const selected = (page, name) => listbox(page, name).locator('[role="option"][aria-selected="true"]');
+const selected = (page, name) => listbox(page, name).locator('[role="option"][aria-selected="true"] .choice-name');
 const conflicts = (page) => page.getByRole("dialog", { name: "Conflicts" });
+const focusedRole = (page) => page.evaluate(() => document.activeElement.getAttribute("role"));
+const cursorText = (page, name) => listbox(page, name).locator(".cursor .choice-name").textContent();
+const corpus = path.join(source, "../shared/corpus");
+const corpusFile = (name) => [path.join(corpus, name), path.join("/work/shared/corpus", name)].find((f) => fs.existsSync(f));
+
+// axe-core's checks on the page as it stands: no violation, or the list of
+// them (rule, what it found, where). Run through the debugging protocol, so
+// the page's own script policy stays in force.
+const axeSource = fs.readFileSync(path.join(here, "node_modules/axe-core/axe.min.js"), "utf8");
+const axeRuns = [];
+async function expectNoAxeViolations(page, state) {
+  if (!(await page.evaluate(() => typeof window.axe === "object"))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ["violations"] });
+    return r.violations.map((v) => `${v.id} (${v.impact}): ${v.help} at ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`);
+  });
+  axeRuns.push(state);
+  assert.deepEqual(violations, [], "axe-core on " + state);
+}
 
 async function pick(page, item, choice) {
   await listbox(page, item).getByRole("option", { name: choice, exact: true }).click();
@@ -101,6 +121,9 @@ async function expectConflict(page, choice = "Envelope Feeder", feature = "Envel
   await dialog.waitFor();
   for (const [id, text] of [[102, "Paper Source"], [103, choice], [104, feature], [105, "Not Installed"]])
     assert.equal(await dialog.locator(`[data-id="${id}"]:not(button)`).textContent(), text);
+  // To a screen reader, a table of item and selection.
+  assert.deepEqual(await dialog.getByRole("columnheader").allTextContents(), ["Item", "Current selection"]);
+  assert.deepEqual(await dialog.getByRole("cell").allTextContents(), ["Paper Source", choice, feature, "Not Installed"]);
   return dialog;
 }
 
@@ -110,26 +133,22 @@ function devmodeJson(file) {
 
 // The same actions for the scripted front end (an answer is queued before
 // the action that brings its dialog up).
-const script = ['select "Paper Size" A4', 'set "Copy Count" 3',
+const script = ['select "Paper Size" A4',
   "answer Resolve", 'select "Paper Source" "Envelope Feeder"',
   "answer Cancel", 'select "Paper Source" "Envelope Feeder"',
   "answer Ignore", 'select "Paper Source" "Envelope Feeder"',
-  "answer Ignore", "press ok"];
+  'set "Copy Count" 3', "answer Ignore", "press ok"];
 
-test("document sheet: paper size, copies, a ruled-out tray through Resolve, Cancel and Ignore, OK", async () => {
+test("document sheet: paper size, a ruled-out tray through Resolve, Cancel and Ignore, copies typed and OK in one click", async () => {
   const out = path.join(work, "browser.dm");
   const { page, ended } = await openSheet("document", printer, "-o", out);
   await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "document-sheet.png") });
+  await expectNoAxeViolations(page, "the document sheet");
 
   await pick(page, "Paper Size", "A4");
   await ready(page);
   assert.equal(await selected(page, "Paper Size").textContent(), "A4");
-  const copies = page.getByRole("spinbutton", { name: "Copy Count" });
-  await copies.fill("3");
-  await copies.press("Enter");
-  await ready(page);
-  assert.equal(await copies.inputValue(), "3");
 
   const feeder = listbox(page, "Paper Source").getByRole("option", { name: "Envelope Feeder", exact: true });
   assert.equal(await feeder.getAttribute("title"), "Ruled out by Envelope Feeder: Not Installed");
@@ -139,8 +158,10 @@ test("document sheet: paper size, copies, a ruled-out tray through Resolve, Canc
   const dialog = await expectConflict(page);
   // Under the dialog the list shows the choice the dialog is about.
   assert.equal(await selected(page, "Paper Source").textContent(), "Envelope Feeder");
+  assert.equal(await page.locator("#sheet").getAttribute("inert"), "", "the sheet is inert under the dialog");
   await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "conflicts-dialog.png") });
+  await expectNoAxeViolations(page, "the Conflicts dialog");
   await dialog.getByRole("button", { name: "Resolve" }).click();
   await ready(page);
   assert.equal(await selected(page, "Paper Source").textContent(), "Automatically Select");
@@ -149,20 +170,31 @@ test("document sheet: paper size, copies, a ruled-out tray through Resolve, Canc
   await (await expectConflict(page)).getByRole("button", { name: "Cancel" }).click();
   await ready(page);
   assert.equal(await selected(page, "Paper Source").textContent(), "Automatically Select");
+  assert.equal(await page.locator("#why-1").count(), 0, "no reason line without a conflict");
 
   await feeder.click();
   await (await expectConflict(page)).getByRole("button", { name: "Ignore" }).click();
   await ready(page);
   assert.equal(await selected(page, "Paper Source").textContent(), "Envelope Feeder");
+  // The conflict stays in view, in words the list is described by.
+  const sourceList = listbox(page, "Paper Source");
+  const reason = page.locator("#" + (await sourceList.getAttribute("aria-describedby")));
+  assert.equal(await reason.textContent(), "Ruled out by Envelope Feeder: Not Installed");
+  assert.ok(await reason.isVisible());
 
-  // OK asks once more, without Resolve.
+  // A number typed and OK pressed: one click takes both; OK asks once more,
+  // without Resolve.
+  await page.getByRole("spinbutton", { name: "Copy Count" }).fill("3");
   await page.getByRole("button", { name: "OK", exact: true }).click();
   const onOk = await expectConflict(page);
   assert.equal(await onOk.getByRole("button", { name: "Resolve" }).count(), 0);
   await onOk.getByRole("button", { name: "Ignore" }).click();
   const result = await ended;
   assert.equal(result.code, 0, result.stderr);
+  assert.match(result.stderr, /The sheet ended: OK/);
   await page.waitForSelector("#sheet.closed");
+  assert.equal(await page.getByRole("status").filter({ hasText: "saved" }).textContent(),
+    `The document settings are saved to ${out}. You can close this page.`);
   await page.close();
 
   const dm = devmodeJson(out).public;
@@ -176,44 +208,151 @@ test("document sheet: paper size, copies, a ruled-out tray through Resolve, Canc
   assert.deepEqual(fs.readFileSync(out), fs.readFileSync(reference));
 });
 
-test("the conflict flow by keyboard alone", async () => {
+test("the conflict flow by keyboard alone: the list cursor moves without choosing, Space and Enter choose", async () => {
   const out = path.join(work, "keys.dm");
   const { page, ended } = await openSheet("document", printer, "-o", out);
-  const key = async (k) => { await page.keyboard.press(k); };
-  // Tab reaches the first tree item; Down moves to Paper Source, Enter into its list.
-  await key("Tab");
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute("role")), "treeitem");
+  const key = (k) => page.keyboard.press(k);
+  // The first item has the focus; Down moves to Paper Source, Tab into its list.
+  await until(page, () => document.activeElement.dataset.key === "item-0");
   await key("ArrowDown");
-  await key("Enter");
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute("role")), "listbox");
-  // Automatically Select, Multipurpose Tray, Tray 2, Tray 3 (ruled out).
-  for (let i = 0; i < 3; ++i) { await key("ArrowDown"); await page.waitForSelector("#sheet:not(.busy), #modal:not([hidden])"); }
-  let dialog = await expectConflict(page, "Tray 3", "Lower Tray (Tray 3)");
-  // Escape gives the cancel command: back to Tray 2, focus back in the list.
+  await key("Tab");
+  assert.equal(await focusedRole(page), "listbox");
+  // Arrowing over the ruled-out trays brings up nothing and chooses nothing;
+  // End and Home reach the ends.
+  for (const k of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"]) await key(k);
+  assert.equal(await cursorText(page, "Paper Source"), "Envelope Feeder");
+  await key("End");
+  assert.equal(await cursorText(page, "Paper Source"), "Manual Feed");
+  await key("Home");
+  assert.equal(await cursorText(page, "Paper Source"), "Automatically Select");
+  assert.equal(await conflicts(page).count(), 0);
+  assert.equal(await selected(page, "Paper Source").textContent(), "Automatically Select");
+  // Type-ahead finds Tray 3; Space (once the typing is over) chooses it and
+  // the Conflicts dialog asks.
+  await page.keyboard.type("tray 3");
+  assert.equal(await cursorText(page, "Paper Source"), "Tray 3");
+  await new Promise((done) => setTimeout(done, 800));
+  await key(" ");
+  await expectConflict(page, "Tray 3", "Lower Tray (Tray 3)");
+  // Escape gives the cancel command: the choice is back, the focus is back in the list.
   await key("Escape");
   await ready(page);
-  assert.equal(await selected(page, "Paper Source").textContent(), "Tray 2");
-  assert.equal(await page.evaluate(() => document.activeElement.getAttribute("role")), "listbox");
-  // Again, and Ignore by its mnemonic.
-  await key("ArrowDown");
-  dialog = await conflicts(page);
-  await dialog.waitFor();
+  assert.equal(await selected(page, "Paper Source").textContent(), "Automatically Select");
+  assert.equal(await focusedRole(page), "listbox");
+  // Again with Enter, and Ignore by its mnemonic.
+  await page.keyboard.type("tray 3");
+  await key("Enter");
+  await conflicts(page).waitFor();
   await key("i");
   await ready(page);
   assert.equal(await selected(page, "Paper Source").textContent(), "Tray 3");
-  // Tab to OK (past the other controls), Enter; on OK's Conflicts, Tab among
-  // its buttons to Ignore and press it with Enter.
-  await page.keyboard.press("Escape");
-  for (let i = 0; i < 400 && !(await page.evaluate(() => document.activeElement.id === "ok")); ++i) await key("Tab");
+  assert.equal(await focusedRole(page), "listbox");
+  // Enter on the chosen choice is the sheet's OK; OK's Conflicts: Tab to Ignore, Enter.
   await key("Enter");
-  dialog = await conflicts(page);
-  await dialog.waitFor();
+  await conflicts(page).waitFor();
   for (let i = 0; i < 4 && (await page.evaluate(() => document.activeElement.textContent)) !== "Ignore"; ++i) await key("Tab");
   await key("Enter");
   const result = await ended;
   assert.equal(result.code, 0, result.stderr);
   await page.close();
   assert.equal(devmodeJson(out).public.dmFormName, "Letter");
+
+  // Escape with no dialog open cancels the sheet.
+  const again = await openSheet("document", printer);
+  await again.page.keyboard.press("Escape");
+  const cancelled = await again.ended;
+  assert.equal(cancelled.code, 2);
+  assert.match(cancelled.stderr, /The sheet ended: Cancel/);
+  await again.page.close();
+});
+
+test("a long list filters as one types, in natural order; a number out of range says so by the field", async () => {
+  const { page, ended } = await openSheet("document", printer);
+  const filter = page.getByRole("combobox", { name: "Paper Size" });
+  await filter.click();
+  await filter.fill("env");
+  const shown = listbox(page, "Paper Size").locator('[role="option"]:not([hidden]) .choice-name');
+  const names = await shown.allTextContents();
+  assert.ok(names.length > 1 && names.every((n) => /env/i.test(n)), names.join(", "));
+  const numbered = names.filter((n) => /^Envelope #\d+$/.test(n));
+  assert.deepEqual(numbered, [...numbered].sort((a, b) => Number(a.slice(10)) - Number(b.slice(10))), "numbers by value");
+  assert.equal(await page.locator("#count-0").textContent(), `${names.length} of ${await listbox(page, "Paper Size").locator('[role="option"]').count()} shown`);
+  // Paper sizes carry their dimensions, which the filter also matches.
+  const sizes = await listbox(page, "Paper Size").locator('[role="option"]:not([hidden]) .detail').allTextContents();
+  assert.equal(sizes.length, names.length);
+  for (const size of sizes) assert.match(size, /^\d+(\.\d+)? × \d+(\.\d+)? (mm|in)$/);
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "long-list-filtered.png") });
+  // Down and Enter choose the second match; the filter stays.
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await ready(page);
+  assert.equal(await selected(page, "Paper Size").textContent(), names[1]);
+  assert.equal(await filter.inputValue(), "env");
+
+  const copies = page.getByRole("spinbutton", { name: "Copy Count" });
+  for (const typed of ["0", "2.5", "", "99999999999"]) {
+    await copies.fill(typed);
+    await copies.press("Tab");
+    assert.equal(await copies.getAttribute("aria-invalid"), "true", typed);
+    assert.equal(await copies.inputValue(), typed, "what was typed stays");
+    const message = page.locator("#" + (await copies.getAttribute("aria-describedby")));
+    assert.equal(await message.textContent(), "Copy Count: a whole number from 1 to 999");
+  }
+  // OK stays put while the field is wrong.
+  await page.getByRole("button", { name: "OK", exact: true }).click();
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.key), "num-2", "the wrong field has the focus");
+  await copies.fill("2");
+  await copies.press("Tab");
+  await ready(page);
+  assert.notEqual(await copies.getAttribute("aria-invalid"), "true");
+  assert.equal(await copies.inputValue(), "2");
+  assert.equal(await page.locator(".field-error:not([hidden])").count(), 0);
+  await page.getByRole("button", { name: "Cancel", exact: true }).click();
+  assert.equal((await ended).code, 2);
+  await page.close();
+});
+
+test("closing the page cancels the sheet within seconds; a reload carries on", async () => {
+  const { page, ended } = await openSheet("document", printer);
+  await pick(page, "Paper Size", "A5");
+  await ready(page);
+  await page.reload();
+  await ready(page);
+  await new Promise((done) => setTimeout(done, 2500));
+  assert.equal(await selected(page, "Paper Size").textContent(), "A5", "the reloaded page shows the running sheet");
+  const closedAt = Date.now();
+  await page.close({ runBeforeUnload: true });
+  const result = await ended;
+  assert.equal(result.code, 2);
+  assert.match(result.stderr, /The sheet ended: page closed/);
+  assert.ok(Date.now() - closedAt < 6000, `ended ${Date.now() - closedAt} ms after the page closed`);
+});
+
+test("narrow windows: labels above controls; the Conflicts dialog fits with every button in reach", async () => {
+  const { page, ended } = await openSheet("document", printer);
+  await page.setViewportSize({ width: 400, height: 800 });
+  const label = await page.locator("#label-1").boundingBox();
+  const list = await listbox(page, "Paper Source").boundingBox();
+  assert.ok(list.y >= label.y + label.height - 1, "the list sits under its label");
+  assert.ok(list.width > 300, `the list is ${list.width} px wide`);
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "document-sheet-400px.png") });
+  await page.setViewportSize({ width: 320, height: 640 });
+  await pick(page, "Paper Source", "Envelope Feeder");
+  const dialog = await conflicts(page);
+  await dialog.waitFor();
+  for (const button of await dialog.getByRole("button").all()) {
+    const box = await button.boundingBox();
+    assert.ok(box.x >= 0 && box.x + box.width <= 320 && box.y + box.height <= 640, `${await button.textContent()} at ${JSON.stringify(box)}`);
+  }
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "conflicts-dialog-320px.png") });
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await ready(page);
+  await page.keyboard.press("Escape");
+  assert.equal((await ended).code, 2);
+  await page.close();
 });
 
 test("requests without the token, with a foreign Host or Origin are refused and change nothing", async () => {
@@ -335,8 +474,11 @@ test("a read-only sheet shows its controls disabled; Undo and its message box; A
   assert.match(await readOnly.page.locator("#mode").textContent(), /read-only/);
   assert.equal(await listbox(readOnly.page, "Paper Size").getAttribute("aria-disabled"), "true");
   assert.equal(await readOnly.page.getByRole("spinbutton", { name: "Copy Count" }).isDisabled(), true);
-  await readOnly.page.getByRole("button", { name: "Cancel", exact: true }).click();
-  assert.equal((await readOnly.ended).code, 2);
+  await expectNoAxeViolations(readOnly.page, "a read-only sheet");
+  await readOnly.page.getByRole("button", { name: "OK", exact: true }).click();
+  assert.equal((await readOnly.ended).code, 0);
+  await readOnly.page.waitForSelector("#sheet.closed");
+  assert.equal(await readOnly.page.locator("#ending").textContent(), "Closed read-only: nothing was applied. You can close this page.");
   await readOnly.page.close();
 
   const { page, ended } = await openSheet("document", printer);
@@ -348,6 +490,7 @@ test("a read-only sheet shows its controls disabled; Undo and its message box; A
   const box = page.getByRole("alertdialog", { name: "Restore driver Defaults" });
   await box.waitFor();
   assert.equal(await box.locator("#dialog-text").textContent(), "You have canceled the restore");
+  await expectNoAxeViolations(page, "a message box");
   await page.keyboard.press("Escape");
   await ready(page);
   assert.equal(await selected(page, "Paper Size").textContent(), "Letter");
@@ -356,10 +499,12 @@ test("a read-only sheet shows its controls disabled; Undo and its message box; A
   await about.waitFor();
   await until(page, () => { const i = document.querySelector(".ctl-picture"); return i && i.complete && i.naturalWidth > 0; });
   assert.match(await about.textContent(), /PostScript Level 2 Printer Driver/);
+  await expectNoAxeViolations(page, "the About box");
   // Enter presses the default button (OK), and the sheet is back.
   await page.keyboard.press("Enter");
   await ready(page);
   assert.equal(await about.count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "about", "the focus is back on the button that opened it");
   await page.getByRole("button", { name: "Cancel", exact: true }).click();
   assert.equal((await ended).code, 2);
   await page.close();
@@ -377,6 +522,7 @@ async function expandAll(page) {
 test("printer sheet: a fitted tray takes a form; OK stores the table", async () => {
   const { page, ended } = await openSheet("printer", printer);
   await expandAll(page);
+  await expectNoAxeViolations(page, "the printer sheet, every group open");
   const tray = listbox(page, "Tray 3");
   assert.equal(await tray.getAttribute("aria-disabled"), "true", "no form for a tray that isn't fitted");
   await pick(page, "Lower Tray (Tray 3)", "Installed");
@@ -458,3 +604,21 @@ test("document sheet: a feature of the PPD's own against a tray, answered with R
   assert.equal((await ended).code, 2);
   await page.close();
 });
+
+test("a Japanese PPD: its texts in a CJK face, ruled-out choices marked without a slant", { skip: !corpusFile("eplp960s.ppd") && "corpus absent" }, async () => {
+  const japanese = { PSUI_ACP: "932" };
+  execFileSync(psui, ["--spool", spool, "printer", "add", "Japanese", "--ppd", corpusFile("eplp960s.ppd")], { env: { ...process.env, ...japanese } });
+  const { page, ended } = await openSheet(japanese, "printer", "Japanese");
+  await expandAll(page);
+  await imagesLoaded(page);
+  await page.screenshot({ path: path.join(outDir, "japanese-sheet.png") });
+  assert.equal(await page.locator("#label-2").textContent(), "用紙トレイ");
+  const slanted = await page.evaluate(() => [...document.querySelectorAll(".ruled-out")].filter((e) => getComputedStyle(e).fontStyle !== "normal").length);
+  assert.equal(slanted, 0);
+  await expectNoAxeViolations(page, "a Japanese sheet");
+  await page.keyboard.press("Escape");
+  assert.equal((await ended).code, 2);
+  await page.close();
+});
+
+after(() => { if (axeRuns.length) console.log("# axe-core: no violation in " + axeRuns.join("; ")); });

@@ -22,7 +22,8 @@ TEST(RootCollation, OrdersAsPeopleReadNotAsBytes) {
         {"a", "A", -1},                   // lower before upper at the last level
         {"\xC3\xA9t\xC3\xA9", "ete", 1},  // "été" after its unaccented form
         {"\xC3\xA9t\xC3\xA9", "f", -1},   // ... and before the next letter
-        {"10", "9", -1},                  // digits one by one
+        {"9", "10", -1},                  // digits by their numeric value
+        {"Custom Label 2", "Custom Label 10", -1},
         {"Letter", "Letter", 0},
         {"", "A", -1},
         {"A\xFF", "A\xFF", 0},  // ill-formed UTF-8 still compares

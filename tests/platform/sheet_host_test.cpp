@@ -456,15 +456,18 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
     ASSERT_EQ(items.size(), static_cast<std::size_t>(kItemCount));
 
     EXPECT_EQ(items[kGroup], (nlohmann::json{{"index", 0}, {"level", 1}, {"name", "Paper Handling"}, {"sel", 64078},
-                                             {"flags", {"OPTIF_COLLAPSE"}}, {"helpIndex", 1000}, {"icon", 64078},
-                                             {"shown", true}}));
+                                             {"flags", {"OPTIF_COLLAPSE"}}, {"kind", "heading"}, {"collapsed", true},
+                                             {"hidden", false}, {"disabled", false}, {"helpIndex", 1000},
+                                             {"icon", 64078}, {"shown", true}}));
     const nlohmann::json& paper = items[kPaper];
     EXPECT_EQ(paper["type"], "TVOT_LISTBOX");
     EXPECT_EQ(paper["parent"], kGroup);
     EXPECT_EQ(paper["dmPubID"], 9);
     EXPECT_EQ(paper["page"], "standard");
     EXPECT_EQ(paper["choices"][2], (nlohmann::json{{"name", "Envelope"}, {"icon", IDI_CPSUI_ENVELOPE},
-                                                   {"flags", {"OPTPF_OVERLAY_WARNING_ICON"}}}));
+                                                   {"flags", {"OPTPF_OVERLAY_WARNING_ICON"}}, {"ruledOut", true}}));
+    EXPECT_EQ(paper["choices"][0].contains("ruledOut"), false) << "meanings only where they hold";
+    EXPECT_EQ(paper["kind"], "list");
     EXPECT_EQ(paper["order"], (nlohmann::json{1, 2, 0})) << "A4, Envelope, Letter";
     EXPECT_FALSE(paper.contains("range"));
     EXPECT_FALSE(paper.contains("ext"));
@@ -477,11 +480,16 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
     EXPECT_FALSE(copies.contains("choices"));
     EXPECT_FALSE(copies.contains("parent"));
     EXPECT_EQ(copies["ext"], (nlohmann::json{{"name", "Collate"}, {"checkedName", "Collated"},
-                                             {"icon", IDI_CPSUI_COLLATE}, {"checked", true}, {"flags", nlohmann::json::array()}}));
+                                             {"icon", IDI_CPSUI_COLLATE}, {"checked", true}, {"flags", nlohmann::json::array()},
+                                             {"hidden", false}, {"disabled", false}}));
+    EXPECT_EQ(copies["kind"], "number");
     EXPECT_EQ(items[kDuplex]["type"], "TVOT_3STATES");
     EXPECT_EQ(items[kDuplex]["choices"][1]["name"], "Short Side");
     EXPECT_EQ(items[kDuplex]["choices"][2]["flags"], (nlohmann::json{"OPTPF_HIDE"}));
+    EXPECT_EQ(items[kDuplex]["choices"][2]["hidden"], true);
+    EXPECT_EQ(items[kDuplex]["kind"], "radios");
     EXPECT_EQ(items[kHidden]["shown"], false);
+    EXPECT_EQ(items[kHidden]["hidden"], true);
     EXPECT_EQ(items[kHidden]["type"], "TVOT_2STATES");
 
     TestSheet printer;
@@ -492,6 +500,27 @@ TEST(SheetViewModel, ShowsTheTreeWithResolvedTextsAndOnlyTheFieldsThatApply) {
     EXPECT_EQ(view["pageSet"], "printer");
     EXPECT_EQ(view["permission"], false);
     EXPECT_FALSE(view["items"][kPaper].contains("page")) << "only the document set has a standard page";
+}
+
+// A sorted list is shown with the numbers in its names by value: "20" before
+// "199", "Label 2" before "Label 10".
+TEST(SheetViewModel, SortedListsOrderNumbersByValue) {
+    const char16_t* names[] = {u"Label 10", u"199", u"Label 2", u"20", u"A4"};
+    OPTPARAM params[5] = {};
+    for (int i = 0; i < 5; ++i) params[i].pData = const_cast<PWSTR>(names[i]);
+    OPTTYPE type = {};
+    type.Type = TVOT_LISTBOX;
+    type.Count = 5;
+    type.Style = OTS_LBCB_SORT;
+    type.pOptParam = params;
+    OPTITEM item = {};
+    item.Level = 1;
+    item.pName = const_cast<PWSTR>(u"Paper");
+    item.pOptType = &type;
+    COMPROPSHEETUI sheet = {};
+    sheet.cOptItem = 1;
+    sheet.pOptItem = &item;
+    EXPECT_EQ(psui::platform::sheets::BuildItemView(sheet, 0).order, (std::vector<int>{3, 1, 4, 2, 0}));
 }
 
 TEST(SheetHost, ThousandRunsReleaseEverything) {
