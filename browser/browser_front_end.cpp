@@ -44,6 +44,12 @@ std::optional<LONG> LongMember(const nlohmann::json& body, const char* key) {
     return static_cast<LONG>(v);
 }
 
+// Texts come from the module and PPD files; what isn't UTF-8 is replaced
+// rather than fail the whole state.
+std::string Dump(const nlohmann::json& json) {
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::optional<std::uint64_t> VersionMember(const nlohmann::json& body, const char* key) {
     auto it = body.find(key);
     if (it == body.end() || !it->is_number_unsigned()) return std::nullopt;
@@ -60,14 +66,24 @@ BrowserFrontEnd::BrowserFrontEnd(RulingText ruling, std::chrono::milliseconds id
 }
 
 void BrowserFrontEnd::SetView(const SheetView& view) {
-    view_ = psui::platform::sheets::SheetViewJson(view);
-    view_["about"] = view.about;
+    // A click brings the same view more than once (the item changed, the
+    // module's redraw, the next action): only a new one is written again.
+    if (view_ && *view_ == view) return;
+    view_ = view;
+    viewWritten_ = false;
+}
+
+void BrowserFrontEnd::WriteView() {
+    viewWritten_ = true;
+    const SheetView& view = *view_;
+    nlohmann::json json = psui::platform::sheets::SheetViewJson(view);
+    json["about"] = view.about;
     icons_.clear();
     auto addIcon = [&](ULONG_PTR id) {
         if (id == 0 || icons_.count(id)) return;
         if (const char* svg = psui::platform::sheets::IconSvg(view.module, id)) icons_[id] = svg;
     };
-    auto& items = view_["items"];
+    auto& items = json["items"];
     for (std::size_t i = 0; i < view.items.size() && i < items.size(); ++i) {
         const auto& item = view.items[i];
         addIcon(item.icon);
@@ -81,21 +97,38 @@ void BrowserFrontEnd::SetView(const SheetView& view) {
             }
         }
     }
+    itemCount_ = view.items.size();
+    viewText_ = Dump(json);
+    nlohmann::json icons = nlohmann::json::array();
+    for (const auto& [id, svg] : icons_) icons.push_back(id);
+    iconsText_ = icons.dump();
 }
 
 void BrowserFrontEnd::Publish() {
     ++version_;
-    nlohmann::json icons = nlohmann::json::array();
-    for (const auto& [id, svg] : icons_) icons.push_back(id);
-    nlohmann::json state = {{"version", version_}, {"phase", phase_},   {"view", view_},
-                            {"icons", icons},      {"notice", notice_}, {"result", result_}};
-    state["dialog"] = dialog_.is_null() ? nlohmann::json() : dialog_;
-    if (!savedTo_.empty()) state["savedTo"] = savedTo_;
-    // Once for the whole state, not with each of the trays' lists.
-    if (!details_.empty()) state["details"] = details_;
-    // Texts come from the module and PPD files; replace what isn't UTF-8
-    // rather than fail the whole state.
-    state_ = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!viewWritten_) WriteView();
+    // The members in the order of a JSON object's keys, the view (written
+    // once per view) last.
+    state_.clear();
+    state_.reserve(viewText_.size() + detailsText_.size() + 256);
+    state_ += '{';
+    auto add = [&](const char* key, const std::string& json) {
+        if (state_.size() > 1) state_ += ',';
+        state_ += '"';
+        state_ += key;
+        state_ += "\":";
+        state_ += json;
+    };
+    if (!details_.empty()) add("details", detailsText_);
+    add("dialog", Dump(dialog_));
+    add("icons", iconsText_);
+    add("notice", Dump(notice_));
+    add("phase", Dump(phase_));
+    add("result", Dump(result_));
+    if (!savedTo_.empty()) add("savedTo", Dump(savedTo_));
+    add("version", std::to_string(version_));
+    add("view", viewText_);
+    state_ += '}';
     changed_.notify_all();
     if (changeListener_) changeListener_();
 }
@@ -202,18 +235,18 @@ std::optional<int> BrowserFrontEnd::AnswerDialog(const DialogView& dialog) {
     return answer;
 }
 
-// Published at once, so that the page under a dialog the module opens shows
-// the choice the dialog is about.
+// Shown with the next state: the module's redraw and the next action follow
+// at once, and a dialog the module opens from its callback publishes it (the
+// page under the dialog shows the choice the dialog is about). One click is
+// one state to build and write, not three.
 void BrowserFrontEnd::ItemChanged(const SheetView& view, int) {
     std::lock_guard lock(mu_);
     SetView(view);
-    Publish();
 }
 
 void BrowserFrontEnd::ViewChanged(const SheetView& view, const std::vector<int>&) {
     std::lock_guard lock(mu_);
     SetView(view);
-    Publish();
 }
 
 void BrowserFrontEnd::SheetFailed(const std::string& reason) {
@@ -239,6 +272,7 @@ void BrowserFrontEnd::Touch() {
 void BrowserFrontEnd::SetChoiceDetails(std::map<std::string, std::string> details) {
     std::lock_guard lock(mu_);
     details_ = std::move(details);
+    detailsText_ = Dump(details_);
 }
 
 void BrowserFrontEnd::SetSavedTo(std::string place) {
@@ -295,7 +329,7 @@ BrowserFrontEnd::Posted BrowserFrontEnd::PostAction(const nlohmann::json& body) 
     }
     std::lock_guard lock(mu_);
     if (phase_ != "action" || action_ || *version != version_) return Posted::Stale;
-    if (action.item >= 0 && static_cast<std::size_t>(action.item) >= view_["items"].size()) return Posted::Invalid;
+    if (action.item >= 0 && static_cast<std::size_t>(action.item) >= itemCount_) return Posted::Invalid;
     action_ = action;
     changed_.notify_all();
     return Posted::Accepted;

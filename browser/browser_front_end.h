@@ -99,7 +99,10 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // The view the next state shows; its JSON is built and written once,
+    // at that state, and only when the view differs from the one shown.
     void SetView(const psui::platform::sheets::SheetView& view);  // under mu_
+    void WriteView();                                   // under mu_
     void Publish();                                     // under mu_
     bool PageGone();                                    // under mu_
 
@@ -115,8 +118,13 @@ private:
     std::uint64_t version_ = 1;
     std::uint64_t readVersion_ = 0;  // the newest version the page has read
     std::string phase_ = "busy";
-    nlohmann::json view_;
+    std::optional<psui::platform::sheets::SheetView> view_;
+    bool viewWritten_ = true;       // viewText_ and icons_ are of view_
+    std::string viewText_ = "null";  // view_'s JSON
+    std::size_t itemCount_ = 0;
     std::map<ULONG_PTR, const char*> icons_;
+    std::string iconsText_ = "[]";
+    std::string detailsText_;        // details_'s JSON, when there are any
     nlohmann::json dialog_;
     std::uint64_t dialogSerial_ = 0;
     std::vector<int> dialogCommands_;

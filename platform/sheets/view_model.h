@@ -20,6 +20,7 @@ struct ChoiceView {
     ULONG_PTR icon = 0;
     BYTE flags = 0;          // OPTPF_*
     LPARAM lParam = 0;       // the module's value; a ruled-out choice's says what rules it out
+    bool operator==(const ChoiceView&) const = default;
 };
 
 struct ExtCheckView {
@@ -28,6 +29,7 @@ struct ExtCheckView {
     ULONG_PTR icon = 0;
     bool checked = false;    // OPTIF_ECB_CHECKED of the item
     DWORD flags = 0;         // OPTIF_EXT_HIDE, OPTIF_EXT_DISABLED of the item
+    bool operator==(const ExtCheckView&) const = default;
 };
 
 struct ItemView {
@@ -51,6 +53,7 @@ struct ItemView {
     std::optional<ExtCheckView> ext;
     bool shown = true;       // neither it nor an item above it is hidden
     bool standardPage = false;  // document page set: a DMPubID item on the standard page
+    bool operator==(const ItemView&) const = default;
 };
 
 struct SheetView {
@@ -60,6 +63,7 @@ struct SheetView {
     bool permission = false; // CPSUIF_UPDATE_PERMISSION
     bool about = false;      // CPSUIF_ABOUT_CALLBACK
     std::vector<ItemView> items;
+    bool operator==(const SheetView&) const = default;
 };
 
 struct ControlView {
