@@ -83,14 +83,24 @@ void BrowserFrontEnd::WriteView() {
         if (id == 0 || icons_.count(id)) return;
         if (const char* svg = psui::platform::sheets::IconSvg(view.module, id)) icons_[id] = svg;
     };
+    // Only a language other than the sheet's own is marked: an English PPD's
+    // state stays as it was.
+    const std::string& lang = printerTexts_.lang;
+    // A text of the module's data (not one of its strings) that the PPD gives.
+    const auto printers = [&](bool isText, const std::string& text) {
+        return isText && !lang.empty() && printerTexts_.names.count(text) != 0;
+    };
+    if (!lang.empty()) json["ppdLang"] = lang;
     auto& items = json["items"];
     for (std::size_t i = 0; i < view.items.size() && i < items.size(); ++i) {
         const auto& item = view.items[i];
         addIcon(item.icon);
         if (item.ext) addIcon(item.ext->icon);
+        if (printers(item.nameIsText, item.name)) items[i]["nameLang"] = lang;
         for (std::size_t k = 0; k < item.choices.size(); ++k) {
             const auto& choice = item.choices[k];
             addIcon(choice.icon);
+            if (printers(choice.nameIsText, choice.name)) items[i]["choices"][k]["lang"] = lang;
             if ((choice.flags & OPTPF_OVERLAY_WARNING_ICON) && ruling_) {
                 const std::string cause = ruling_(choice.lParam);
                 if (!cause.empty()) items[i]["choices"][k]["ruledOutBy"] = cause;
@@ -273,6 +283,12 @@ void BrowserFrontEnd::SetChoiceDetails(std::map<std::string, std::string> detail
     std::lock_guard lock(mu_);
     details_ = std::move(details);
     detailsText_ = Dump(details_);
+}
+
+void BrowserFrontEnd::SetPrinterTexts(PrinterTexts texts) {
+    std::lock_guard lock(mu_);
+    printerTexts_ = std::move(texts);
+    if (view_) viewWritten_ = false;
 }
 
 void BrowserFrontEnd::SetSavedTo(std::string place) {

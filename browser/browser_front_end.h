@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace psui::browser {
@@ -30,6 +31,14 @@ namespace psui::browser {
 // The text naming what rules a choice out, from its OPTPARAM.lParam; empty
 // when unknown.
 using RulingText = std::function<std::string(LPARAM constraint)>;
+
+// The printer's own texts (its PPD's feature, option and font names, as the
+// sheet shows them) and their language, when it isn't the sheet's own
+// (English): the page marks those texts with it.
+struct PrinterTexts {
+    std::string lang;  // a BCP 47 tag ("ja"); empty: the sheet's own
+    std::unordered_set<std::string> names;
+};
 
 class BrowserFrontEnd final : public psui::platform::sheets::FrontEnd {
 public:
@@ -90,6 +99,9 @@ public:
     // Texts shown beside choices of these names (the sizes of paper forms),
     // in the state as "details": {name: text}.
     void SetChoiceDetails(std::map<std::string, std::string> details);
+    // In the view: "ppdLang" (the language of what rules a choice out), and
+    // "nameLang" on items and "lang" on choices whose text is one of these.
+    void SetPrinterTexts(PrinterTexts texts);
     // Where OK's settings go, for the page's last word ("savedTo").
     void SetSavedTo(std::string place);
     // Why the sheet ended, for the command to say: "OK", "Cancel", "page
@@ -108,6 +120,7 @@ private:
 
     RulingText ruling_;
     std::map<std::string, std::string> details_;
+    PrinterTexts printerTexts_;
     std::string savedTo_;
     const std::chrono::milliseconds idleLimit_;
     const std::chrono::milliseconds closedGrace_;

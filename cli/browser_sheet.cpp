@@ -8,6 +8,7 @@
 #include "cli/spool_cli.h"
 #include "platform/text/unicode.h"
 #include "settings/metric_country.h"
+#include "ui/framework/items.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 #include <iostream>
@@ -27,6 +29,8 @@ extern char** environ;
 
 namespace psui::cli {
 namespace {
+
+using psui::browser::PrinterTexts;
 
 // How long a finished sheet waits for the page to learn that it closed,
 // before OUT is written.
@@ -116,6 +120,35 @@ std::map<std::string, std::string> FormSizes() {
     return sizes;
 }
 
+// A JIS83-RKSJ PPD's texts are Japanese; every other encoding the reader
+// knows is of a Latin-script language, left to the sheet's own English.
+PrinterTexts PpdPrinterTexts(const PPDOBJ* ppd) {
+    constexpr WORD kLangEncodingJis83Rksj = 2;  // ppd->wLangEncoding
+    PrinterTexts texts;
+    if (ppd == nullptr || ppd->wLangEncoding != kLangEncodingJis83Rksj) return texts;
+    texts.lang = "ja";
+    // As the module turns them into the sheet's texts: from the ANSI code page.
+    auto add = [&](const char* name, const char* xlation) {
+        const char* text = psui::ui::DisplayName(name, xlation);
+        std::vector<WCHAR> wide(std::strlen(text) + 1);
+        CopyStr2Unicode(wide.data(), text, static_cast<int>(wide.size()));
+        if (auto utf8 = psui::platform::text::Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide.data())))
+            texts.names.insert(std::move(*utf8));
+    };
+    const UIGROUP* group = ppd->pUiGroups;
+    // The installable features follow the others.
+    const DWORD groups = DWORD{ppd->cGroups} + ppd->cInstallableGroups;
+    for (DWORD g = 0; group != nullptr && g < groups; ++g, group = group->pNext) {
+        add(group->pstrName, group->pstrXlation);
+        const UIOPTION* option = group->pOptions;
+        for (DWORD k = 0; option != nullptr && k < MAX_LIST_ITEMS; ++k, option = option->pNext)
+            add(option->pstrName, option->pstrXlation);
+    }
+    const DEVFONT* font = ppd->pDevFonts;
+    for (DWORD f = 0; font != nullptr && f < MAX_LIST_ITEMS; ++f, font = font->pNext) add(font->pstrName, font->pstrXlation);
+    return texts;
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -129,8 +162,9 @@ void AddBrowserRunOptions(CLI::App* cmd, BrowserRunOptions& options) {
 }
 
 SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::string& what, const SheetLaunch& launch,
-                               const RulingText& ruling, std::ostream& out) {
-    psui::browser::BrowserFrontEnd frontEnd(ruling);
+                               const PPDOBJ* ppd, std::ostream& out) {
+    psui::browser::BrowserFrontEnd frontEnd(PpdRulingText(ppd));
+    frontEnd.SetPrinterTexts(PpdPrinterTexts(ppd));
     InterruptCancels interrupts;
     frontEnd.SetInterruptCheck([] { return interrupted != 0; });
     frontEnd.SetChoiceDetails(FormSizes());

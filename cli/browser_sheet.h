@@ -17,8 +17,10 @@ struct BrowserRunOptions {
 
 void AddBrowserRunOptions(CLI::App* cmd, BrowserRunOptions& options);
 
-// As RunSheet, with the browser front end; the URL goes to `out`.
+// As RunSheet, with the browser front end; the URL goes to `out`. `ppd` is
+// the PPD the sheet is built from (may be null): it names what rules choices
+// out and gives its texts' language.
 SheetOutcome RunSheetInBrowser(const BrowserRunOptions& options, const std::string& what, const SheetLaunch& launch,
-                               const RulingText& ruling, std::ostream& out);
+                               const PPDOBJ* ppd, std::ostream& out);
 
 }  // namespace psui::cli

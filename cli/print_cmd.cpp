@@ -99,7 +99,7 @@ std::optional<std::vector<std::uint8_t>> DevmodeFromSheet(const GlobalOptions& g
     SheetRunOptions run;
     run.script = o.script;
     const SheetOutcome outcome = o.script.empty()
-                                     ? RunSheetInBrowser(o.browser, what, launch, PpdRulingText(call.Ppd()), std::cerr)
+                                     ? RunSheetInBrowser(o.browser, what, launch, call.Ppd(), std::cerr)
                                      : RunSheet(run, what, launch, PpdRulingText(call.Ppd()), std::cerr);
     if (outcome != SheetOutcome::Ok) return std::nullopt;
     const DRVDEVMODE& out = call.Output();

@@ -53,7 +53,7 @@ int RunPrinterSheet(const GlobalOptions& global, const PrinterSheetOptions& o) {
     if (queue) before = ReadInstalledSelections(opened.get(), o.printer);
     const bool inBrowser = !o.run.list && o.run.script.empty();
     const SheetOutcome outcome = inBrowser
-                                     ? RunSheetInBrowser(o.browser, what, launch, PpdRulingText(ppd.get()), std::cout)
+                                     ? RunSheetInBrowser(o.browser, what, launch, ppd.get(), std::cout)
                                      : RunSheet(o.run, what, launch, PpdRulingText(ppd.get()), std::cout);
     if (queue && outcome == SheetOutcome::Ok && ReadInstalledSelections(opened.get(), o.printer) != *before) {
         try {

@@ -33,7 +33,7 @@ int RunDocumentSheet(const GlobalOptions& global, const DocumentSheetOptions& o)
     BrowserRunOptions browser = o.browser;
     browser.savedTo = o.output;
     const SheetOutcome outcome =
-        inBrowser ? RunSheetInBrowser(browser, what, launch, PpdRulingText(call.Ppd()), std::cout)
+        inBrowser ? RunSheetInBrowser(browser, what, launch, call.Ppd(), std::cout)
                   : RunSheet(o.run, what, launch, PpdRulingText(call.Ppd()), std::cout);
     if (o.run.list) return 0;
     if (outcome == SheetOutcome::Ok && !o.output.empty()) call.WriteOutput(o.output);

@@ -47,7 +47,7 @@ function choiceParts(item, k, icons) {
   const parts = [];
   const icon = iconImage(c.icon, icons, c.ruledOut);
   if (icon) parts.push(icon);
-  parts.push(el("span", { class: "choice-name", text: c.name }));
+  parts.push(el("span", { class: "choice-name", lang: c.lang, text: c.name }));
   // The size is the choice's description, not part of its name.
   if (detail) parts.push(el("span", { class: "detail", "aria-hidden": "true", text: detail }));
   return parts;
@@ -58,7 +58,19 @@ function choiceParts(item, k, icons) {
 function reasonLine(item, icons) {
   const c = item.choices && item.choices[item.sel];
   if (!c || !c.ruledOut) return null;
-  return el("p", { class: "reason", id: "why-" + item.index }, iconImage(0, icons, true), ruledOutText(c));
+  // What rules it out is named in the PPD's words.
+  const why = c.ruledOutBy
+    ? ["Ruled out by ", el("span", { lang: state && state.view && state.view.ppdLang, text: c.ruledOutBy })]
+    : [ruledOutText(c)];
+  return el("p", { class: "reason", id: "why-" + item.index }, iconImage(0, icons, true), ...why);
+}
+
+// The text after the selection while the extra check box is checked: the
+// current choice's name, then the box's own words.
+function checkedName(item) {
+  const c = item.choices && item.choices[item.sel];
+  return el("span", { class: "checked-name" }, el("span", { lang: c && c.lang, text: c ? c.name : String(item.sel) }),
+    item.ext.checkedName);
 }
 
 function control(item, disabled, icons) {
@@ -75,10 +87,7 @@ function control(item, disabled, icons) {
     check.addEventListener("change", () => act("check", item.index, check.checked ? 1 : 0));
     box.append(el("label", { class: "ext" }, check, " ", item.ext.name));
     // While checked, the box's second text follows the selection.
-    if (item.ext.checked && item.ext.checkedName) {
-      const current = item.choices && item.choices[item.sel] ? item.choices[item.sel].name : String(item.sel);
-      box.append(el("span", { class: "checked-name", text: current + item.ext.checkedName }));
-    }
+    if (item.ext.checked && item.ext.checkedName) box.append(checkedName(item));
   }
   return box;
 }

@@ -321,10 +321,7 @@ function markExtCheck(control, item) {
   check.disabled = readOnlyView() || item.disabled || item.ext.disabled;
   const old = control.querySelector(".checked-name");
   if (old) old.remove();
-  if (item.ext.checked && item.ext.checkedName) {
-    const current = item.choices[item.sel] ? item.choices[item.sel].name : String(item.sel);
-    control.append(el("span", { class: "checked-name", text: current + item.ext.checkedName }));
-  }
+  if (item.ext.checked && item.ext.checkedName) control.append(checkedName(item));
 }
 
 const readOnlyView = () => !state || !state.view || !state.view.permission;
@@ -344,7 +341,7 @@ function setChildren(parent, nodes) {
 function buildRow(item, kidCount, open, mark, disabled, icons) {
   const twisty = el("span", { class: "twisty", "aria-hidden": "true", text: kidCount ? (open ? "\u25be" : "\u25b8") : "" });
   twisty.addEventListener("click", () => toggle(item.index));
-  const label = el("span", { class: "label", id: "label-" + item.index });
+  const label = el("span", { class: "label", id: "label-" + item.index, lang: item.nameLang });
   const icon = iconImage(item.kind === "heading" ? item.icon : 0, icons, false);
   if (icon) label.append(icon, " ");
   label.append(item.name);

@@ -82,6 +82,7 @@ ItemView BuildItemView(const COMPROPSHEETUI& sheet, int index) {
     v.index = index;
     v.level = item.Level;
     v.name = ItemName(sheet, item);
+    v.nameIsText = item.pName != nullptr && !IsId(item.pName);
     v.sel = item.Sel;
     v.flags = item.Flags;
     v.dmPubID = item.DMPubID;
@@ -106,8 +107,9 @@ ItemView BuildItemView(const COMPROPSHEETUI& sheet, int index) {
             }
         } else {
             for (WORD i = 0; i < count; ++i) {
-                v.choices.push_back(
-                    {ResolveText(sheet.hInstCaller, params[i].pData), params[i].IconID, params[i].Flags, params[i].lParam});
+                v.choices.push_back({ResolveText(sheet.hInstCaller, params[i].pData), params[i].IconID,
+                                     params[i].Flags, params[i].lParam,
+                                     params[i].pData != nullptr && !IsId(params[i].pData)});
             }
             if (item.Sel >= 0 && item.Sel < count) v.icon = params[item.Sel].IconID;
             if (type->Type == TVOT_LISTBOX && (type->Style & OTS_LBCB_SORT) != 0) {

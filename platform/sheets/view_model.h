@@ -20,6 +20,7 @@ struct ChoiceView {
     ULONG_PTR icon = 0;
     BYTE flags = 0;          // OPTPF_*
     LPARAM lParam = 0;       // the module's value; a ruled-out choice's says what rules it out
+    bool nameIsText = false; // given as text, not as a string id (the module's data, not its resources)
     bool operator==(const ChoiceView&) const = default;
 };
 
@@ -37,6 +38,7 @@ struct ItemView {
     int level = 1;
     int parent = -1;         // nearest earlier item one level up; -1 at the top
     std::string name;
+    bool nameIsText = false; // as ChoiceView's
     bool heading = false;    // no option type: a group heading, icon in Sel
     BYTE type = 0;           // TVOT_*
     LONG sel = 0;

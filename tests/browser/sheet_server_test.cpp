@@ -358,6 +358,80 @@ TEST_F(SheetServerTest, StateNamesWhatRulesAChoiceOut) {
     EXPECT_FALSE(s["view"]["items"][0]["choices"][0].contains("ruledOutBy"));
 }
 
+// The state's view as the host published it last.
+nlohmann::json PublishedView(BrowserFrontEnd& frontEnd) {
+    return nlohmann::json::parse(*frontEnd.StateAfter(0, true))["view"];
+}
+
+TEST(BrowserFrontEnd, MarksThePrintersTextsWithTheirLanguage) {
+    SheetView view = SmallSheet();
+    view.items[0].name = "トレイ";
+    view.items[0].nameIsText = true;
+    view.items[0].choices[0].nameIsText = true;  // "Letter": a form of the database
+    view.items[0].choices[1].nameIsText = true;  // "A4": a form the PPD names too
+    ItemView own = view.items[0];                // the sheet's own strings, though the PPD has them too
+    own.index = 1;
+    own.name = "A4";
+    own.nameIsText = false;
+    for (auto& c : own.choices) c.nameIsText = false;
+    view.items.push_back(own);
+    struct Case {
+        std::string lang;  // empty: the sheet's own, nothing marked
+    } cases[] = {{"ja"}, {""}};
+    for (const Case& c : cases) {
+        BrowserFrontEnd frontEnd(nullptr);
+        frontEnd.SetPrinterTexts({c.lang, {"トレイ", "A4"}});
+        frontEnd.SheetOpened(view);
+        const nlohmann::json v = PublishedView(frontEnd);
+        EXPECT_EQ(v.value("ppdLang", ""), c.lang);
+        EXPECT_EQ(v["items"][0].value("nameLang", ""), c.lang);
+        EXPECT_EQ(v["items"][0]["choices"][1].value("lang", ""), c.lang);
+        EXPECT_FALSE(v["items"][0]["choices"][0].contains("lang")) << c.lang;
+        EXPECT_FALSE(v["items"][1].contains("nameLang")) << c.lang;
+        EXPECT_FALSE(v["items"][1]["choices"][1].contains("lang")) << c.lang;
+    }
+}
+
+// A click publishes the host taking it and then its outcome: the item's
+// change and the module's redraw wait for the next state, the next action's
+// or that of a dialog the module opens over the new choice.
+TEST(BrowserFrontEnd, AClickIsPublishedWhenTheHostAsksAgainOrOpensADialog) {
+    BrowserFrontEnd frontEnd(nullptr);
+    SheetView view = SmallSheet();
+    auto next = std::async(std::launch::async, [&] { return frontEnd.NextAction(view); });
+    auto waitFor = [&](const std::string& phase) {
+        for (int i = 0; i < 200; ++i) {
+            const nlohmann::json s = nlohmann::json::parse(*frontEnd.StateAfter(0, true));
+            if (s["phase"] == phase) return s;
+            std::this_thread::sleep_for(5ms);
+        }
+        ADD_FAILURE() << "no phase " << phase;
+        return nlohmann::json();
+    };
+    std::uint64_t version = waitFor("action")["version"].get<std::uint64_t>();
+    ASSERT_EQ(frontEnd.PostAction({{"kind", "select"}, {"version", version}, {"item", 0}, {"value", 1}}),
+              BrowserFrontEnd::Posted::Accepted);
+    next.get();
+    const std::uint64_t busy = waitFor("busy")["version"].get<std::uint64_t>();
+    view.items[0].sel = 1;
+    frontEnd.ItemChanged(view, 0);
+    frontEnd.ViewChanged(view, {0});
+    EXPECT_FALSE(frontEnd.StateAfter(busy, false)) << "nothing new until the host asks again";
+    auto dialog = std::async(std::launch::async, [&] { return frontEnd.AnswerDialog(TwoButtonDialog()); });
+    nlohmann::json s = waitFor("dialog");
+    EXPECT_EQ(s["version"], busy + 1);
+    EXPECT_EQ(s["view"]["items"][0]["sel"], 1) << "the dialog shows over the new choice";
+    ASSERT_EQ(frontEnd.PostAnswer({{"serial", s["dialog"]["serial"]}, {"id", IDCANCEL}}),
+              BrowserFrontEnd::Posted::Accepted);
+    dialog.get();
+    next = std::async(std::launch::async, [&] { return frontEnd.NextAction(view); });
+    s = waitFor("action");
+    EXPECT_EQ(s["view"]["items"][0]["sel"], 1);
+    version = s["version"].get<std::uint64_t>();
+    EXPECT_EQ(frontEnd.PostAction({{"kind", "cancel"}, {"version", version}}), BrowserFrontEnd::Posted::Accepted);
+    next.get();
+}
+
 TEST_F(SheetServerTest, TakesOnlyWellFormedActionsOnTheCurrentView) {
     struct Case {
         const char* what;

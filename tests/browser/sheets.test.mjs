@@ -605,7 +605,7 @@ test("document sheet: a feature of the PPD's own against a tray, answered with R
   await page.close();
 });
 
-test("a Japanese PPD: its texts in a CJK face, ruled-out choices marked without a slant", { skip: !corpusFile("eplp960s.ppd") && "corpus absent" }, async () => {
+test("a Japanese PPD: its texts in a CJK face and marked Japanese, ruled-out choices marked without a slant", { skip: !corpusFile("eplp960s.ppd") && "corpus absent" }, async () => {
   const japanese = { PSUI_ACP: "932" };
   execFileSync(psui, ["--spool", spool, "printer", "add", "Japanese", "--ppd", corpusFile("eplp960s.ppd")], { env: { ...process.env, ...japanese } });
   const { page, ended } = await openSheet(japanese, "printer", "Japanese");
@@ -613,6 +613,17 @@ test("a Japanese PPD: its texts in a CJK face, ruled-out choices marked without 
   await imagesLoaded(page);
   await page.screenshot({ path: path.join(outDir, "japanese-sheet.png") });
   assert.equal(await page.locator("#label-2").textContent(), "用紙トレイ");
+  // The PPD's texts (a tray, a form it adds) are Japanese; the sheet's own
+  // (an item of its own, "No Assignment", a form of the database) stay English.
+  const langs = await page.evaluate(() => {
+    const langOf = (e) => e && e.closest("[lang]").lang;
+    const choice = (name) => [...document.querySelectorAll("#list-2 .choice-name")].find((n) => n.textContent === name);
+    return {
+      tray: langOf(document.getElementById("label-2")), memory: langOf(document.getElementById("label-0")),
+      ppdForm: langOf(choice("ハガキ")), noAssignment: langOf(choice("No Assignment")), form: langOf(choice("Letter Small")),
+    };
+  });
+  assert.deepEqual(langs, { tray: "ja", memory: "en", ppdForm: "ja", noAssignment: "en", form: "en" });
   const slanted = await page.evaluate(() => [...document.querySelectorAll(".ruled-out")].filter((e) => getComputedStyle(e).fontStyle !== "normal").length);
   assert.equal(slanted, 0);
   await expectNoAxeViolations(page, "a Japanese sheet");
