@@ -19,7 +19,7 @@ namespace psui::cli {
 
 struct JobOptions {
     std::vector<CupsOption> options;
-    // "scale 50%: no CUPS option": a setting that changes the job but is not passed.
+    // A setting that changes the job but is not passed, as "scale ...: no CUPS option".
     std::vector<std::string> notPassed;
     // "MediaType: selection 9 is no option of this PPD": dropped.
     std::vector<std::string> dropped;
