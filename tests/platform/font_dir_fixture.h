@@ -47,6 +47,19 @@ public:
     FontDir(const FontDir&) = delete;
     FontDir& operator=(const FontDir&) = delete;
 
+    // Copies FACE into the font directory, or into its subdirectory SUBDIR,
+    // as installing a font does; false when the face isn't installed here.
+    bool Add(const std::filesystem::path& face, const std::string& subdir = {}) {
+        if (!std::filesystem::exists(face)) return false;
+        const auto into = dir_.path() / "fonts" / subdir;
+        std::filesystem::create_directories(into);
+        return std::filesystem::copy_file(face, into / face.filename());
+    }
+    // Removes FACE, as Add put it.
+    void Remove(const std::filesystem::path& face, const std::string& subdir = {}) {
+        std::filesystem::remove(dir_.path() / "fonts" / subdir / face.filename());
+    }
+
     // A face file that isn't installed here (scripts/deps.sh installs them); empty when all are.
     const std::string& missing() const { return missing_; }
 
