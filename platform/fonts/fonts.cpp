@@ -118,8 +118,9 @@ void ForEachName(const FontconfigLibrary& fc, FcStrList* list, Visit visit) {
     fc.StrListDone(list);
 }
 
-// The configuration device contexts list their fonts from. Loading one
-// parses some fifty XML files, so it is kept and loaded again only when
+// The configuration device contexts list their fonts from, and the faces
+// listed from it. Loading one parses some fifty XML files, so it is kept,
+// with its faces, and loaded again only when
 // fontconfig would now load something else: when the environment that
 // locates it has changed, or when one of the files and directories that
 // fontconfig lists as read for it (its configuration files, including the
@@ -138,6 +139,7 @@ public:
         std::string environment = ConfigEnvironment();
         if (config_ && kept_ && environment == environment_ && !Changed()) return config_.get();
         config_.reset();
+        faces_.reset();
         watched_.clear();
         timespec started{};
         // The clock the kernel stamps files with, so that a change made
@@ -152,6 +154,13 @@ public:
             started_ = started;
         }
         return config_.get();
+    }
+
+    // The faces listed from the current configuration, if it was kept;
+    // FcFontList on an unchanged configuration lists the same.
+    std::shared_ptr<const FaceList> Faces() const { return faces_; }
+    void SetFaces(std::shared_ptr<const FaceList> faces) {
+        if (kept_) faces_ = std::move(faces);
     }
 
     std::mutex lock;
@@ -195,6 +204,7 @@ private:
     timespec started_{};
     std::vector<Watched> watched_;
     bool kept_ = false;  // else loaded for one listing only
+    std::shared_ptr<const FaceList> faces_;
 };
 
 // Kept until the process ends, never destroyed: freeing a configuration at
@@ -213,6 +223,7 @@ std::shared_ptr<const FaceList> ListFaces() {
     std::lock_guard<std::mutex> guard(kept.lock);
     FcConfig* config = kept.Current(fc);
     if (config == nullptr) return nullptr;
+    if (auto faces = kept.Faces()) return faces;
     PatternPtr all(fc.PatternCreate());
     ObjectSetPtr objects(
         fc.ObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT, FC_SLANT,
@@ -244,6 +255,7 @@ std::shared_ptr<const FaceList> ListFaces() {
     faces->erase(std::unique(faces->begin(), faces->end(),
                              [](const Face& a, const Face& b) { return a.Key() == b.Key(); }),
                  faces->end());
+    kept.SetFaces(faces);
     return faces;
 }
 
