@@ -119,18 +119,17 @@ void ForEachName(const FontconfigLibrary& fc, FcStrList* list, Visit visit) {
 }
 
 // The configuration device contexts list their fonts from, and the faces
-// listed from it. Loading one parses some fifty XML files, so it is kept,
-// with its faces, and loaded again only when
-// fontconfig would now load something else: when the environment that
-// locates it has changed, or when one of the files and directories that
-// fontconfig lists as read for it (its configuration files, including the
-// directories they were found in, and its font directories, with the
+// listed from it. Loading one parses some fifty XML files, so both are kept
+// and loaded again only when fontconfig would now load something else: when
+// the environment that locates its files has changed, or when one of the
+// files and directories fontconfig lists as read for it (its configuration
+// files and the directories they were found in, its font directories and the
 // subdirectories found there) has appeared, gone or changed since the load
-// began. That is FcConfigUptoDate's test, made to the nanosecond: its whole
-// seconds miss a font added in the second the configuration was loaded, and
-// it warns on stderr about a time in the future. A configuration that
-// fontconfig fell back on, its own file being missing or broken, is not kept,
-// so that every device context reports the failure as it always has.
+// began. That is FcConfigUptoDate's test made to the nanosecond: its whole
+// seconds miss a font added in the second of the load, and it warns on
+// stderr about times in the future. A configuration that fontconfig fell
+// back on, its own file being missing or broken, is not kept, so that every
+// device context reports the failure as it always has.
 class KeptConfig {
 public:
     // The configuration, loaded afresh when it no longer holds; null when
