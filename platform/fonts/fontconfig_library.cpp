@@ -15,6 +15,12 @@ bool Load(FontconfigLibrary& f) {
     if (library == nullptr) return false;
     const bool all = ResolveEntry(library, "FcInitLoadConfigAndFonts", f.InitLoadConfigAndFonts) &&
                      ResolveEntry(library, "FcConfigDestroy", f.ConfigDestroy) &&
+                     ResolveEntry(library, "FcConfigGetConfigFiles", f.ConfigGetConfigFiles) &&
+                     ResolveEntry(library, "FcConfigGetFontDirs", f.ConfigGetFontDirs) &&
+                     ResolveEntry(library, "FcConfigGetFilename", f.ConfigGetFilename) &&
+                     ResolveEntry(library, "FcStrFree", f.StrFree) &&
+                     ResolveEntry(library, "FcStrListNext", f.StrListNext) &&
+                     ResolveEntry(library, "FcStrListDone", f.StrListDone) &&
                      ResolveEntry(library, "FcPatternCreate", f.PatternCreate) &&
                      ResolveEntry(library, "FcPatternDestroy", f.PatternDestroy) &&
                      ResolveEntry(library, "FcObjectSetBuild", f.ObjectSetBuild) &&

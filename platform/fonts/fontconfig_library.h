@@ -11,6 +11,12 @@ namespace psui::platform::fonts {
 struct FontconfigLibrary {
     decltype(&::FcInitLoadConfigAndFonts) InitLoadConfigAndFonts;
     decltype(&::FcConfigDestroy) ConfigDestroy;
+    decltype(&::FcConfigGetConfigFiles) ConfigGetConfigFiles;
+    decltype(&::FcConfigGetFontDirs) ConfigGetFontDirs;
+    decltype(&::FcConfigGetFilename) ConfigGetFilename;
+    decltype(&::FcStrFree) StrFree;
+    decltype(&::FcStrListNext) StrListNext;
+    decltype(&::FcStrListDone) StrListDone;
     decltype(&::FcPatternCreate) PatternCreate;
     decltype(&::FcPatternDestroy) PatternDestroy;
     decltype(&::FcObjectSetBuild) ObjectSetBuild;

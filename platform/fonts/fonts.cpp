@@ -1,15 +1,21 @@
 // Font enumeration over fontconfig. Each device context holds a sorted
-// snapshot of the installed faces, taken from a configuration loaded for it
-// alone, so that a later change of fonts or of FONTCONFIG_FILE shows in the
-// next context and never under a running enumeration.
+// snapshot of the installed faces, so that a change of fonts never shows
+// under a running enumeration. The snapshots come from one configuration
+// kept for the process and loaded again as soon as it no longer describes
+// what fontconfig would load now (see KeptConfig), so that a later change of
+// fonts or of FONTCONFIG_FILE still shows in the next context.
 #include "platform/fonts/fonts.h"
 
 #include <unicode/ustring.h>
 
 #include "platform/fonts/fontconfig_library.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,19 +91,144 @@ using PatternPtr = std::unique_ptr<FcPattern, Delete<FcPattern, &FontconfigLibra
 using ObjectSetPtr = std::unique_ptr<FcObjectSet, Delete<FcObjectSet, &FontconfigLibrary::ObjectSetDestroy>>;
 using FontSetPtr = std::unique_ptr<FcFontSet, Delete<FcFontSet, &FontconfigLibrary::FontSetDestroy>>;
 
+// What tells fontconfig where its configuration and fonts are.
+constexpr const char* kConfigVariables[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                                            "XDG_CONFIG_HOME",  "XDG_DATA_HOME",   "XDG_CACHE_HOME"};
+
+std::string ConfigEnvironment() {
+    std::string values;
+    for (const char* name : kConfigVariables) {
+        const char* value = std::getenv(name);
+        values += value == nullptr ? '0' : '1';  // unset is not empty
+        if (value != nullptr) values += value;
+        values += '\0';
+    }
+    return values;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Each name of a fontconfig list, which is consumed.
+template <typename Visit>
+void ForEachName(const FontconfigLibrary& fc, FcStrList* list, Visit visit) {
+    if (list == nullptr) return;
+    while (const FcChar8* name = fc.StrListNext(list)) visit(reinterpret_cast<const char*>(name));
+    fc.StrListDone(list);
+}
+
+// The configuration device contexts list their fonts from, and the faces
+// listed from it. Loading one parses some fifty XML files, so both are kept
+// and loaded again only when fontconfig would now load something else: when
+// the environment that locates its files has changed, or when one of the
+// files and directories fontconfig lists as read for it (its configuration
+// files and the directories they were found in, its font directories and the
+// subdirectories found there) has appeared, gone or changed since the load
+// began. That is FcConfigUptoDate's test made to the nanosecond: its whole
+// seconds miss a font added in the second of the load, and it warns on
+// stderr about times in the future. A configuration that fontconfig fell
+// back on, its own file being missing or broken, is not kept, so that every
+// device context reports the failure as it always has.
+class KeptConfig {
+public:
+    // The configuration, loaded afresh when it no longer holds; null when
+    // fontconfig can't be set up. Under the lock.
+    FcConfig* Current(const FontconfigLibrary& fc) {
+        std::string environment = ConfigEnvironment();
+        if (config_ && kept_ && environment == environment_ && !Changed()) return config_.get();
+        config_.reset();
+        faces_.reset();
+        watched_.clear();
+        timespec started{};
+        // The clock the kernel stamps files with, so that a change made
+        // after this reading is never stamped before it.
+        clock_gettime(CLOCK_REALTIME_COARSE, &started);
+        config_.reset(fc.InitLoadConfigAndFonts());
+        kept_ = config_ && LoadedItsOwnFile(fc, config_.get());
+        if (kept_) {
+            ForEachName(fc, fc.ConfigGetConfigFiles(config_.get()), [&](const char* name) { Watch(name); });
+            ForEachName(fc, fc.ConfigGetFontDirs(config_.get()), [&](const char* name) { Watch(name); });
+            environment_ = std::move(environment);
+            started_ = started;
+        }
+        return config_.get();
+    }
+
+    // The faces listed from the current configuration, if it was kept;
+    // FcFontList on an unchanged configuration lists the same.
+    std::shared_ptr<const FaceList> Faces() const { return faces_; }
+    void SetFaces(std::shared_ptr<const FaceList> faces) {
+        if (kept_) faces_ = std::move(faces);
+    }
+
+    std::mutex lock;
+
+private:
+    struct Watched {
+        std::string path;
+        bool existed;
+    };
+
+    // Whether the configuration file fontconfig looks for now is among those
+    // it read, which the fallback's are not.
+    static bool LoadedItsOwnFile(const FontconfigLibrary& fc, FcConfig* config) {
+        FcChar8* own = fc.ConfigGetFilename(config, nullptr);
+        if (own == nullptr) return false;
+        bool found = false;
+        ForEachName(fc, fc.ConfigGetConfigFiles(config), [&](const char* name) {
+            found = found || std::strcmp(name, reinterpret_cast<const char*>(own)) == 0;
+        });
+        fc.StrFree(own);
+        return found;
+    }
+
+    void Watch(const char* path) {
+        struct stat st {};
+        watched_.push_back({path, stat(path, &st) == 0});
+    }
+
+    bool Changed() const {
+        for (const Watched& w : watched_) {
+            struct stat st {};
+            const bool exists = stat(w.path.c_str(), &st) == 0;
+            if (exists != w.existed) return true;
+            if (exists && !(Before(st.st_mtim, started_) && Before(st.st_ctim, started_))) return true;
+        }
+        return false;
+    }
+
+    ConfigPtr config_;
+    std::string environment_;
+    timespec started_{};
+    std::vector<Watched> watched_;
+    bool kept_ = false;  // else loaded for one listing only
+    std::shared_ptr<const FaceList> faces_;
+};
+
+// Kept until the process ends, never destroyed: freeing a configuration at
+// exit would only cost time.
+KeptConfig& Kept() {
+    static KeptConfig* kept = new KeptConfig;
+    return *kept;
+}
+
 // The installed faces, sorted, each once; null when fontconfig fails.
 std::shared_ptr<const FaceList> ListFaces() {
     const FontconfigLibrary* library = Fontconfig();
     if (library == nullptr) return nullptr;
     const FontconfigLibrary& fc = *library;
-    ConfigPtr config(fc.InitLoadConfigAndFonts());
-    if (!config) return nullptr;
+    KeptConfig& kept = Kept();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    FcConfig* config = kept.Current(fc);
+    if (config == nullptr) return nullptr;
+    if (auto faces = kept.Faces()) return faces;
     PatternPtr all(fc.PatternCreate());
     ObjectSetPtr objects(
         fc.ObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FONTFORMAT, FC_SCALABLE, FC_WEIGHT, FC_SLANT,
                          FC_WIDTH, FC_SPACING, static_cast<char*>(nullptr)));
     if (!all || !objects) return nullptr;
-    FontSetPtr set(fc.FontList(config.get(), all.get(), objects.get()));
+    FontSetPtr set(fc.FontList(config, all.get(), objects.get()));
     if (!set) return nullptr;
 
     auto faces = std::make_shared<FaceList>();
@@ -123,6 +254,7 @@ std::shared_ptr<const FaceList> ListFaces() {
     faces->erase(std::unique(faces->begin(), faces->end(),
                              [](const Face& a, const Face& b) { return a.Key() == b.Key(); }),
                  faces->end());
+    kept.SetFaces(faces);
     return faces;
 }
 

@@ -1,8 +1,8 @@
 // The installed fonts as the platform enumerates them on a device context:
 // EnumFontFamiliesW over fontconfig. A device context made by GetDC holds the
-// fonts fontconfig lists at that moment (its configuration is read afresh, so
-// FONTCONFIG_FILE chooses the fonts), sorted by family, then weight, slant,
-// width and style name, one entry per face.
+// fonts fontconfig lists at that moment (from the configuration fontconfig
+// would load then, so FONTCONFIG_FILE chooses the fonts), sorted by family,
+// then weight, slant, width and style name, one entry per face.
 #pragma once
 
 #include "platform/wintypes.h"

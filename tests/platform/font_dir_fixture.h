@@ -47,6 +47,24 @@ public:
     FontDir(const FontDir&) = delete;
     FontDir& operator=(const FontDir&) = delete;
 
+    // Puts FACE into the font directory, or into its subdirectory SUBDIR, as
+    // a package installs a font: whole, by renaming a copy made beside it (a
+    // listing made while a copy is being written records it as no font until
+    // the directory changes again); false when the face isn't installed here.
+    bool Add(const std::filesystem::path& face, const std::string& subdir = {}) {
+        if (!std::filesystem::exists(face)) return false;
+        const auto into = dir_.path() / "fonts" / subdir;
+        const auto copy = dir_.path() / face.filename();
+        std::filesystem::create_directories(into);
+        if (!std::filesystem::copy_file(face, copy)) return false;
+        std::filesystem::rename(copy, into / face.filename());
+        return true;
+    }
+    // Removes FACE, as Add put it.
+    void Remove(const std::filesystem::path& face, const std::string& subdir = {}) {
+        std::filesystem::remove(dir_.path() / "fonts" / subdir / face.filename());
+    }
+
     // A face file that isn't installed here (scripts/deps.sh installs them); empty when all are.
     const std::string& missing() const { return missing_; }
 

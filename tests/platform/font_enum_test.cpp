@@ -1,9 +1,13 @@
 // Font enumeration over a font directory of the test's own: families and
 // faces in their stable order with their names and types, the callback's
 // answer ending the walk, device contexts that keep the fonts they were made
-// with, and handles that aren't (or no longer are) device contexts.
+// with while later ones see fonts installed and removed since, and handles
+// that aren't (or no longer are) device contexts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,86 @@ TEST(FontEnumeration, AContextKeepsTheFontsItWasMadeWith) {
     EXPECT_EQ(FullNames(before), (std::vector<std::string>{"DejaVu Sans", "Liberation Sans"}));
     EXPECT_EQ(ReleaseDC(nullptr, newer), 1);
     EXPECT_EQ(ReleaseDC(nullptr, older), 1);
+}
+
+// A device context made after fonts were installed or removed lists them
+// as they are then, however soon after the one before; one that is still
+// held keeps what it had.
+TEST(FontEnumeration, ALaterContextSeesFontsInstalledAndRemovedSinceTheLast) {
+    FontDir fonts({psui::test::kDejaVuSans});
+    PSUI_REQUIRE_FONTS(fonts);
+    auto listed = [] {
+        Walk walk;
+        HDC hdc = GetDC(nullptr);
+        if (hdc == nullptr) return std::vector<std::string>{"(no device context)"};
+        EnumFontFamiliesW(hdc, nullptr, Record, reinterpret_cast<LPARAM>(&walk));
+        ReleaseDC(nullptr, hdc);
+        return FullNames(walk);
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"DejaVu Sans"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"DejaVu Sans"})) << "nothing changed";
+
+    HDC held = GetDC(nullptr);
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(fonts.Add(psui::test::kLiberationSans)) << psui::test::kLiberationSans;
+    EXPECT_EQ(listed(), (std::vector<std::string>{"DejaVu Sans", "Liberation Sans"})) << "installed";
+    Walk before;
+    EnumFontFamiliesW(held, nullptr, Record, reinterpret_cast<LPARAM>(&before));
+    EXPECT_EQ(FullNames(before), (std::vector<std::string>{"DejaVu Sans"})) << "a held context keeps its fonts";
+    EXPECT_EQ(ReleaseDC(nullptr, held), 1);
+
+    ASSERT_TRUE(fonts.Add(psui::test::kDejaVuSansBold, "more/bold"));
+    Walk faces;
+    HDC hdc = GetDC(nullptr);
+    ASSERT_NE(hdc, nullptr);
+    EnumFontFamiliesW(hdc, u"DejaVu Sans", Record, reinterpret_cast<LPARAM>(&faces));
+    ReleaseDC(nullptr, hdc);
+    EXPECT_EQ(FullNames(faces), (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Bold"}))
+        << "installed in a new subdirectory";
+
+    fonts.Remove(psui::test::kDejaVuSansBold, "more/bold");
+    fonts.Remove(psui::test::kDejaVuSans);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Liberation Sans"})) << "removed, from a subdirectory too";
+}
+
+// A configuration that fontconfig can't load is reported by every device
+// context that tries it, and one set up afterwards is used at once.
+TEST(FontEnumeration, EveryContextTriesAConfigurationAfresh) {
+    struct RestoreConfigFile {
+        std::optional<std::string> old;
+        RestoreConfigFile() {
+            if (const char* value = std::getenv("FONTCONFIG_FILE")) old = value;
+        }
+        ~RestoreConfigFile() {
+            if (old) setenv("FONTCONFIG_FILE", old->c_str(), 1);
+            else unsetenv("FONTCONFIG_FILE");
+        }
+    } restore;
+    psui::test::TempDir dir;
+    const auto config = dir.path() / "fonts.conf";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    for (int round = 0; round < 2; ++round) {
+        testing::internal::CaptureStderr();
+        HDC hdc = GetDC(nullptr);  // fontconfig's fallback: the system's fonts
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Cannot load"), std::string::npos) << "round " << round << ": " << said;
+        if (hdc != nullptr) ReleaseDC(nullptr, hdc);
+    }
+    {
+        FontDir fonts({psui::test::kDejaVuSans});
+        PSUI_REQUIRE_FONTS(fonts);
+        // The missing file, now written, is the configuration in use.
+        std::filesystem::copy_file(std::getenv("FONTCONFIG_FILE"), config);
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        testing::internal::CaptureStderr();
+        Walk walk;
+        HDC hdc = GetDC(nullptr);
+        ASSERT_NE(hdc, nullptr);
+        EnumFontFamiliesW(hdc, nullptr, Record, reinterpret_cast<LPARAM>(&walk));
+        ReleaseDC(nullptr, hdc);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(FullNames(walk), (std::vector<std::string>{"DejaVu Sans"}));
+    }
 }
 
 TEST(FontEnumeration, HandlesThatAreNoDeviceContext) {
