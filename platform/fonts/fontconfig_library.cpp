@@ -15,6 +15,10 @@ bool Load(FontconfigLibrary& f) {
     if (library == nullptr) return false;
     const bool all = ResolveEntry(library, "FcInitLoadConfigAndFonts", f.InitLoadConfigAndFonts) &&
                      ResolveEntry(library, "FcConfigDestroy", f.ConfigDestroy) &&
+                     ResolveEntry(library, "FcConfigCreate", f.ConfigCreate) &&
+                     ResolveEntry(library, "FcConfigParseAndLoad", f.ConfigParseAndLoad) &&
+                     ResolveEntry(library, "FcConfigBuildFonts", f.ConfigBuildFonts) &&
+                     ResolveEntry(library, "FcConfigGetCacheDirs", f.ConfigGetCacheDirs) &&
                      ResolveEntry(library, "FcConfigGetConfigFiles", f.ConfigGetConfigFiles) &&
                      ResolveEntry(library, "FcConfigGetFontDirs", f.ConfigGetFontDirs) &&
                      ResolveEntry(library, "FcConfigGetFilename", f.ConfigGetFilename) &&

@@ -11,6 +11,10 @@ namespace psui::platform::fonts {
 struct FontconfigLibrary {
     decltype(&::FcInitLoadConfigAndFonts) InitLoadConfigAndFonts;
     decltype(&::FcConfigDestroy) ConfigDestroy;
+    decltype(&::FcConfigCreate) ConfigCreate;
+    decltype(&::FcConfigParseAndLoad) ConfigParseAndLoad;
+    decltype(&::FcConfigBuildFonts) ConfigBuildFonts;
+    decltype(&::FcConfigGetCacheDirs) ConfigGetCacheDirs;
     decltype(&::FcConfigGetConfigFiles) ConfigGetConfigFiles;
     decltype(&::FcConfigGetFontDirs) ConfigGetFontDirs;
     decltype(&::FcConfigGetFilename) ConfigGetFilename;

@@ -118,6 +118,30 @@ void ForEachName(const FontconfigLibrary& fc, FcStrList* list, Visit visit) {
     fc.StrListDone(list);
 }
 
+// FcInitLoadConfigAndFonts without its last parse, that of the template
+// directory's descriptions of the configuration snippets one may enable,
+// which names no font and costs a third of the load. The whole call is left
+// to do what the shortcut would do otherwise: with a debug level set, when
+// fontconfig's own file is missing or broken (it falls back on a built-in
+// configuration) and when the configuration names no cache directory (it
+// adds its default ones).
+ConfigPtr Load(const FontconfigLibrary& fc) {
+    const char* debug = std::getenv("FC_DEBUG");
+    if (debug == nullptr) {
+        ConfigPtr config(fc.ConfigCreate());
+        if (!config) return nullptr;
+        FcChar8* own = fc.ConfigGetFilename(config.get(), nullptr);
+        const bool found = own != nullptr;
+        if (found) fc.StrFree(own);
+        if (found && fc.ConfigParseAndLoad(config.get(), nullptr, FcTrue)) {
+            bool cached = false;
+            ForEachName(fc, fc.ConfigGetCacheDirs(config.get()), [&](const char*) { cached = true; });
+            if (cached) return fc.ConfigBuildFonts(config.get()) ? std::move(config) : nullptr;
+        }
+    }
+    return ConfigPtr(fc.InitLoadConfigAndFonts());
+}
+
 // The configuration device contexts list their fonts from, and the faces
 // listed from it. Loading one parses some fifty XML files, so both are kept
 // and loaded again only when fontconfig would now load something else: when
@@ -144,7 +168,7 @@ public:
         // The clock the kernel stamps files with, so that a change made
         // after this reading is never stamped before it.
         clock_gettime(CLOCK_REALTIME_COARSE, &started);
-        config_.reset(fc.InitLoadConfigAndFonts());
+        config_ = Load(fc);
         kept_ = config_ && LoadedItsOwnFile(fc, config_.get());
         if (kept_) {
             ForEachName(fc, fc.ConfigGetConfigFiles(config_.get()), [&](const char* name) { Watch(name); });
