@@ -104,7 +104,7 @@ int CreateTempFile(const std::filesystem::path& dir, mode_t mode, std::string* p
 void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanSeconds) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(target).parent_path();
-    const time_t now = ::time(nullptr);
+    const std::int64_t now = SecondsNowForFileTimes();
     std::error_code ec;
     for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!IsTempFileName(it->path().filename().string())) continue;
@@ -112,6 +112,12 @@ void RemoveAbandonedTempFiles(const std::string& target, std::int64_t olderThanS
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
         if (now - st.st_ctime > olderThanSeconds) ::unlink(it->path().c_str());
     }
+}
+
+std::int64_t SecondsNowForFileTimes() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
 }
 
 bool IsTempFileName(const std::string& name) {

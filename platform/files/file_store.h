@@ -103,6 +103,11 @@ constexpr std::size_t kTempFileRandomChars = 6;
 // Whether a file name is one the temporary-file generator makes.
 bool IsTempFileName(const std::string& name);
 
+// The time now in whole seconds, to compare with files' times: never behind a
+// time the file system has already stamped on a file, which time() can be
+// (file times can be finer than its coarse clock).
+std::int64_t SecondsNowForFileTimes();
+
 // Removes the temporary files that writers in the directory of `target` (a
 // native path) left behind when they were killed: names of the form above,
 // regular files owned by this process's user, last changed over

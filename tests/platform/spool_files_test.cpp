@@ -136,9 +136,8 @@ TEST_F(SpoolTest, IncomingFilesOfAddsThatNeverFinishedAreRemoved) {
     auto store = psui::platform::spooler::SelectedStoreObject();
     store->Run([&](psui::platform::sqlite::Database& db) {
         db.WriteTransaction([&] {
-            // A negative age stands in for ten minutes; well below -1, since a
-            // file's change time can run a second ahead of time().
-            psui::platform::spooler::RemoveAbandonedIncomingFiles(drivers, psui::platform::spooler::DriverFileNames::Stored(db), -3600);
+            // An age of -1 stands in for ten minutes.
+            psui::platform::spooler::RemoveAbandonedIncomingFiles(drivers, psui::platform::spooler::DriverFileNames::Stored(db), -1);
         });
         return 0;
     });

@@ -171,7 +171,7 @@ PlacedFile PlaceDriverFile(const std::filesystem::path& dir, const std::string& 
 
 void RemoveAbandonedIncomingFiles(const std::filesystem::path& dir, const DriverFileNames& taken,
                                   std::int64_t olderThanSeconds) {
-    const time_t now = time(nullptr);
+    const std::int64_t now = psui::platform::files::SecondsNowForFileTimes();
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
