@@ -5,10 +5,8 @@
 # its ratio to the yardstick's and whether it meets its goal, then the peak
 # memory of `psui --help` and what the dynamic loader did for it.
 #
-# The run is repeated on a copy of the binary whose HTTP-server and CUPS
-# libraries are unlinked (patchelf): none of these commands calls them, and
-# those libraries are being made to load only when a command needs them, so
-# the second table is what start-up costs without them.
+# An old binary (say, a build of an earlier commit) is measured the same way
+# by naming it, in a run of its own right before or after.
 #
 # Usage: bench/startup.sh [PSUI]   (default: a Release build in build/release)
 # Environment: BENCH_CPU pins every process to that CPU (taskset); BENCH_ROUNDS
@@ -27,7 +25,7 @@ if [ -z "$psui" ]; then
   psui=build/release/cli/psui
 fi
 psui=$(realpath "$psui")
-for tool in hyperfine cupstestppd patchelf jq /usr/bin/time; do
+for tool in hyperfine cupstestppd jq /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "startup: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -43,13 +41,6 @@ ppd=$root/samples/psui-demo.ppd
 printer="PSUI Demo Color Laser"
 export PSUI_SPOOL=$work/spool
 "$psui" printer add "$printer" --ppd "$ppd" >/dev/null
-
-# The same binary without the libraries other commands load on demand.
-lean=$work/psui-lean
-cp "$psui" "$lean"
-for lib in $(patchelf --print-needed "$lean" | grep -E '^lib(cpp-httplib|cups)\.' || true); do
-  patchelf --remove-needed "$lib" "$lean"
-done
 
 yardstick="cupstestppd -q $ppd"
 # label|arguments|goal as a ratio to the yardstick
@@ -119,7 +110,3 @@ echo "hyperfine: $rounds rounds of $runs runs after $warmup warm-up runs, median
 measure "$psui" "$work/built.json"
 report "psui as built ($psui)" "$work/built.json"
 footprint "$psui"
-echo
-measure "$lean" "$work/lean.json"
-report "without the HTTP-server and CUPS libraries" "$work/lean.json"
-footprint "$lean"

@@ -9,7 +9,7 @@ packages=(g++ cmake make pkg-config libsqlite3-dev libicu-dev libfontconfig-dev 
           libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev util-linux libphonenumber-dev libcups2-dev libmicrohttpd-dev curl
           cups-daemon cups-client cups-filters cups-core-drivers
-          hyperfine patchelf jq time)  # the last line: bench/startup.sh
+          hyperfine jq time)  # the last line: bench/startup.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
