@@ -186,6 +186,15 @@ public:
         if (kept_) faces_ = std::move(faces);
     }
 
+    // Drops the configuration and its faces (the next device context loads
+    // one again). Under the lock.
+    void Release() {
+        config_.reset();
+        faces_.reset();
+        watched_.clear();
+        kept_ = false;
+    }
+
     std::mutex lock;
 
 private:
@@ -230,10 +239,29 @@ private:
     std::shared_ptr<const FaceList> faces_;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+constexpr bool kLeakChecked = __has_feature(address_sanitizer);
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
 // Kept until the process ends, never destroyed: freeing a configuration at
-// exit would only cost time.
+// exit would only cost time. Under the leak checker it is released at exit:
+// fontconfig stores some of its pointers as offsets, so a live configuration
+// looks to the checker like leaked blocks.
 KeptConfig& Kept() {
-    static KeptConfig* kept = new KeptConfig;
+    static KeptConfig* kept = [] {
+        auto* config = new KeptConfig;
+        if (kLeakChecked)
+            std::atexit([] {
+                KeptConfig& k = Kept();
+                std::lock_guard<std::mutex> held(k.lock);
+                k.Release();
+            });
+        return config;
+    }();
     return *kept;
 }
 
