@@ -249,8 +249,8 @@ constexpr bool kLeakChecked = false;
 
 // Kept until the process ends, never destroyed: freeing a configuration at
 // exit would only cost time. Under the leak checker it is released at exit:
-// fontconfig stores some of its pointers as offsets, so a live configuration
-// looks to the checker like leaked blocks.
+// the checker can't follow how a live configuration refers to some of its
+// blocks and would report them as leaked.
 KeptConfig& Kept() {
     static KeptConfig* kept = [] {
         auto* config = new KeptConfig;
