@@ -49,7 +49,10 @@ void NameAndTranslation(std::string_view text, std::string_view* name, std::stri
     *name = text.substr(0, slash);
     translation->clear();
     if (slash == std::string_view::npos) return;
-    std::string_view t = text.substr(slash + 1);
+    // Far more than a shown heading takes, hex runs and all; it bounds the
+    // search for each run's end on a hostile line.
+    constexpr std::size_t kMaxTranslationText = 64 << 10;
+    std::string_view t = text.substr(slash + 1, kMaxTranslationText);
     for (std::size_t i = 0; i < t.size() && translation->size() < kMaxHeading; ++i) {
         const std::size_t close = t[i] == '<' ? t.find('>', i) : std::string_view::npos;
         if (close == std::string_view::npos) {
