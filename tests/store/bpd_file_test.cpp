@@ -309,9 +309,11 @@ TEST_F(BpdFileTest, FilesSomeoneElseCouldHaveWrittenAreNotUsed) {
     plantFile(0644);
     ASSERT_EQ(chown(bpd_.c_str(), 65534, 65534), 0);
     EXPECT_STREQ(Create()->pstrNickName, "File Test");
+    // The PPD changes owner first: that moves its change time, and a binary
+    // file older than its PPD's last change is stale.
+    ASSERT_EQ(chown(ppd_.c_str(), 65534, 65534), 0);
     plantFile(0644);
     ASSERT_EQ(chown(bpd_.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(chown(ppd_.c_str(), 65534, 65534), 0);
     EXPECT_STREQ(Create()->pstrNickName, "Xile Test");
 }
 
