@@ -198,6 +198,10 @@ BOOL AttachExtChkBox(ITEMPACK* pPack, OPTITEM* pItem, WORD TitleId, WORD Checked
 // DM_FORMNAME, else 0.
 WORD FormSelection(const UIDATA* pUiData, const DRVDEVMODE* pdm, const WCHAR* field);
 
+// Packs a sorted list item of the instance's forms, with their icons,
+// selecting the devmode form name `field` (see FormSelection).
+BOOL PackFormListItem(ITEMPACK* pPack, const ListItemInfo& shape, const DRVDEVMODE* pdm, const WCHAR* field);
+
 // The on/off selection of an imaging flag: choice 0 (yes) when set.
 inline LONG FlagSelection(const DRVDEVMODE* pdm, DWORD flag) {
     return (pdm->dmPrivate.dwFlags & flag) ? 0 : 1;

@@ -117,18 +117,8 @@ void WriteItemMMLastPage(ItemWriter& w, const OPTITEM& item) {
 
 BOOL PackItemMMPhysicalPaperSize(ITEMPACK* pPack, DRVDEVMODE* pdm) {
     if (!NupDevice(pPack)) return TRUE;
-    UIDATA* ui = pPack->pUiData;
     const ListItemInfo shape{IDS_PHYS_PAPER_SIZE, 2, DMPUB_FORMNAME, docitem::PhysPaperSize, 1043, 0};
-    const LONG sel = pPack->pItem != nullptr ? FormSelection(ui, pdm, pdm->dmPrivate.wszPhysPaperName) : 0;
-    OPTITEM* item = nullptr;
-    if (!PackNameListItem(pPack, shape, sel, ui->pFormNames, ui->cForms, CCH_FORMNAME_ENTRY, &item))
-        return FALSE;
-    if (item != nullptr) {
-        item->pOptType->Style = OTS_LBCB_SORT;
-        OPTPARAM* params = item->pOptType->pOptParam;
-        for (WORD i = 0; i < item->pOptType->Count; ++i) params[i].IconID = GetFormIconID(params[i].pData);
-    }
-    return TRUE;
+    return PackFormListItem(pPack, shape, pdm, pdm->dmPrivate.wszPhysPaperName);
 }
 
 void WriteItemMMPhysicalPaperSize(ItemWriter& w, const OPTITEM& item) {

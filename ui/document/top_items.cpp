@@ -51,13 +51,10 @@ WORD FormSelection(const UIDATA* pUiData, const DRVDEVMODE* pdm, const WCHAR* fi
     return FindFormNameIndex(pUiData, name.text);
 }
 
-}  // namespace psui::ui
-
-BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+BOOL PackFormListItem(ITEMPACK* pPack, const ListItemInfo& shape, const DRVDEVMODE* pdm, const WCHAR* field) {
     UIDATA* ui = pPack->pUiData;
-    const ListItemInfo shape{IDS_CPSUI_FORMNAME, 1, DMPUB_FORMNAME, docitem::FormName, 1009, 0};
+    const LONG sel = pPack->pItem != nullptr ? FormSelection(ui, pdm, field) : 0;
     OPTITEM* item = nullptr;
-    const LONG sel = pPack->pItem != nullptr ? FormSelection(ui, pdm, pdm->dmPublic.dmFormName) : 0;
     if (!PackNameListItem(pPack, shape, sel, ui->pFormNames, ui->cForms, CCH_FORMNAME_ENTRY, &item))
         return FALSE;
     if (item != nullptr) {
@@ -66,6 +63,13 @@ BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
         for (WORD i = 0; i < item->pOptType->Count; ++i) params[i].IconID = GetFormIconID(params[i].pData);
     }
     return TRUE;
+}
+
+}  // namespace psui::ui
+
+BOOL PackItemDocFormName(ITEMPACK* pPack, DRVDEVMODE* pdm) {
+    const ListItemInfo shape{IDS_CPSUI_FORMNAME, 1, DMPUB_FORMNAME, docitem::FormName, 1009, 0};
+    return PackFormListItem(pPack, shape, pdm, pdm->dmPublic.dmFormName);
 }
 
 namespace {
