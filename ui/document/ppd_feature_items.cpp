@@ -27,17 +27,7 @@ constexpr FEATUREITEMSTYLE kGroupedStyle{kLevel + 1, kHelpIndex, kIcon, ItemIdOf
 
 // A heading with a text of its own, one level inside "Printer Features".
 void PackHeading(ITEMPACK* pPack, PWSTR name) {
-    if (OPTITEM* item = pPack->pItem) {
-        item->cbSize = kCbOptItem;
-        item->pOptType = nullptr;
-        item->pName = name;
-        item->Level = kLevel;
-        item->DMPubID = 0;
-        item->Sel = static_cast<LONG>(kIcon);
-        item->HelpIndex = kHelpIndex;
-        ++pPack->pItem;
-    }
-    ++pPack->cItems;
+    PackHeadingItem(pPack, name, kLevel, kIcon, kHelpIndex);
 }
 
 // The built-in group a group is, or kNoBuiltinFeature for a generic one.

@@ -279,11 +279,8 @@ BOOL PackItemDocResolution(ITEMPACK* pPack, DRVDEVMODE* pdm) {
             if (params[i].pData == nullptr) return FALSE;
             params[i].IconID = ResolutionIcon(ui->pResolutions[i].x);
         }
-        ++pPack->pItem;
-        ++pPack->pOptType;
     }
-    ++pPack->cItems;
-    ++pPack->cOptTypes;
+    AdvanceItemPack(pPack);
     return TRUE;
 }
 

@@ -95,18 +95,22 @@ BOOL PackOptItemTemplate(ITEMPACK* pPack, const ITEMINFO* pItemInfo, LONG Sel) {
     return TRUE;
 }
 
-void PackOptItemGroupHeader(ITEMPACK* pPack, WORD NameId, WORD IconId, WORD HelpIndex) {
+void PackHeadingItem(ITEMPACK* pPack, PWSTR pName, BYTE Level, ULONG_PTR IconId, DWORD HelpIndex) {
     if (OPTITEM* item = pPack->pItem) {
         item->cbSize = kCbOptItem;
         item->pOptType = nullptr;
-        item->pName = psui::ui::StringIdOrText(NameId);
-        item->Level = 1;
+        item->pName = pName;
+        item->Level = Level;
         item->DMPubID = 0;
-        item->Sel = IconId;
+        item->Sel = static_cast<LONG>(IconId);
         item->HelpIndex = HelpIndex;
         ++pPack->pItem;
     }
     ++pPack->cItems;
+}
+
+void PackOptItemGroupHeader(ITEMPACK* pPack, WORD NameId, WORD IconId, WORD HelpIndex) {
+    PackHeadingItem(pPack, psui::ui::StringIdOrText(NameId), 1, IconId, HelpIndex);
 }
 
 BOOL PackFeatureItem(ITEMPACK* pPack, UIGROUP* pGroup, LONG Sel, const FEATUREITEMSTYLE& style, bool kept,

@@ -22,6 +22,8 @@ BOOL PackOptItemTemplate(ITEMPACK* pPack, const ITEMINFO* pItemInfo, LONG Sel);
 
 // Packs a group heading: an item without option type whose Sel is the icon.
 void PackOptItemGroupHeader(ITEMPACK* pPack, WORD NameId, WORD IconId, WORD HelpIndex);
+// The same with a name (string id or text) at any level.
+void PackHeadingItem(ITEMPACK* pPack, PWSTR pName, BYTE Level, ULONG_PTR IconId, DWORD HelpIndex);
 
 // How a sheet shows PPD features as items: their level, help, choice icon,
 // OPTITEM.UserData, and whether a Boolean feature with two options shows as
